@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Notch/NotchGeometry.h"
+#include "base/Observation.h"
+
+#include <memory>
+
+namespace nolta {
+
+class Defaults;
+class NowPlaying;
+
+// The observable state the controller and the notch's views share.
+class NotchModel {
+public:
+    static constexpr const char* liveActivityKey = "liveActivity";
+    static constexpr const char* hapticsKey = "haptics";
+    static constexpr const char* autostartConfiguredKey = "autostartConfigured";
+    static constexpr const char* welcomedKey = "welcomed";
+
+    NotchModel(NotchGeometry geometry, std::shared_ptr<NowPlaying> nowPlaying, Defaults& defaults);
+
+    const NotchGeometry& geometry() const { return geometry_.get(); }
+    void setGeometry(const NotchGeometry& value) { geometry_.set(value); }
+
+    bool isOpen() const { return isOpen_.get(); }
+    void setIsOpen(bool value) { isOpen_.set(value); }
+
+    bool isDropTargeted() const { return isDropTargeted_.get(); }
+    void setIsDropTargeted(bool value) { isDropTargeted_.set(value); }
+
+    bool ringLightOn() const { return ringLightOn_.get(); }
+    void setRingLightOn(bool value) { ringLightOn_.set(value); }
+
+    // Persisted; every assignment writes the defaults, changed or not.
+    bool liveActivityEnabled() const { return liveActivityEnabled_.get(); }
+    void setLiveActivityEnabled(bool value);
+    bool hapticsEnabled() const { return hapticsEnabled_.get(); }
+    void setHapticsEnabled(bool value);
+
+    NowPlaying& nowPlaying() const { return *nowPlaying_; }
+
+    // The setting is on, a title is known and music plays (checked in that order).
+    bool liveActivityActive() const;
+    // The closed notch: the notch size, widened by h + 4 on each side while the live activity shows.
+    Size closedSize() const;
+
+private:
+    Observable<NotchGeometry> geometry_;
+    Observable<bool> isOpen_{false};
+    Observable<bool> isDropTargeted_{false};
+    Observable<bool> ringLightOn_{false};
+    Observable<bool> liveActivityEnabled_;
+    Observable<bool> hapticsEnabled_;
+    std::shared_ptr<NowPlaying> nowPlaying_;
+    Defaults& defaults_;
+};
+
+}  // namespace nolta

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "Notch/NotchModel.h"
+#include "base/Clock.h"
+#include "base/Geometry.h"
+#include "base/MainQueue.h"
+#include "platform/EventMonitors.h"
+#include "platform/Panel.h"
+
+#include <memory>
+#include <vector>
+
+namespace nolta {
+
+class AppEvents;
+class CrossProcessNotifications;
+class Defaults;
+class DragPasteboard;
+class Haptics;
+class LoginItems;
+class NowPlaying;
+class Pointer;
+class Screens;
+
+// Every platform service the controller and the objects it owns reach.
+struct NotchPlatform {
+    const Clock& clock;
+    MainQueue& mainQueue;
+    const Screens& screens;
+    const Pointer& pointer;
+    EventMonitors& eventMonitors;
+    const DragPasteboard& dragPasteboard;
+    Haptics& haptics;
+    PanelFactory& panels;
+    Defaults& defaults;
+    LoginItems& loginItems;
+    CrossProcessNotifications& notifications;
+    AppEvents& appEvents;
+};
+
+// Owns every long-lived object of the program and runs the notch's open/close behaviour.
+class NotchController : public std::enable_shared_from_this<NotchController> {
+public:
+    static constexpr const char* openNotification = "de.vexa.nolta.open";
+    static constexpr const char* closeNotification = "de.vexa.nolta.close";
+    static constexpr const char* ringLightNotification = "de.vexa.nolta.ringlight";
+    static constexpr double closeDelay = 0.2;
+    static constexpr double pollInterval = 0.2;
+    static constexpr double welcomeOpenDelay = 0.6;
+    static constexpr double welcomeEvaluateDelay = 2.2;
+    static constexpr double edgeLightRemovalDelay = 0.7;
+    static constexpr Color warmWhite{1.0, 0.96, 0.9, 1.0};
+
+    // Construction shows nothing and starts nothing.
+    static std::shared_ptr<NotchController> create(const NotchPlatform& platform);
+
+    void start();  // once
+    void stop();   // once, at termination
+
+    // Places the three windows from the current geometry.
+    void layout();
+    void installMonitors();
+    // Decides, for one pointer event, whether the notch opens, stays open or closes.
+    void evaluate(MouseEventKind kind);
+    void open();
+    void close();
+    void scheduleClose();
+
+    Rect openHitRect() const;
+    Rect closedHoverZone() const;
+    // The sensor window's frame over the closed notch, flares included.
+    Rect sensorFrame() const;
+
+    const std::shared_ptr<NotchModel>& model() const { return model_; }
+    const std::shared_ptr<NowPlaying>& nowPlaying() const { return nowPlaying_; }
+    bool isPinned() const { return pinned_; }
+    bool isMenuTracking() const { return menuTracking_; }
+    bool hasPendingClose() const { return closeWork_ != nullptr; }
+    bool isPolling() const { return pollTimer_ != nullptr; }
+
+private:
+    explicit NotchController(const NotchPlatform& platform);
+
+    void observeLiveActivity();
+    void observeRingLight();
+    void registerNotificationObservers();
+    void performFirstRunSteps();
+
+    NotchPlatform platform_;
+
+    std::shared_ptr<NowPlaying> nowPlaying_;
+    // shelf, camera and spectrum join with the shelf, camera and audio-tap features.
+    std::shared_ptr<WorkItem> spectrumStop_;
+    std::shared_ptr<RepeatingTimer> spectrumWatchdog_;
+    double spectrumBackoff_ = 6.0;
+    Instant spectrumLastRestart_ = Instant::distantPast();
+    std::shared_ptr<NotchModel> model_;
+    std::unique_ptr<Panel> panel_;
+    std::unique_ptr<Panel> sensor_;
+    std::unique_ptr<Panel> edgeLight_;
+    std::vector<MonitorToken> monitors_;
+    std::shared_ptr<WorkItem> closeWork_;
+    std::shared_ptr<RepeatingTimer> pollTimer_;
+    bool pressBeganInside_ = false;
+    bool menuTracking_ = false;
+    bool pinned_ = false;
+    long dragChangeCount_ = 0;
+};
+
+}  // namespace nolta

@@ -8,6 +8,8 @@
 
 namespace nolta {
 
+class Accessibility;
+class LoginItems;
 class NotchModel;
 class NowPlaying;
 
@@ -28,6 +30,8 @@ public:
 struct NotchRootViewInputs {
     std::shared_ptr<NotchModel> model;
     std::shared_ptr<NowPlaying> nowPlaying;
+    LoginItems* loginItems = nullptr;            // the settings menu's launch-at-login toggle
+    const Accessibility* accessibility = nullptr;  // reduce motion
 };
 
 // Creates the three windows; each is created once and lives for the whole run.

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "base/Color.h"
+#include "platform/Panel.h"
+
+#include <memory>
+
+class QQmlEngine;
+class QQuickItem;
+
+namespace nolta {
+
+// The QML content of the notch window and of the edge-light window, created into `parent`
+// (the window's content item) and filling it.
+QQuickItem* createNotchRootView(QQmlEngine& engine, const NotchRootViewInputs& inputs, QQuickItem* parent);
+QQuickItem* createEdgeLightView(QQmlEngine& engine, std::shared_ptr<NotchModel> model, Color color,
+                                QQuickItem* parent);
+
+}  // namespace nolta

@@ -1,0 +1,304 @@
+#include "Notch/NotchController.h"
+
+#include "Music/NowPlaying.h"
+#include "platform/AppEvents.h"
+#include "platform/CrossProcessNotifications.h"
+#include "platform/Defaults.h"
+#include "platform/DragPasteboard.h"
+#include "platform/Haptics.h"
+#include "platform/LoginItems.h"
+#include "platform/Pointer.h"
+
+#include <algorithm>
+
+namespace nolta {
+
+std::shared_ptr<NotchController> NotchController::create(const NotchPlatform& platform)
+{
+    return std::shared_ptr<NotchController>(new NotchController(platform));
+}
+
+NotchController::NotchController(const NotchPlatform& platform)
+    : platform_(platform),
+      nowPlaying_(std::make_shared<NowPlaying>(platform.clock)),
+      dragChangeCount_(platform.dragPasteboard.changeCount())
+{
+    model_ = std::make_shared<NotchModel>(NotchGeometry::current(platform_.screens), nowPlaying_, platform_.defaults);
+}
+
+void NotchController::start()
+{
+    auto self = shared_from_this();
+
+    // 1-3: the three windows.
+    panel_ = platform_.panels.makeNotchPanel({model_, nowPlaying_});
+    sensor_ = platform_.panels.makeSensorPanel(weakly(self, [](NotchController& c) { c.open(); }));
+    edgeLight_ = platform_.panels.makeEdgeLightPanel(model_, warmWhite);
+
+    // 4-5
+    layout();
+    sensor_->orderFront();
+    panel_->orderFront();
+
+    // 6
+    installMonitors();
+
+    // 7: the relay process starts here.
+    // 8: the audio tap follows the live activity here.
+
+    // 9
+    observeLiveActivity();
+    observeRingLight();
+
+    // 10-11
+    registerNotificationObservers();
+
+    // 12-13
+    performFirstRunSteps();
+}
+
+void NotchController::stop()
+{
+    // 1: a running audio tap is stopped here.
+    // 2: the relay process is stopped here.
+    // 3: the camera is stopped here.
+    for (auto token : monitors_) {
+        platform_.eventMonitors.removeMonitor(token);
+    }
+    monitors_.clear();
+}
+
+void NotchController::registerNotificationObservers()
+{
+    auto self = shared_from_this();
+    auto& events = platform_.appEvents;
+    events.onScreenParametersChanged(weakly(self, [](NotchController& c) { c.layout(); }));
+    events.onMenuDidBeginTracking(weakly(self, [](NotchController& c) { c.menuTracking_ = true; }));
+    events.onMenuDidEndTracking(weakly(self, [](NotchController& c) {
+        c.menuTracking_ = false;
+        c.evaluate(MouseEventKind::MouseMoved);
+    }));
+
+    auto& notifications = platform_.notifications;
+    notifications.observe(openNotification, weakly(self, [](NotchController& c) {
+        c.pinned_ = true;
+        c.open();
+    }));
+    notifications.observe(closeNotification, weakly(self, [](NotchController& c) {
+        c.pinned_ = false;
+        c.close();
+    }));
+    notifications.observe(ringLightNotification, weakly(self, [](NotchController& c) {
+        c.model_->setRingLightOn(!c.model_->ringLightOn());
+    }));
+}
+
+void NotchController::performFirstRunSteps()
+{
+    auto& defaults = platform_.defaults;
+    if (!defaults.boolForKey(NotchModel::autostartConfiguredKey)) {
+        // A failed registration stays unrecorded, so the next start tries again.
+        if (platform_.loginItems.registerApp()) {
+            defaults.setBool(NotchModel::autostartConfiguredKey, true);
+        }
+    }
+    if (!defaults.boolForKey(NotchModel::welcomedKey)) {
+        // Written before the delayed open: a program that ends within 0.6 s never shows the welcome.
+        defaults.setBool(NotchModel::welcomedKey, true);
+        auto self = shared_from_this();
+        auto& queue = platform_.mainQueue;
+        queue.postAfter(welcomeOpenDelay, weakly(self, [&queue](NotchController& c) {
+            c.open();
+            queue.postAfter(welcomeEvaluateDelay, weakly(c.shared_from_this(), [](NotchController& c2) {
+                c2.evaluate(MouseEventKind::MouseMoved);
+            }));
+        }));
+    }
+}
+
+// MARK: - Windows
+
+Rect NotchController::sensorFrame() const
+{
+    const Rect& screen = model_->geometry().screenFrame;
+    const Size closed = model_->closedSize();
+    return {screen.midX() - (closed.width + 12) / 2, screen.maxY() - closed.height, closed.width + 12,
+            closed.height};
+}
+
+void NotchController::layout()
+{
+    model_->setGeometry(NotchGeometry::current(platform_.screens));
+    const NotchGeometry& geometry = model_->geometry();
+    const Rect& screen = geometry.screenFrame;
+    const double height = geometry.notchSize.height + 150 + 40;
+    panel_->setFrame({screen.midX() - 442, screen.maxY() - height, 884, height}, true);
+    edgeLight_->setFrame(screen, true);
+    sensor_->setFrame(sensorFrame(), false);
+}
+
+void NotchController::observeLiveActivity()
+{
+    auto self = shared_from_this();
+    withObservationTracking([this] { (void)model_->closedSize(); },
+                            [weak = std::weak_ptr(self), &queue = platform_.mainQueue] {
+                                queue.post([weak] {
+                                    auto c = weak.lock();
+                                    if (!c) {
+                                        return;
+                                    }
+                                    c->sensor_->setFrame(c->sensorFrame(), false);
+                                    // The audio tap follows the live activity here.
+                                    c->observeLiveActivity();
+                                });
+                            });
+}
+
+void NotchController::observeRingLight()
+{
+    auto self = shared_from_this();
+    withObservationTracking([this] { (void)model_->ringLightOn(); },
+                            [weak = std::weak_ptr(self), &queue = platform_.mainQueue] {
+                                queue.post([weak, &queue] {
+                                    auto c = weak.lock();
+                                    if (!c) {
+                                        return;
+                                    }
+                                    if (c->model_->ringLightOn()) {
+                                        c->edgeLight_->orderFront();
+                                    } else {
+                                        // The view animates the fade meanwhile; the window goes only if still off.
+                                        queue.postAfter(edgeLightRemovalDelay, weakly(c, [](NotchController& c2) {
+                                            if (!c2.model_->ringLightOn()) {
+                                                c2.edgeLight_->orderOut();
+                                            }
+                                        }));
+                                    }
+                                    c->observeRingLight();
+                                });
+                            });
+}
+
+// MARK: - Open and close
+
+Rect NotchController::closedHoverZone() const
+{
+    const Rect& screen = model_->geometry().screenFrame;
+    const Size closed = model_->closedSize();
+    return {screen.midX() - (closed.width + 20) / 2, screen.maxY() - (closed.height + 2), closed.width + 20,
+            closed.height + 2 + 20};
+}
+
+Rect NotchController::openHitRect() const
+{
+    const Rect& screen = model_->geometry().screenFrame;
+    const double nh = model_->geometry().notchSize.height;
+    return {screen.midX() - 408, screen.maxY() - (nh + 160), 816, nh + 160 + 20};
+}
+
+void NotchController::installMonitors()
+{
+    auto self = shared_from_this();
+    auto handler = weakly(self, [](NotchController& c, MouseEventKind kind) { c.evaluate(kind); });
+    if (auto token = platform_.eventMonitors.addGlobalMonitor(handler)) {
+        monitors_.push_back(*token);
+    }
+    if (auto token = platform_.eventMonitors.addLocalMonitor(handler)) {
+        monitors_.push_back(*token);
+    }
+}
+
+void NotchController::evaluate(MouseEventKind kind)
+{
+    const Point p = platform_.pointer.location();
+
+    if (kind == MouseEventKind::LeftMouseUp) {
+        pressBeganInside_ = false;
+    } else if (kind == MouseEventKind::LeftMouseDown) {
+        pressBeganInside_ = model_->isOpen() && openHitRect().contains(p);
+        dragChangeCount_ = platform_.dragPasteboard.changeCount();
+    }
+
+    auto cancelClose = [this] {
+        if (closeWork_) {
+            closeWork_->cancel();
+            closeWork_.reset();
+        }
+    };
+
+    if (pinned_) {
+        cancelClose();
+        return;
+    }
+
+    if (!model_->isOpen()) {
+        if (!closedHoverZone().contains(p)) {
+            return;
+        }
+        if (kind == MouseEventKind::MouseMoved) {
+            open();
+        } else if (kind == MouseEventKind::LeftMouseDragged) {
+            const auto& pasteboard = platform_.dragPasteboard;
+            if (pasteboard.changeCount() == dragChangeCount_) {
+                return;  // no new drag since the last press
+            }
+            const auto types = pasteboard.types();
+            if (std::find(types.begin(), types.end(), DragPasteboard::fileURLType) != types.end()) {
+                open();
+            }
+        }
+        return;  // a click alone never opens the notch
+    }
+
+    const bool held = pressBeganInside_ && (platform_.pointer.pressedButtons() & 1u);
+    if (!openHitRect().contains(p) && !held && !menuTracking_ && !model_->isDropTargeted()) {
+        scheduleClose();
+        return;
+    }
+    cancelClose();
+}
+
+void NotchController::open()
+{
+    if (closeWork_) {
+        closeWork_->cancel();
+        closeWork_.reset();
+    }
+    if (model_->isOpen()) {
+        return;
+    }
+    panel_->setIgnoresMouseEvents(false);  // before the model changes, so the opening sheet takes clicks
+    model_->setIsOpen(true);
+    if (model_->hapticsEnabled()) {
+        platform_.haptics.playAlignment();
+    }
+    if (pollTimer_) {
+        pollTimer_->invalidate();
+    }
+    pollTimer_ = platform_.mainQueue.scheduleRepeating(
+        pollInterval, weakly(shared_from_this(), [](NotchController& c) { c.evaluate(MouseEventKind::MouseMoved); }));
+}
+
+void NotchController::close()
+{
+    closeWork_.reset();  // dropped, not cancelled: its normal caller is that item itself
+    if (pollTimer_) {
+        pollTimer_->invalidate();
+        pollTimer_.reset();
+    }
+    if (model_->isOpen()) {
+        model_->setIsOpen(false);
+        model_->setIsDropTargeted(false);
+        panel_->setIgnoresMouseEvents(true);
+    }
+}
+
+void NotchController::scheduleClose()
+{
+    if (closeWork_) {
+        return;  // a pending close is never postponed
+    }
+    closeWork_ = platform_.mainQueue.postAfter(closeDelay, weakly(shared_from_this(), [](NotchController& c) { c.close(); }));
+}
+
+}  // namespace nolta

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Notch/NotchController.h"
+#include "support/FakeInput.h"
+#include "support/FakeLoginItems.h"
+#include "support/FakeNotifications.h"
+#include "support/FakePanels.h"
+#include "support/FakeScreens.h"
+#include "support/ManualClock.h"
+#include "support/MemoryDefaults.h"
+
+namespace nolta::testing {
+
+// Every port the controller needs, faked, on a manual clock. The default screen is 1440 × 900 with a
+// 24-point menu bar and no notch, so the virtual notch is 190 × 24.
+struct FakePlatform {
+    ManualClock clock;
+    ManualMainQueue queue{clock};
+    FakeScreens screens;
+    FakePointer pointer;
+    FakeEventMonitors monitors;
+    FakeDragPasteboard pasteboard;
+    FakeHaptics haptics;
+    FakePanelFactory panels;
+    MemoryDefaults defaults;
+    FakeLoginItems loginItems;
+    FakeNotifications notifications;
+    FakeAppEvents appEvents;
+
+    FakePlatform() { screens.list = {FakeScreens::plain({0, 0, 1440, 900}, 24)}; }
+
+    NotchPlatform platform()
+    {
+        return {clock, queue, screens, pointer, monitors, pasteboard, haptics, panels, defaults, loginItems,
+                notifications, appEvents};
+    }
+};
+
+}  // namespace nolta::testing

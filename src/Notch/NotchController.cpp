@@ -108,8 +108,10 @@ void NotchController::performFirstRunSteps()
         auto self = shared_from_this();
         auto& queue = platform_.mainQueue;
         queue.postAfter(welcomeOpenDelay, weakly(self, [&queue](NotchController& c) {
+            c.welcomeHolding_ = true;
             c.open();
             queue.postAfter(welcomeEvaluateDelay, weakly(c.shared_from_this(), [](NotchController& c2) {
+                c2.welcomeHolding_ = false;
                 c2.evaluate(MouseEventKind::MouseMoved);
             }));
         }));
@@ -251,7 +253,7 @@ void NotchController::evaluate(MouseEventKind kind)
     }
 
     const bool held = pressBeganInside_ && (platform_.pointer.pressedButtons() & 1u);
-    if (!openHitRect().contains(p) && !held && !menuTracking_ && !model_->isDropTargeted()) {
+    if (!openHitRect().contains(p) && !held && !menuTracking_ && !model_->isDropTargeted() && !welcomeHolding_) {
         scheduleClose();
         return;
     }
@@ -281,6 +283,7 @@ void NotchController::open()
 
 void NotchController::close()
 {
+    welcomeHolding_ = false;
     closeWork_.reset();  // dropped, not cancelled: its normal caller is that item itself
     if (pollTimer_) {
         pollTimer_->invalidate();

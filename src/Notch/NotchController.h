@@ -105,6 +105,8 @@ private:
     bool menuTracking_ = false;
     bool pinned_ = false;
     long dragChangeCount_ = 0;
+    // The welcome holds the notch open until its own check; the poll would otherwise close it at once.
+    bool welcomeHolding_ = false;
 };
 
 }  // namespace nolta

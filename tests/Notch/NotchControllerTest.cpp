@@ -1,0 +1,384 @@
+#include "Music/NowPlaying.h"
+#include "Notch/NotchController.h"
+#include "support/FakePlatform.h"
+
+#include <gtest/gtest.h>
+
+using namespace nolta;
+using namespace nolta::testing;
+
+namespace {
+
+// 1440 × 900 screen, virtual notch 190 × 24: the closed hover zone is x 615..825, y 874..920; the open hit
+// rectangle is x 312..1128, y 716..920.
+constexpr Point onNotch{720, 895};
+constexpr Point insideSheet{720, 760};
+constexpr Point farAway{100, 100};
+
+class NotchControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fx.defaults.stored = {{"welcomed", "true"}, {"autostartConfigured", "true"}};
+        fx.pointer.at = farAway;
+    }
+
+    std::shared_ptr<NotchController> started()
+    {
+        auto c = NotchController::create(fx.platform());
+        c->start();
+        fx.queue.runPending();
+        return c;
+    }
+
+    void moveTo(Point p, MouseEventKind kind = MouseEventKind::MouseMoved)
+    {
+        fx.pointer.at = p;
+        fx.monitors.deliver(kind);
+    }
+
+    bool isOpen() const { return controller->model()->isOpen(); }
+
+    FakePlatform fx;
+    std::shared_ptr<NotchController> controller;
+};
+
+TEST_F(NotchControllerTest, OpensOnTheFirstMoveIntoTheHoverZoneWithOneHapticTick)
+{
+    controller = started();
+    moveTo({500, 895});  // beside the zone
+    EXPECT_FALSE(isOpen());
+
+    moveTo(onNotch);
+    EXPECT_TRUE(isOpen());
+    EXPECT_FALSE(fx.panels.notch.ignoresMouseEvents);
+    EXPECT_TRUE(controller->isPolling());
+    moveTo({720, 919.5});  // pushed against the top edge, still inside
+    EXPECT_EQ(fx.haptics.ticks, 1);
+
+    moveTo(farAway);
+    fx.queue.advance(0.2);
+    EXPECT_FALSE(isOpen());
+    EXPECT_TRUE(fx.panels.notch.ignoresMouseEvents);
+    EXPECT_EQ(fx.haptics.ticks, 1);  // none on closing
+    EXPECT_EQ(fx.queue.activeTimerCount(), 0u) << "nothing may tick while closed";
+
+    controller->model()->setHapticsEnabled(false);
+    moveTo(onNotch);
+    EXPECT_TRUE(isOpen());
+    EXPECT_EQ(fx.haptics.ticks, 1);
+}
+
+TEST_F(NotchControllerTest, ClosesTwoTenthsAfterTheFirstEvaluationOutsideAndIsNotPostponed)
+{
+    controller = started();
+    moveTo(onNotch);
+
+    // Out and back within 0.1 s: stays open.
+    moveTo(farAway);
+    fx.queue.advance(0.1);
+    moveTo(insideSheet);
+    fx.queue.advance(1.0);
+    EXPECT_TRUE(isOpen());
+    EXPECT_FALSE(controller->hasPendingClose());
+
+    // Out for good, with more events outside: still closes 0.2 s after the first.
+    moveTo(farAway);
+    fx.queue.advance(0.1);
+    moveTo({90, 90});
+    fx.queue.advance(0.09);
+    moveTo({80, 80});
+    EXPECT_TRUE(isOpen());
+    fx.queue.advance(0.01);
+    EXPECT_FALSE(isOpen());
+}
+
+TEST_F(NotchControllerTest, PollEvaluatesWithoutPointerEvents)
+{
+    controller = started();
+    moveTo(onNotch);
+    fx.pointer.at = farAway;  // moved without an event reaching us
+    fx.queue.advance(0.2);    // the poll finds it outside
+    EXPECT_TRUE(isOpen());
+    fx.queue.advance(0.2);
+    EXPECT_FALSE(isOpen());
+}
+
+TEST_F(NotchControllerTest, HeldPressThatBeganInsideKeepsItOpen)
+{
+    controller = started();
+    moveTo(onNotch);
+    moveTo(insideSheet, MouseEventKind::LeftMouseDown);
+    fx.pointer.buttons = 1;
+    moveTo(farAway, MouseEventKind::LeftMouseDragged);
+    fx.queue.advance(5.0);
+    EXPECT_TRUE(isOpen());
+
+    fx.pointer.buttons = 0;
+    moveTo(farAway, MouseEventKind::LeftMouseUp);
+    fx.queue.advance(0.19);
+    EXPECT_TRUE(isOpen());
+    fx.queue.advance(0.01);
+    EXPECT_FALSE(isOpen());
+
+    // A press that began outside the sheet holds nothing.
+    moveTo(onNotch);
+    moveTo(farAway, MouseEventKind::LeftMouseDown);
+    fx.pointer.buttons = 1;
+    fx.queue.advance(0.2);
+    EXPECT_FALSE(isOpen());
+}
+
+TEST_F(NotchControllerTest, MenuDropTargetAndPinKeepItOpen)
+{
+    controller = started();
+    moveTo(onNotch);
+
+    FakeAppEvents::fire(fx.appEvents.menuBegan);
+    moveTo(farAway);
+    fx.queue.advance(3.0);
+    EXPECT_TRUE(isOpen());
+    FakeAppEvents::fire(fx.appEvents.menuEnded);  // evaluates at once
+    EXPECT_TRUE(controller->hasPendingClose());
+    fx.queue.advance(0.2);
+    EXPECT_FALSE(isOpen());
+
+    moveTo(onNotch);
+    controller->model()->setIsDropTargeted(true);
+    moveTo(farAway);
+    fx.queue.advance(3.0);
+    EXPECT_TRUE(isOpen());
+    controller->model()->setIsDropTargeted(false);
+    fx.queue.advance(0.4);  // the next poll decides again
+    EXPECT_FALSE(isOpen());
+    EXPECT_FALSE(controller->model()->isDropTargeted());
+}
+
+TEST_F(NotchControllerTest, OpenNotificationPinsAndCloseNotificationUnpins)
+{
+    controller = started();
+    fx.notifications.post("de.vexa.nolta.open");
+    EXPECT_TRUE(isOpen());
+    EXPECT_TRUE(controller->isPinned());
+    moveTo({50, 50});
+    fx.queue.advance(5.0);
+    EXPECT_TRUE(isOpen());
+
+    // Open again while open: only pins and cancels a pending close.
+    fx.notifications.post("de.vexa.nolta.close");
+    moveTo(onNotch);
+    moveTo(farAway);
+    EXPECT_TRUE(controller->hasPendingClose());
+    fx.notifications.post("de.vexa.nolta.open");
+    EXPECT_FALSE(controller->hasPendingClose());
+    fx.queue.advance(1.0);
+    EXPECT_TRUE(isOpen());
+
+    // Close with the pointer inside; the next movement inside reopens.
+    moveTo(onNotch);
+    fx.notifications.post("de.vexa.nolta.close");
+    EXPECT_FALSE(isOpen());
+    EXPECT_FALSE(controller->isPinned());
+    moveTo(onNotch);
+    EXPECT_TRUE(isOpen());
+
+    // Close while closed only unpins.
+    moveTo(farAway);
+    fx.queue.advance(0.2);
+    fx.notifications.post("de.vexa.nolta.close");
+    EXPECT_FALSE(isOpen());
+}
+
+TEST_F(NotchControllerTest, ClickAloneAndStaleOrNonFileDragsNeverOpen)
+{
+    fx.pointer.at = onNotch;  // already there before start
+    controller = started();
+    fx.monitors.deliver(MouseEventKind::LeftMouseDown);
+    fx.monitors.deliver(MouseEventKind::LeftMouseUp);
+    EXPECT_FALSE(isOpen());
+
+    // A drag whose pasteboard did not change since the press (a window or text dragged along).
+    fx.monitors.deliver(MouseEventKind::LeftMouseDown);
+    fx.monitors.deliver(MouseEventKind::LeftMouseDragged);
+    EXPECT_FALSE(isOpen());
+
+    // A fresh drag of text, and one that publishes no types.
+    fx.pasteboard.beginDrag({"text/plain", "UTF8_STRING"});
+    fx.monitors.deliver(MouseEventKind::LeftMouseDragged);
+    fx.pasteboard.beginDrag({});
+    fx.monitors.deliver(MouseEventKind::LeftMouseDragged);
+    EXPECT_FALSE(isOpen());
+
+    // A fresh file drag opens.
+    fx.pasteboard.beginDrag({"text/plain", "text/uri-list"});
+    fx.monitors.deliver(MouseEventKind::LeftMouseDragged);
+    EXPECT_TRUE(isOpen());
+}
+
+TEST_F(NotchControllerTest, SensorDragEnterOpensAndOnlyCancelsAPendingCloseWhenOpen)
+{
+    controller = started();
+    fx.panels.sensorOnEnter();
+    EXPECT_TRUE(isOpen());
+    moveTo(farAway);
+    EXPECT_TRUE(controller->hasPendingClose());
+    fx.panels.sensorOnEnter();
+    EXPECT_FALSE(controller->hasPendingClose());
+    EXPECT_EQ(fx.haptics.ticks, 1);
+}
+
+TEST_F(NotchControllerTest, StartCreatesPlacesAndShowsTheWindowsAndStopRemovesMonitorsInOrder)
+{
+    fx.monitors.refuseGlobal = true;  // a refused monitor is simply not recorded
+    controller = started();
+    EXPECT_EQ(fx.panels.creationOrder, (std::vector<std::string>{"notch", "sensor", "edgeLight"}));
+    EXPECT_EQ(fx.panels.edgeLightColor, (Color{1.0, 0.96, 0.9, 1.0}));
+    EXPECT_EQ(fx.panels.notch.frame, Rect(720 - 442, 900 - 214, 884, 214));
+    EXPECT_EQ(fx.panels.edgeLight.frame, Rect(0, 0, 1440, 900));
+    EXPECT_EQ(fx.panels.sensor.frame, Rect(720 - 101, 876, 202, 24));
+    EXPECT_EQ(fx.panels.sensor.redisplays, std::vector<bool>{false});
+    EXPECT_TRUE(fx.panels.notch.visible && fx.panels.sensor.visible);
+    EXPECT_FALSE(fx.panels.edgeLight.visible);
+    EXPECT_TRUE(fx.panels.notch.ignoresMouseEvents);
+    EXPECT_EQ(fx.monitors.installed.size(), 1u);
+
+    // The local monitor still opens the notch.
+    moveTo(onNotch);
+    EXPECT_TRUE(isOpen());
+
+    // A screen change re-runs the layout.
+    fx.screens.list = {FakeScreens::plain({0, 0, 1920, 1080}, 32)};
+    FakeAppEvents::fire(fx.appEvents.screenChanged);
+    EXPECT_EQ(controller->model()->geometry().notchSize, (Size{190, 32}));
+    EXPECT_EQ(fx.panels.notch.frame, Rect(960 - 442, 1080 - 222, 884, 222));
+    EXPECT_EQ(fx.panels.sensor.frame, Rect(960 - 101, 1048, 202, 32));
+
+    const auto tokens = fx.monitors.installed;
+    controller->stop();
+    EXPECT_TRUE(fx.monitors.installed.empty());
+    EXPECT_EQ(fx.monitors.removed.size(), tokens.size());
+}
+
+TEST_F(NotchControllerTest, SensorFollowsTheClosedSizeWithoutALayout)
+{
+    controller = started();
+    auto& nowPlaying = *controller->nowPlaying();
+    nowPlaying.setTitle("Song");
+    nowPlaying.setIsPlaying(true);
+    fx.queue.runPending();
+    // 190 + 2 × (24 + 4) = 246 wide, plus the flares.
+    EXPECT_EQ(fx.panels.sensor.frame, Rect(720 - 129, 876, 258, 24));
+    // The widened hover zone follows too.
+    moveTo({720 - 128, 895});
+    EXPECT_TRUE(isOpen());
+
+    controller->model()->setLiveActivityEnabled(false);
+    fx.queue.runPending();
+    EXPECT_EQ(fx.panels.sensor.frame.width(), 202);
+    nowPlaying.setIsPlaying(false);
+    controller->model()->setLiveActivityEnabled(true);
+    fx.queue.runPending();
+    EXPECT_EQ(fx.panels.sensor.frame.width(), 202);
+}
+
+TEST_F(NotchControllerTest, RingLightWindowShowsAtOnceAndGoesSevenTenthsAfterOff)
+{
+    controller = started();
+    fx.notifications.post("de.vexa.nolta.ringlight");
+    fx.queue.runPending();
+    EXPECT_TRUE(controller->model()->ringLightOn());
+    EXPECT_TRUE(fx.panels.edgeLight.visible);
+
+    // Off and on again within 0.7 s: the window stays.
+    fx.notifications.post("de.vexa.nolta.ringlight");
+    fx.queue.advance(0.5);
+    fx.notifications.post("de.vexa.nolta.ringlight");
+    fx.queue.advance(1.0);
+    EXPECT_TRUE(fx.panels.edgeLight.visible);
+    EXPECT_EQ(fx.panels.edgeLight.orderOutCount, 0);
+
+    fx.notifications.post("de.vexa.nolta.ringlight");
+    fx.queue.advance(0.69);
+    EXPECT_TRUE(fx.panels.edgeLight.visible);
+    fx.queue.advance(0.01);
+    EXPECT_FALSE(fx.panels.edgeLight.visible);
+}
+
+TEST_F(NotchControllerTest, PendingWorkDoesNothingOnceTheControllerIsGone)
+{
+    controller = started();
+    moveTo(onNotch);
+    moveTo(farAway);
+    controller.reset();
+    fx.queue.advance(1.0);
+    fx.notifications.post("de.vexa.nolta.open");
+    FakeAppEvents::fire(fx.appEvents.menuEnded);
+    fx.monitors.deliver(MouseEventKind::MouseMoved);
+    SUCCEED();
+}
+
+// Two starts sharing one defaults store.
+TEST(NotchControllerFirstRun, WelcomeAndLoginItemOnlyOnTheFirstStart)
+{
+    MemoryDefaults shared;
+    {
+        FakePlatform fx;
+        fx.pointer.at = farAway;
+        auto c = NotchController::create(fx.platform());
+        c->start();
+        EXPECT_EQ(fx.loginItems.registerCalls, 1);
+        EXPECT_EQ(fx.defaults.stored["autostartConfigured"], "true");
+        EXPECT_EQ(fx.defaults.stored["welcomed"], "true");  // before the delayed open
+
+        fx.queue.advance(0.59);
+        EXPECT_FALSE(c->model()->isOpen());
+        fx.queue.advance(0.01);
+        EXPECT_TRUE(c->model()->isOpen());
+        fx.queue.advance(2.19);  // the poll must not close the welcome before its check
+        EXPECT_TRUE(c->model()->isOpen());
+        fx.queue.advance(0.01);  // the check 2.2 s after the open schedules the close
+        EXPECT_TRUE(c->model()->isOpen());
+        fx.queue.advance(0.2);
+        EXPECT_FALSE(c->model()->isOpen());
+        shared.stored = fx.defaults.stored;
+    }
+    {
+        FakePlatform fx;
+        fx.defaults.stored = shared.stored;
+        auto c = NotchController::create(fx.platform());
+        c->start();
+        fx.queue.advance(5.0);
+        EXPECT_EQ(fx.loginItems.registerCalls, 0);
+        EXPECT_FALSE(c->model()->isOpen());
+    }
+}
+
+TEST(NotchControllerFirstRun, WelcomeStaysOpenWhileThePointerIsOverIt)
+{
+    FakePlatform fx;
+    fx.pointer.at = insideSheet;
+    auto c = NotchController::create(fx.platform());
+    c->start();
+    fx.queue.advance(10.0);
+    EXPECT_TRUE(c->model()->isOpen());
+}
+
+TEST(NotchControllerFirstRun, RefusedLoginItemIsRetriedAtTheNextStart)
+{
+    FakePlatform fx;
+    fx.loginItems.refuses = true;
+    NotchController::create(fx.platform())->start();
+    EXPECT_EQ(fx.defaults.stored.count("autostartConfigured"), 0u);
+
+    fx.loginItems.refuses = false;
+    NotchController::create(fx.platform())->start();
+    EXPECT_EQ(fx.loginItems.registerCalls, 2);
+    EXPECT_EQ(fx.defaults.stored["autostartConfigured"], "true");
+
+    // A user who removed the login item does not get it back.
+    fx.loginItems.unregisterApp();
+    NotchController::create(fx.platform())->start();
+    EXPECT_EQ(fx.loginItems.registerCalls, 2);
+}
+
+}  // namespace

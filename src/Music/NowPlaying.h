@@ -1,19 +1,46 @@
 #pragma once
 
+#include "Music/RelayCommandLine.h"
 #include "base/Clock.h"
 #include "base/Color.h"
 #include "base/Image.h"
+#include "base/MainQueue.h"
 #include "base/Observation.h"
+#include "platform/ChildProcess.h"
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace nolta {
 
-// The observable model of what the desktop is playing.
-class NowPlaying {
+class ImageCodec;
+
+// The services the model reaches: time, the main queue, the relay process and the cover decoder.
+struct NowPlayingPlatform {
+    const Clock& clock;
+    MainQueue& mainQueue;
+    ChildProcessLauncher& processes;
+    const ImageCodec& imageCodec;
+    RelayCommandLine relay;
+};
+
+// The observable model of what the desktop is playing, fed line by line by the relay process. Between
+// lines it extrapolates the playback position from an anchor; for a moment after a user command it trusts
+// its own state over the relay's. Main thread only; lives in a shared_ptr (callbacks hold it weakly).
+class NowPlaying : public std::enable_shared_from_this<NowPlaying> {
 public:
-    explicit NowPlaying(const Clock& clock);
+    static constexpr double optimisticWindow = 1.5;  // seconds a command outweighs the relay's reports
+    static constexpr double restartDelay = 2.0;      // seconds from the relay's end to the next start
+    // A relay line longer than this is discarded up to its newline, so the buffer stays bounded.
+    static constexpr std::size_t maxLineBytes = 64u << 20;
+    static constexpr int artworkMaxDimension = 1024;  // pixels; larger covers are scaled down on decode
+
+    explicit NowPlaying(NowPlayingPlatform platform);
 
     const std::string& title() const { return title_.get(); }
     const std::string& artist() const { return artist_.get(); }
@@ -25,13 +52,48 @@ public:
     std::int32_t pid() const { return pid_.get(); }
     double elapsedAnchor() const { return elapsedAnchor_.get(); }
     Instant anchorDate() const { return anchorDate_.get(); }
+    double rate() const { return rate_.get(); }
+
+    // The playback position at `at`, extrapolated from the anchor and clamped to 0…duration.
+    double elapsed(Instant at) const;
+
+    // Starts the relay process unless one runs; restarts it 2 s after it ends, until stop().
+    void start();
+    // Asks the relay process to end and suppresses its restart.
+    void stop();
+
+    // Playback commands; both change the model at once and hold that state for the optimistic window.
+    void togglePlayPause();
+    void seek(double to);
+
+    // Unobserved state: the identity of the current track ("artist|title", "" when nothing plays) and
+    // whether its cover came in a relay line.
+    const std::string& trackKey() const { return trackKey_; }
+    bool artworkFromMediaRemote() const { return artworkFromMediaRemote_; }
+    bool isRelayRunning() const { return process_ != nullptr; }
+    // Relay output not yet ended by a newline.
+    std::size_t bufferedByteCount() const { return buffer_.size(); }
 
     // For tests and the model's own writers.
     void setTitle(std::string value) { title_.set(std::move(value)); }
     void setIsPlaying(bool value) { isPlaying_.set(value); }
 
 private:
-    const Clock& clock_;
+    void consume(std::string_view chunk);
+    void bufferPartialLine(std::string_view part);
+    void readLine(std::string_view line);
+    void apply(const nlohmann::json& line);
+    void relayEnded(std::uint64_t launch);
+    void resetBuffer();
+
+    void setArtwork(std::span<const std::uint8_t> data);
+    void showArtwork(ImagePtr image, std::span<const std::uint8_t> data);
+    // The delayed fallback request for a track that came without a cover joins with the artwork fetcher.
+    void scheduleFallbackArtwork(const std::string& key);
+    void cancelFallbackArtwork();
+
+    NowPlayingPlatform platform_;
+
     Observable<std::string> title_;
     Observable<std::string> artist_;
     Observable<std::string> album_;
@@ -43,6 +105,18 @@ private:
     Observable<double> elapsedAnchor_{0.0};
     Observable<Instant> anchorDate_;
     Observable<double> rate_{1.0};
+
+    std::unique_ptr<ChildProcess> process_;
+    std::uint64_t launchCount_ = 0;
+    std::uint64_t runningLaunch_ = 0;  // the launch `process_` came from; 0 without one
+    std::shared_ptr<WorkItem> restartWork_;
+    std::string buffer_;
+    bool discardingLine_ = false;  // inside an overlong line, up to its newline
+    bool stopping_ = false;
+    Instant optimisticUntil_ = Instant::distantPast();
+    std::string trackKey_;
+    bool artworkFromMediaRemote_ = false;
+    std::shared_ptr<WorkItem> fallbackWork_;
 };
 
 }  // namespace nolta

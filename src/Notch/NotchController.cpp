@@ -20,7 +20,8 @@ std::shared_ptr<NotchController> NotchController::create(const NotchPlatform& pl
 
 NotchController::NotchController(const NotchPlatform& platform)
     : platform_(platform),
-      nowPlaying_(std::make_shared<NowPlaying>(platform.clock)),
+      nowPlaying_(std::make_shared<NowPlaying>(NowPlayingPlatform{platform.clock, platform.mainQueue, platform.processes,
+                                                                  platform.imageCodec, platform.relay})),
       dragChangeCount_(platform.dragPasteboard.changeCount())
 {
     model_ = std::make_shared<NotchModel>(NotchGeometry::current(platform_.screens), nowPlaying_, platform_.defaults);
@@ -43,7 +44,8 @@ void NotchController::start()
     // 6
     installMonitors();
 
-    // 7: the relay process starts here.
+    // 7
+    nowPlaying_->start();
     // 8: the audio tap follows the live activity here.
 
     // 9
@@ -60,7 +62,8 @@ void NotchController::start()
 void NotchController::stop()
 {
     // 1: a running audio tap is stopped here.
-    // 2: the relay process is stopped here.
+    // 2
+    nowPlaying_->stop();
     // 3: the camera is stopped here.
     for (auto token : monitors_) {
         platform_.eventMonitors.removeMonitor(token);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Music/RelayCommandLine.h"
 #include "Notch/NotchModel.h"
 #include "base/Clock.h"
 #include "base/Geometry.h"
@@ -13,10 +14,12 @@
 namespace nolta {
 
 class AppEvents;
+class ChildProcessLauncher;
 class CrossProcessNotifications;
 class Defaults;
 class DragPasteboard;
 class Haptics;
+class ImageCodec;
 class LoginItems;
 class NowPlaying;
 class Pointer;
@@ -36,6 +39,9 @@ struct NotchPlatform {
     LoginItems& loginItems;
     CrossProcessNotifications& notifications;
     AppEvents& appEvents;
+    ChildProcessLauncher& processes;
+    const ImageCodec& imageCodec;
+    RelayCommandLine relay;
 };
 
 // Owns every long-lived object of the program and runs the notch's open/close behaviour.

@@ -1,5 +1,7 @@
 #include "Music/NowPlaying.h"
 #include "Notch/NotchModel.h"
+#include "support/FakeChildProcess.h"
+#include "support/FakeImageCodec.h"
 #include "support/ManualClock.h"
 #include "support/MemoryDefaults.h"
 
@@ -14,8 +16,12 @@ const NotchGeometry geometry{{0, 0, 1440, 900}, {190, 24}, false};
 
 struct NotchModelTest : ::testing::Test {
     ManualClock clock;
+    ManualMainQueue queue{clock};
+    FakeChildProcessLauncher processes;
+    FakeImageCodec imageCodec;
     MemoryDefaults defaults;
-    std::shared_ptr<NowPlaying> nowPlaying = std::make_shared<NowPlaying>(clock);
+    std::shared_ptr<NowPlaying> nowPlaying =
+        std::make_shared<NowPlaying>(NowPlayingPlatform{clock, queue, processes, imageCodec, {}});
     std::unique_ptr<NotchModel> make() { return std::make_unique<NotchModel>(geometry, nowPlaying, defaults); }
 };
 

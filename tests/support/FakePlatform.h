@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Notch/NotchController.h"
+#include "support/FakeChildProcess.h"
+#include "support/FakeImageCodec.h"
 #include "support/FakeInput.h"
 #include "support/FakeLoginItems.h"
 #include "support/FakeNotifications.h"
@@ -26,13 +28,16 @@ struct FakePlatform {
     FakeLoginItems loginItems;
     FakeNotifications notifications;
     FakeAppEvents appEvents;
+    FakeChildProcessLauncher processes;
+    FakeImageCodec imageCodec;
+    RelayCommandLine relay;  // none: the controller tests run without a relay
 
     FakePlatform() { screens.list = {FakeScreens::plain({0, 0, 1440, 900}, 24)}; }
 
     NotchPlatform platform()
     {
         return {clock, queue, screens, pointer, monitors, pasteboard, haptics, panels, defaults, loginItems,
-                notifications, appEvents};
+                notifications, appEvents, processes, imageCodec, relay};
     }
 };
 

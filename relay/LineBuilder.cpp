@@ -1,0 +1,202 @@
+#include "LineBuilder.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace nolta {
+
+std::uint64_t artworkHash(std::span<const std::uint8_t> bytes)
+{
+    const std::size_t length = bytes.size();
+    std::uint64_t hash = length;
+    const std::size_t stride = length >= 128 ? length / 64 : 1;
+    for (std::size_t i = 0; i < length; i += stride) {
+        hash = hash * 31 + bytes[i];
+    }
+    return hash;
+}
+
+void appendBase64(std::string& out, std::span<const std::uint8_t> bytes)
+{
+    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const std::size_t start = out.size();
+    out.resize(start + (bytes.size() + 2) / 3 * 4);
+    char* p = out.data() + start;
+    std::size_t i = 0;
+    for (; i + 3 <= bytes.size(); i += 3) {
+        const std::uint32_t v = std::uint32_t(bytes[i]) << 16 | std::uint32_t(bytes[i + 1]) << 8 | bytes[i + 2];
+        *p++ = alphabet[v >> 18];
+        *p++ = alphabet[(v >> 12) & 63];
+        *p++ = alphabet[(v >> 6) & 63];
+        *p++ = alphabet[v & 63];
+    }
+    if (const std::size_t rest = bytes.size() - i; rest > 0) {
+        std::uint32_t v = std::uint32_t(bytes[i]) << 16;
+        if (rest == 2) {
+            v |= std::uint32_t(bytes[i + 1]) << 8;
+        }
+        *p++ = alphabet[v >> 18];
+        *p++ = alphabet[(v >> 12) & 63];
+        *p++ = rest == 2 ? alphabet[(v >> 6) & 63] : '=';
+        *p++ = '=';
+    }
+}
+
+namespace {
+
+// Length of the well-formed UTF-8 sequence at the start of `s`, or 0 when it is malformed.
+std::size_t utf8SequenceLength(std::string_view s)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    std::uint32_t min = 0;
+    std::uint32_t code = 0;
+    if (lead < 0x80) {
+        return 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, min = 0x80, code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, min = 0x800, code = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, min = 0x10000, code = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (s.size() < length) {
+        return 0;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) {
+            return 0;
+        }
+        code = code << 6 | (byte(i) & 0x3F);
+    }
+    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+    return code < min || code > 0x10FFFF || surrogate ? 0 : length;
+}
+
+// A JSON string with the escapes the line format uses; malformed UTF-8 becomes U+FFFD so the line stays text.
+void appendString(std::string& out, std::string_view s)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    out += '"';
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '/': out += "\\/"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                out += "\\u00";
+                out += hex[c >> 4];
+                out += hex[c & 15];
+            } else if (c < 0x80) {
+                out += static_cast<char>(c);
+            } else if (const std::size_t n = utf8SequenceLength(s.substr(i)); n > 0) {
+                out.append(s.substr(i, n));
+                i += n;
+                continue;
+            } else {
+                out += "\xEF\xBF\xBD";
+            }
+        }
+        ++i;
+    }
+    out += '"';
+}
+
+// Shortest text that reads back as the same double; false for values JSON cannot carry.
+bool appendNumber(std::string& out, double value)
+{
+    if (!std::isfinite(value)) {
+        return false;
+    }
+    char text[32];
+    const auto result = std::to_chars(std::begin(text), std::end(text), value);
+    out.append(text, result.ptr);
+    return true;
+}
+
+void appendKey(std::string& out, std::string_view key)
+{
+    out += out.size() == 1 ? "\"" : ",\"";
+    out += key;
+    out += "\":";
+}
+
+}  // namespace
+
+std::optional<std::string_view> LineBuilder::build(const std::optional<NowPlayingInfo>& info, bool playing,
+                                                   std::int32_t pid, double now)
+{
+    std::string line;
+    bool hasArtwork = false;
+    std::uint64_t artworkHashValue = 0;
+
+    if (!info || !info->title || info->title->empty()) {
+        line = "{\"empty\":true}";
+    } else {
+        const ArtworkBytes& artwork = info->artwork;
+        const bool artworkPresent = artwork && !artwork->empty();
+        const std::uint64_t hash = artworkPresent ? artworkHash(*artwork) : 0;
+        const bool sendArtwork = artworkPresent && (!hadArtwork_ || hash != lastArtworkHash_);
+        const bool clearArtwork = !artworkPresent && hadArtwork_;
+
+        line.reserve(256 + (sendArtwork ? (artwork->size() + 2) / 3 * 4 : 0));
+        line += '{';
+        // Keys in ascending byte order.
+        appendKey(line, "album");
+        appendString(line, info->album.value_or(""));
+        appendKey(line, "artist");
+        appendString(line, info->artist.value_or(""));
+        if (sendArtwork) {
+            appendKey(line, "artwork");
+            line += '"';
+            appendBase64(line, *artwork);
+            line += '"';
+        } else if (clearArtwork) {
+            appendKey(line, "artwork");
+            line += "\"\"";
+        }
+        bool numbersOk = true;
+        appendKey(line, "duration");
+        numbersOk &= appendNumber(line, info->duration.value_or(0));
+        appendKey(line, "elapsed");
+        numbersOk &= appendNumber(line, info->elapsed.value_or(0));
+        appendKey(line, "pid");
+        line += std::to_string(pid);
+        appendKey(line, "playing");
+        line += playing ? '1' : '0';
+        appendKey(line, "rate");
+        numbersOk &= appendNumber(line, info->rate.value_or(0));
+        appendKey(line, "timestamp");
+        numbersOk &= appendNumber(line, info->timestamp.value_or(now));
+        appendKey(line, "title");
+        appendString(line, *info->title);
+        line += '}';
+        if (!numbersOk) {
+            // Nothing is written, and the cover counts as not sent so the next line still carries it.
+            return std::nullopt;
+        }
+        hasArtwork = artworkPresent;
+        artworkHashValue = hash;
+    }
+
+    hadArtwork_ = hasArtwork;
+    lastArtworkHash_ = artworkHashValue;
+    if (line == lastLine_) {
+        return std::nullopt;
+    }
+    lastLine_ = std::move(line);
+    return std::string_view(lastLine_);
+}
+
+}  // namespace nolta

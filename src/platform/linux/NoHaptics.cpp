@@ -1,0 +1,7 @@
+#include "platform/linux/NoHaptics.h"
+
+namespace nolta {
+
+void NoHaptics::playAlignment() {}
+
+}  // namespace nolta

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/Haptics.h"
+
+namespace nolta {
+
+// Linux desktops have no haptic device to drive; the setting stays and nothing is played.
+class NoHaptics final : public Haptics {
+public:
+    void playAlignment() override;
+};
+
+}  // namespace nolta

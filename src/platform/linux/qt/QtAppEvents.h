@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/AppEvents.h"
+
+#include <QObject>
+#include <QHash>
+
+#include <vector>
+
+class QScreen;
+
+namespace nolta {
+
+// Screen changes (a screen added or removed, a new primary, a new geometry or work area) are one
+// screen-parameters notification, delivered once per turn of the event loop. A menu of the process
+// (any QMenu) that shows begins tracking; when the last visible one hides, tracking ends.
+class QtAppEvents final : public QObject, public AppEvents {
+public:
+    explicit QtAppEvents(QObject* parent = nullptr);
+    ~QtAppEvents() override;
+
+    void onScreenParametersChanged(std::function<void()> handler) override;
+    void onMenuDidBeginTracking(std::function<void()> handler) override;
+    void onMenuDidEndTracking(std::function<void()> handler) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void watch(QScreen* screen);
+    void screensChanged();
+    void menuShown(QObject* menu);
+    void menuGone(QObject* menu);
+    static void deliver(QObject* context, const std::vector<std::function<void()>>& handlers);
+
+    std::vector<std::function<void()>> screenHandlers_;
+    std::vector<std::function<void()>> beginHandlers_;
+    std::vector<std::function<void()>> endHandlers_;
+    QHash<QObject*, QMetaObject::Connection> visibleMenus_;  // with the watch for their destruction
+    bool screenChangePending_ = false;
+};
+
+}  // namespace nolta

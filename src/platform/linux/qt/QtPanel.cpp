@@ -1,0 +1,130 @@
+#include "platform/linux/qt/QtPanel.h"
+
+#include "platform/linux/qt/GlobalCoordinates.h"
+
+#include <xcb/shape.h>
+
+#include <QGuiApplication>
+#include <QWindow>
+#include <QtMath>
+
+#include <vector>
+
+namespace nolta {
+
+namespace {
+
+xcb_connection_t* qtConnection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+}  // namespace
+
+Qt::WindowFlags QtPanel::flags()
+{
+    return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
+           | Qt::BypassWindowManagerHint;
+}
+
+QtPanel::QtPanel(std::unique_ptr<QWindow> window, Level level, std::shared_ptr<X11PanelStack> stack)
+    : window_(std::move(window)), level_(level), stack_(std::move(stack)), context_(std::make_unique<QObject>())
+{
+    window_->setFlags(flags());
+    window_->create();  // the native window exists from now on, so its shapes can be set before it shows
+    stack_->add(window_.get(), level_);
+    compositorListener_ = stack_->addCompositorListener([this](bool) { updateShape(); });
+    QObject::connect(window_.get(), &QWindow::widthChanged, context_.get(), [this] { updateShape(); });
+    QObject::connect(window_.get(), &QWindow::heightChanged, context_.get(), [this] { updateShape(); });
+}
+
+QtPanel::~QtPanel()
+{
+    context_.reset();
+    stack_->removeCompositorListener(compositorListener_);
+    stack_->remove(window_.get());
+}
+
+void QtPanel::setFrame(const Rect& frame, bool redisplay)
+{
+    const QRectF qt = GlobalCoordinates::toQt(frame);
+    const QRect geometry(qRound(qt.x()), qRound(qt.y()), qRound(qt.width()), qRound(qt.height()));
+    if (window_->geometry() != geometry) {
+        window_->setGeometry(geometry);
+    }
+    if (redisplay) {
+        window_->requestUpdate();
+    }
+}
+
+void QtPanel::orderFront()
+{
+    if (!window_->isVisible()) {
+        window_->show();
+    }
+    stack_->raise();
+}
+
+void QtPanel::orderOut()
+{
+    window_->hide();
+}
+
+void QtPanel::setIgnoresMouseEvents(bool ignores)
+{
+    ignoresMouseEvents_ = ignores;
+    applyInputShape();
+}
+
+void QtPanel::applyInputShape()
+{
+    xcb_connection_t* c = qtConnection();
+    if (!c || !window_->handle()) {
+        return;
+    }
+    const auto id = xcb_window_t(window_->winId());
+    if (ignoresMouseEvents_) {
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0, 0,
+                             nullptr);
+    } else {
+        // No input mask at all: the whole window, whatever size it takes later.
+        xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, id, 0, 0, XCB_NONE);
+    }
+    xcb_flush(c);
+}
+
+void QtPanel::setDrawnRegion(DrawnRegion region)
+{
+    drawnRegion_ = std::move(region);
+    updateShape();
+}
+
+void QtPanel::updateShape()
+{
+    const bool shape = drawnRegion_ && !stack_->hasCompositor();
+    xcb_connection_t* c = qtConnection();
+    if ((!shape && !shaped_) || !c || !window_->handle()) {
+        return;
+    }
+    const auto id = xcb_window_t(window_->winId());
+    if (shape) {
+        const double ratio = window_->devicePixelRatio();
+        std::vector<xcb_rectangle_t> rectangles;
+        for (const QRect& r : drawnRegion_()) {
+            const QRect native(QPoint(qFloor(r.x() * ratio), qFloor(r.y() * ratio)),
+                               QPoint(qCeil((r.right() + 1) * ratio) - 1, qCeil((r.bottom() + 1) * ratio) - 1));
+            rectangles.push_back({qint16(native.x()), qint16(native.y()), quint16(native.width()),
+                                  quint16(native.height())});
+        }
+        // No rectangles at all: nothing drawn, nothing shown.
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
+                             uint32_t(rectangles.size()), rectangles.data());
+    } else {
+        xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, id, 0, 0, XCB_NONE);
+    }
+    shaped_ = shape;
+    xcb_flush(c);  // Qt would send it only with its next batch of requests
+}
+
+}  // namespace nolta

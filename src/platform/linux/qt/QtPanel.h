@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/Panel.h"
+#include "platform/linux/x11/X11PanelStack.h"
+
+#include <QObject>
+#include <QRegion>
+
+#include <functional>
+#include <memory>
+
+class QWindow;
+
+namespace nolta {
+
+// One of Nolta's three windows: an override-redirect X11 window above all others that never takes the
+// focus. Click-through is its X input shape, set directly so the window is never re-mapped and the
+// region always follows the window's size. Without a compositor it is shaped to what it draws.
+class QtPanel final : public Panel {
+public:
+    using Level = X11PanelStack::Level;
+    // The region the window draws in, in window coordinates; used only without a compositor.
+    using DrawnRegion = std::function<QRegion()>;
+
+    QtPanel(std::unique_ptr<QWindow> window, Level level, std::shared_ptr<X11PanelStack> stack);
+    ~QtPanel() override;
+    QtPanel(const QtPanel&) = delete;
+    QtPanel& operator=(const QtPanel&) = delete;
+
+    void setFrame(const Rect& frame, bool redisplay) override;
+    void orderFront() override;
+    void orderOut() override;
+    void setIgnoresMouseEvents(bool ignores) override;
+
+    QWindow& window() const { return *window_; }
+    // Connections made with this as their context end with the panel.
+    QObject& context() const { return *context_; }
+    bool ignoresMouseEvents() const { return ignoresMouseEvents_; }
+
+    void setDrawnRegion(DrawnRegion region);
+    // Re-applies the bounding shape after what is drawn has changed.
+    void updateShape();
+
+    // The window flags every panel carries.
+    static Qt::WindowFlags flags();
+
+private:
+    void applyInputShape();
+
+    std::unique_ptr<QWindow> window_;
+    Level level_;
+    std::shared_ptr<X11PanelStack> stack_;
+    int compositorListener_ = 0;
+    bool ignoresMouseEvents_ = false;
+    DrawnRegion drawnRegion_;
+    bool shaped_ = false;
+    std::unique_ptr<QObject> context_;
+};
+
+}  // namespace nolta

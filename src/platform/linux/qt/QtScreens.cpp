@@ -1,0 +1,39 @@
+#include "platform/linux/qt/QtScreens.h"
+
+#include "platform/linux/qt/GlobalCoordinates.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace nolta {
+
+namespace {
+
+ScreenInfo describe(const QScreen& screen)
+{
+    ScreenInfo info;
+    info.frame = GlobalCoordinates::fromQt(QRectF(screen.geometry()));
+    info.visibleFrame = GlobalCoordinates::fromQt(QRectF(screen.availableGeometry()));
+    return info;
+}
+
+}  // namespace
+
+std::vector<ScreenInfo> QtScreens::screens() const
+{
+    std::vector<ScreenInfo> list;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        list.push_back(describe(*screen));
+    }
+    return list;
+}
+
+std::optional<ScreenInfo> QtScreens::mainScreen() const
+{
+    if (const QScreen* primary = QGuiApplication::primaryScreen()) {
+        return describe(*primary);
+    }
+    return std::nullopt;
+}
+
+}  // namespace nolta

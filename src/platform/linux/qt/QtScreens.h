@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/Screens.h"
+
+namespace nolta {
+
+// The screens as Qt reports them. X11 reports no camera housing: the top inset is 0 and there are no
+// auxiliary areas, so the virtual notch applies. What the window manager reserves at the top (its work
+// area) is the menu bar; without a window manager nothing is reserved.
+class QtScreens final : public Screens {
+public:
+    std::vector<ScreenInfo> screens() const override;
+    std::optional<ScreenInfo> mainScreen() const override;
+};
+
+}  // namespace nolta

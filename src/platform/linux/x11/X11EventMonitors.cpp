@@ -1,0 +1,192 @@
+#include "platform/linux/x11/X11EventMonitors.h"
+
+#include "platform/linux/x11/X11EventConnection.h"
+#include "platform/linux/x11/X11Pointer.h"
+
+#include <xcb/xinput.h>
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+
+namespace nolta {
+
+namespace {
+
+constexpr std::uint32_t primaryButton = 1;
+constexpr std::uint32_t firstWheelButton = 4;
+
+}  // namespace
+
+X11EventMonitors::X11EventMonitors(X11EventConnection* connection, X11Pointer& pointer)
+    : connection_(connection), pointer_(pointer)
+{
+    if (connection_) {
+        connection_->addListener({[this](const xcb_generic_event_t& e) { onEvent(e); }, [this] { deliverPending(); }});
+    }
+}
+
+X11EventMonitors::~X11EventMonitors()
+{
+    if (!local_.empty()) {
+        QCoreApplication::instance()->removeEventFilter(this);
+    }
+}
+
+std::optional<MonitorToken> X11EventMonitors::addGlobalMonitor(Handler handler)
+{
+    if (!connection_ || !connection_->hasXInput2() || !handler) {
+        return std::nullopt;
+    }
+    const MonitorToken token = nextToken_++;
+    global_[token] = std::move(handler);
+    selectRawEvents(true);
+    return token;
+}
+
+std::optional<MonitorToken> X11EventMonitors::addLocalMonitor(Handler handler)
+{
+    auto* app = QCoreApplication::instance();
+    if (!app || !handler) {
+        return std::nullopt;
+    }
+    if (local_.empty()) {
+        app->installEventFilter(this);
+    }
+    const MonitorToken token = nextToken_++;
+    local_[token] = std::move(handler);
+    return token;
+}
+
+void X11EventMonitors::removeMonitor(MonitorToken token)
+{
+    if (global_.erase(token) && global_.empty()) {
+        selectRawEvents(false);  // no monitor left: let the server stop sending
+        pending_.clear();
+    }
+    if (local_.erase(token) && local_.empty()) {
+        QCoreApplication::instance()->removeEventFilter(this);
+    }
+}
+
+void X11EventMonitors::selectRawEvents(bool on)
+{
+    if (on == rawSelected_) {
+        return;
+    }
+    struct {
+        xcb_input_event_mask_t head;
+        std::uint32_t mask;
+    } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+                on ? std::uint32_t(XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS
+                                   | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE)
+                   : 0u};
+    xcb_input_xi_select_events(connection_->connection(), connection_->root(), 1, &selection.head);
+    xcb_flush(connection_->connection());
+    rawSelected_ = on;
+}
+
+void X11EventMonitors::onEvent(const xcb_generic_event_t& event)
+{
+    if ((event.response_type & 0x7f) != XCB_GE_GENERIC) {
+        // Something else happened in between (a selection change, say): what came before is delivered
+        // first, so the order of events is kept.
+        deliverPending();
+        return;
+    }
+    const auto& generic = reinterpret_cast<const xcb_ge_generic_event_t&>(event);
+    if (generic.extension != connection_->xinputOpcode() || global_.empty()) {
+        return;
+    }
+    switch (generic.event_type) {
+    case XCB_INPUT_RAW_MOTION:
+        if (primaryDown_) {
+            queue(MouseEventKind::LeftMouseDragged);
+        } else if (otherButtonsDown_ == 0) {
+            queue(MouseEventKind::MouseMoved);
+        }
+        break;
+    case XCB_INPUT_RAW_BUTTON_PRESS:
+    case XCB_INPUT_RAW_BUTTON_RELEASE: {
+        const bool press = generic.event_type == XCB_INPUT_RAW_BUTTON_PRESS;
+        const auto button = reinterpret_cast<const xcb_input_raw_button_press_event_t&>(event).detail;
+        if (button == primaryButton) {
+            primaryDown_ = press;
+            queue(press ? MouseEventKind::LeftMouseDown : MouseEventKind::LeftMouseUp);
+        } else if (button < firstWheelButton) {
+            otherButtonsDown_ = std::max(0, otherButtonsDown_ + (press ? 1 : -1));
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void X11EventMonitors::queue(MouseEventKind kind)
+{
+    const bool isMove = kind == MouseEventKind::MouseMoved || kind == MouseEventKind::LeftMouseDragged;
+    if (isMove && !pending_.empty() && pending_.back() == kind) {
+        return;  // the pointer is read once for the whole batch: one move says all
+    }
+    pending_.push_back(kind);
+}
+
+void X11EventMonitors::deliverPending()
+{
+    if (pending_.empty()) {
+        return;
+    }
+    auto kinds = std::move(pending_);
+    pending_.clear();
+    pointer_.holdSnapshot();
+    for (MouseEventKind kind : kinds) {
+        // A handler may remove monitors; iterate over a copy.
+        auto handlers = global_;
+        for (auto& [token, handler] : handlers) {
+            handler(kind);
+        }
+    }
+    pointer_.releaseSnapshot();
+}
+
+void X11EventMonitors::deliverLocal(MouseEventKind kind)
+{
+    auto handlers = local_;
+    for (auto& [token, handler] : handlers) {
+        handler(kind);
+    }
+}
+
+bool X11EventMonitors::eventFilter(QObject* watched, QEvent* event)
+{
+    // Only the windows themselves: Qt Quick passes the same event on to its items afterwards.
+    if (!watched->isWindowType()) {
+        return false;
+    }
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            deliverLocal(MouseEventKind::LeftMouseDown);
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            deliverLocal(MouseEventKind::LeftMouseUp);
+        }
+        break;
+    case QEvent::MouseMove: {
+        const auto buttons = static_cast<QMouseEvent*>(event)->buttons();
+        if (buttons & Qt::LeftButton) {
+            deliverLocal(MouseEventKind::LeftMouseDragged);
+        } else if (buttons == Qt::NoButton) {
+            deliverLocal(MouseEventKind::MouseMoved);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return false;  // never consumed
+}
+
+}  // namespace nolta

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/EventMonitors.h"
+
+#include <xcb/xcb.h>
+
+#include <QObject>
+
+#include <map>
+#include <vector>
+
+namespace nolta {
+
+class X11EventConnection;
+class X11Pointer;
+
+// Global monitors: XInput2 raw motion and button events of the master pointer, selected on the root
+// window of the listening connection (no grab, so every other program keeps its events). A batch of
+// events costs one pointer query; consecutive moves collapse into one. Local monitors: an application
+// event filter that sees the mouse events of Nolta's own windows and never consumes them.
+class X11EventMonitors final : public QObject, public EventMonitors {
+public:
+    X11EventMonitors(X11EventConnection* connection, X11Pointer& pointer);
+    ~X11EventMonitors() override;
+
+    std::optional<MonitorToken> addGlobalMonitor(Handler handler) override;
+    std::optional<MonitorToken> addLocalMonitor(Handler handler) override;
+    void removeMonitor(MonitorToken token) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void selectRawEvents(bool on);
+    void onEvent(const xcb_generic_event_t& event);
+    void queue(MouseEventKind kind);
+    void deliverPending();
+    void deliverLocal(MouseEventKind kind);
+
+    X11EventConnection* connection_;
+    X11Pointer& pointer_;
+    MonitorToken nextToken_ = 1;
+    std::map<MonitorToken, Handler> global_;
+    std::map<MonitorToken, Handler> local_;
+    std::vector<MouseEventKind> pending_;
+    bool primaryDown_ = false;
+    int otherButtonsDown_ = 0;
+    bool rawSelected_ = false;
+};
+
+}  // namespace nolta

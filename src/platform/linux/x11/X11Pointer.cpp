@@ -1,0 +1,58 @@
+#include "platform/linux/x11/X11Pointer.h"
+
+#include "platform/linux/qt/GlobalCoordinates.h"
+
+#include <cstdlib>
+
+namespace nolta {
+
+X11Pointer::X11Pointer(xcb_connection_t* connection, xcb_window_t root) : connection_(connection), root_(root) {}
+
+X11Pointer::State X11Pointer::query() const
+{
+    State state;
+    if (!connection_) {
+        return state;
+    }
+    auto cookie = xcb_query_pointer(connection_, root_);
+    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(connection_, cookie, nullptr);
+    if (!reply) {
+        return state;
+    }
+    state.location =
+        GlobalCoordinates::fromQt(GlobalCoordinates::fromNativePixels(QPoint(reply->root_x, reply->root_y)));
+    const std::uint16_t mask = reply->mask;
+    if (mask & XCB_BUTTON_MASK_1) {
+        state.buttons |= 1u;
+    }
+    if (mask & XCB_BUTTON_MASK_3) {
+        state.buttons |= 2u;
+    }
+    if (mask & XCB_BUTTON_MASK_2) {
+        state.buttons |= 4u;
+    }
+    std::free(reply);
+    return state;
+}
+
+Point X11Pointer::location() const
+{
+    return snapshot_ ? snapshot_->location : query().location;
+}
+
+std::uint32_t X11Pointer::pressedButtons() const
+{
+    return snapshot_ ? snapshot_->buttons : query().buttons;
+}
+
+void X11Pointer::holdSnapshot()
+{
+    snapshot_ = query();
+}
+
+void X11Pointer::releaseSnapshot()
+{
+    snapshot_.reset();
+}
+
+}  // namespace nolta

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/Pointer.h"
+
+#include <xcb/xcb.h>
+
+#include <optional>
+
+namespace nolta {
+
+// The pointer as the X server reports it (xcb_query_pointer on the root window, on Qt's connection).
+// Each query is a server round trip, so a batch of input events shares one snapshot.
+class X11Pointer final : public Pointer {
+public:
+    struct State {
+        Point location;
+        std::uint32_t buttons = 0;  // bit 0 primary, bit 1 secondary, bit 2 middle
+    };
+
+    X11Pointer(xcb_connection_t* connection, xcb_window_t root);
+
+    Point location() const override;
+    std::uint32_t pressedButtons() const override;
+
+    State query() const;
+
+    // While a snapshot is held, location() and pressedButtons() answer from it.
+    void holdSnapshot();
+    void releaseSnapshot();
+
+private:
+    xcb_connection_t* connection_;
+    xcb_window_t root_;
+    std::optional<State> snapshot_;
+};
+
+}  // namespace nolta

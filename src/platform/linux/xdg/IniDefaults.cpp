@@ -1,0 +1,55 @@
+#include "platform/linux/xdg/IniDefaults.h"
+
+#include "platform/linux/xdg/XdgPaths.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStringList>
+
+namespace nolta {
+
+QString IniDefaults::defaultPath()
+{
+    return XdgPaths::configHome() + QStringLiteral("/Nolta/Nolta.conf");
+}
+
+IniDefaults::IniDefaults(const QString& path)
+    : path_(path), settings_(std::make_unique<QSettings>(path, QSettings::IniFormat))
+{
+    // QSettings rewrites the whole file on the first write and drops what it could not parse.
+    const QFileInfo file(path_);
+    const bool unreadable = settings_->status() == QSettings::FormatError
+                            || (file.isFile() && file.size() > 0 && settings_->allKeys().isEmpty());
+    if (unreadable) {
+        const QString keep = path_ + QStringLiteral(".unreadable");
+        QFile::remove(keep);
+        QFile::copy(path_, keep);
+    }
+}
+
+IniDefaults::~IniDefaults() = default;
+
+std::optional<std::string> IniDefaults::storedValue(const std::string& key) const
+{
+    const QVariant value = settings_->value(QString::fromStdString(key));
+    if (!value.isValid()) {
+        return std::nullopt;
+    }
+    // An unquoted value with commas reads back as a list.
+    if (value.typeId() == QMetaType::QStringList) {
+        return value.toStringList().join(QLatin1Char(',')).toStdString();
+    }
+    if (!value.canConvert<QString>()) {
+        return std::nullopt;
+    }
+    return value.toString().toStdString();
+}
+
+void IniDefaults::store(const std::string& key, const std::string& value)
+{
+    settings_->setValue(QString::fromStdString(key), QString::fromStdString(value));
+    settings_->sync();
+}
+
+}  // namespace nolta

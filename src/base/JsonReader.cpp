@@ -419,6 +419,9 @@ private:
 
 std::optional<nlohmann::json> parse(std::string_view text)
 {
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        text.remove_prefix(3);  // a UTF-8 byte-order mark says nothing about the value
+    }
     return Parser(text).document();
 }
 

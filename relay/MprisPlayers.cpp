@@ -1,5 +1,7 @@
 #include "MprisPlayers.h"
 
+#include "MprisPlayerState.h"
+
 #include <gio/gio.h>
 #include <playerctl/playerctl.h>
 
@@ -9,7 +11,7 @@ namespace nolta {
 
 namespace {
 
-constexpr int callTimeoutMs = 5000;
+constexpr int callTimeoutMs = 1000;
 
 bool isPlaying(PlayerctlPlayer* player)
 {
@@ -17,12 +19,6 @@ bool isPlaying(PlayerctlPlayer* player)
     g_object_get(player, "playback-status", &status, nullptr);
     return status == PLAYERCTL_PLAYBACK_STATUS_PLAYING;
 }
-
-// Holds the object weakly for an asynchronous reply that may arrive after it is gone.
-struct PidQuery {
-    std::weak_ptr<MprisPlayers*> owner;
-    std::string busName;
-};
 
 }  // namespace
 
@@ -44,8 +40,7 @@ std::unique_ptr<MprisPlayers> MprisPlayers::connect(Listener listener)
 }
 
 MprisPlayers::MprisPlayers(GDBusConnection* connection, PlayerctlPlayerManager* manager, Listener listener)
-    : connection_(connection), manager_(manager), cancellable_(g_cancellable_new()), listener_(std::move(listener)),
-      lifetime_(std::make_shared<MprisPlayers*>(this))
+    : connection_(connection), manager_(manager), listener_(std::move(listener))
 {
     g_signal_connect(manager_, "name-appeared", G_CALLBACK(onNameAppeared), this);
     g_signal_connect(manager_, "name-vanished", G_CALLBACK(onNameVanished), this);
@@ -62,17 +57,12 @@ MprisPlayers::MprisPlayers(GDBusConnection* connection, PlayerctlPlayerManager* 
     GList* names = nullptr;
     g_object_get(manager_, "player-names", &names, nullptr);
     for (GList* item = names; item; item = item->next) {
-        const auto* name = static_cast<PlayerctlPlayerName*>(item->data);
-        if (name->source == PLAYERCTL_SOURCE_DBUS_SESSION) {
-            add(name->instance);
-        }
+        add(static_cast<PlayerctlPlayerName*>(item->data));
     }
 }
 
 MprisPlayers::~MprisPlayers()
 {
-    lifetime_.reset();
-    g_cancellable_cancel(cancellable_);
     g_dbus_connection_signal_unsubscribe(connection_, propertiesSubscription_);
     g_signal_handlers_disconnect_by_data(manager_, this);
     for (auto& [busName, entry] : players_) {
@@ -80,7 +70,6 @@ MprisPlayers::~MprisPlayers()
         g_object_unref(entry.player);
     }
     g_object_unref(manager_);
-    g_object_unref(cancellable_);
     g_object_unref(connection_);
 }
 
@@ -111,32 +100,24 @@ std::string MprisPlayers::trackId(const std::string& busName) const
     }
     GVariant* metadata = nullptr;
     g_object_get(it->second.player, "metadata", &metadata, nullptr);
-    if (!metadata) {
-        return "";
+    std::string id = MprisPlayerState::fromMetadata(metadata).trackId;
+    if (metadata) {
+        g_variant_unref(metadata);
     }
-    std::string id;
-    if (g_variant_is_of_type(metadata, G_VARIANT_TYPE_VARDICT)) {
-        if (GVariant* value = g_variant_lookup_value(metadata, "mpris:trackid", nullptr)) {
-            if (g_variant_is_of_type(value, G_VARIANT_TYPE_OBJECT_PATH) ||
-                (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING) &&
-                 g_variant_is_object_path(g_variant_get_string(value, nullptr)))) {
-                id = g_variant_get_string(value, nullptr);
-            }
-            g_variant_unref(value);
-        }
-    }
-    g_variant_unref(metadata);
     return id;
 }
 
-void MprisPlayers::add(const std::string& instance)
+void MprisPlayers::add(PlayerctlPlayerName* name)
 {
-    const std::string busName = busNamePrefix + instance;
+    if (!name || name->source != PLAYERCTL_SOURCE_DBUS_SESSION || !name->instance) {
+        return;
+    }
+    const std::string busName = busNamePrefix + std::string(name->instance);
     if (players_.contains(busName)) {
         return;
     }
     GError* error = nullptr;
-    PlayerctlPlayer* player = playerctl_player_new_for_source(instance.c_str(), PLAYERCTL_SOURCE_DBUS_SESSION, &error);
+    PlayerctlPlayer* player = playerctl_player_new_from_name(name, &error);
     if (!player) {
         g_clear_error(&error);
         return;
@@ -147,36 +128,26 @@ void MprisPlayers::add(const std::string& instance)
     g_signal_connect(player, "seeked", G_CALLBACK(onSeeked), this);
     choice_.noteActivity(busName, isPlaying(player));
 
-    // A bus name's owner keeps its process for as long as it owns the name, so one query suffices.
-    auto* query = new PidQuery{lifetime_, busName};
-    g_dbus_connection_call(
-        connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-        "GetConnectionUnixProcessID", g_variant_new("(s)", busName.c_str()), G_VARIANT_TYPE("(u)"),
-        G_DBUS_CALL_FLAGS_NONE, callTimeoutMs, cancellable_,
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-            std::unique_ptr<PidQuery> query(static_cast<PidQuery*>(data));
-            GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
-            const auto owner = query->owner.lock();
-            if (reply && owner) {
-                guint32 pid = 0;
-                g_variant_get(reply, "(u)", &pid);
-                const auto it = (*owner)->players_.find(query->busName);
-                if (it != (*owner)->players_.end()) {
-                    it->second.pid = static_cast<std::int32_t>(pid);
-                }
-            }
-            if (reply) {
-                g_variant_unref(reply);
-            }
-        },
-        query);
+    // The bus daemon answers at once, and a name's owner keeps its process while it owns the name.
+    if (GVariant* reply = g_dbus_connection_call_sync(
+            connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+            "GetConnectionUnixProcessID", g_variant_new("(s)", busName.c_str()), G_VARIANT_TYPE("(u)"),
+            G_DBUS_CALL_FLAGS_NONE, callTimeoutMs, nullptr, nullptr)) {
+        guint32 pid = 0;
+        g_variant_get(reply, "(u)", &pid);
+        players_[busName].pid = static_cast<std::int32_t>(pid);
+        g_variant_unref(reply);
+    }
 
     listener_(Event::Appeared, busName);
 }
 
-void MprisPlayers::remove(const std::string& instance)
+void MprisPlayers::remove(PlayerctlPlayerName* name)
 {
-    const std::string busName = busNamePrefix + instance;
+    if (!name || name->source != PLAYERCTL_SOURCE_DBUS_SESSION || !name->instance) {
+        return;
+    }
+    const std::string busName = busNamePrefix + std::string(name->instance);
     const auto it = players_.find(busName);
     if (it == players_.end()) {
         return;
@@ -205,20 +176,14 @@ void MprisPlayers::noteActivity(PlayerctlPlayer* player, bool seeked)
     listener_(seeked ? Event::Seeked : Event::Changed, busName);
 }
 
-void MprisPlayers::onNameAppeared(PlayerctlPlayerManager*, void* name, void* self)
+void MprisPlayers::onNameAppeared(PlayerctlPlayerManager*, PlayerctlPlayerName* name, void* self)
 {
-    const auto* playerName = static_cast<PlayerctlPlayerName*>(name);
-    if (playerName && playerName->source == PLAYERCTL_SOURCE_DBUS_SESSION) {
-        static_cast<MprisPlayers*>(self)->add(playerName->instance);
-    }
+    static_cast<MprisPlayers*>(self)->add(name);
 }
 
-void MprisPlayers::onNameVanished(PlayerctlPlayerManager*, void* name, void* self)
+void MprisPlayers::onNameVanished(PlayerctlPlayerManager*, PlayerctlPlayerName* name, void* self)
 {
-    const auto* playerName = static_cast<PlayerctlPlayerName*>(name);
-    if (playerName && playerName->source == PLAYERCTL_SOURCE_DBUS_SESSION) {
-        static_cast<MprisPlayers*>(self)->remove(playerName->instance);
-    }
+    static_cast<MprisPlayers*>(self)->remove(name);
 }
 
 void MprisPlayers::onStatus(PlayerctlPlayer* player, int, void* self)

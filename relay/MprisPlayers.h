@@ -10,9 +10,9 @@
 #include <string>
 
 typedef struct _GDBusConnection GDBusConnection;
-typedef struct _GCancellable GCancellable;
 typedef struct _PlayerctlPlayer PlayerctlPlayer;
 typedef struct _PlayerctlPlayerManager PlayerctlPlayerManager;
+typedef struct _PlayerctlPlayerName PlayerctlPlayerName;
 
 namespace nolta {
 
@@ -42,7 +42,7 @@ public:
 
     // The now-playing player's bus name.
     std::optional<std::string> current() const;
-    // The best-ranked player whose process is `pid`, once its process id is known.
+    // The best-ranked player whose process is `pid`.
     std::optional<std::string> playerWithPid(std::int32_t pid) const;
     // The mpris:trackid of the player's current track, "" when it has none.
     std::string trackId(const std::string& busName) const;
@@ -56,25 +56,23 @@ private:
     };
 
     MprisPlayers(GDBusConnection* connection, PlayerctlPlayerManager* manager, Listener listener);
-    void add(const std::string& instance);
-    void remove(const std::string& instance);
+    void add(PlayerctlPlayerName* name);
+    void remove(PlayerctlPlayerName* name);
     void noteActivity(PlayerctlPlayer* player, bool seeked);
     std::string busNameOf(PlayerctlPlayer* player) const;
 
-    static void onNameAppeared(PlayerctlPlayerManager*, void* name, void* self);
-    static void onNameVanished(PlayerctlPlayerManager*, void* name, void* self);
+    static void onNameAppeared(PlayerctlPlayerManager*, PlayerctlPlayerName* name, void* self);
+    static void onNameVanished(PlayerctlPlayerManager*, PlayerctlPlayerName* name, void* self);
     static void onStatus(PlayerctlPlayer* player, int status, void* self);
     static void onMetadata(PlayerctlPlayer* player, void* metadata, void* self);
     static void onSeeked(PlayerctlPlayer* player, std::int64_t position, void* self);
 
     GDBusConnection* connection_;
     PlayerctlPlayerManager* manager_;
-    GCancellable* cancellable_;
     Listener listener_;
     unsigned propertiesSubscription_ = 0;
     std::map<std::string, Player> players_;  // by bus name
     PlayerChoice choice_;
-    std::shared_ptr<MprisPlayers*> lifetime_;  // replies that outlive the object find it expired
 };
 
 }  // namespace nolta

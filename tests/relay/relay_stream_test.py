@@ -1,0 +1,199 @@
+"""Desktop tests of the relay process: /usr/bin/perl playback-relay.pl PlaybackRelay.so against real mpv
+players on a private session bus.
+
+    relay_stream_test.py <share dir> [unittest arguments]
+"""
+
+import base64
+import ctypes
+import json
+import os
+import queue
+import signal
+import subprocess
+import sys
+import threading
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import mpris_session  # noqa: E402
+from mpris_session import wait_until  # noqa: E402
+
+SHARE_DIR = None
+TRACK_KEYS = ["album", "artist", "artwork", "duration", "elapsed", "pid", "playing", "rate", "timestamp", "title"]
+# The relay polls every 2 s; three intervals of silence show that polls of unchanged playback stay quiet.
+QUIET_SECONDS = 6.5
+
+
+class Relay:
+    """The relay process with its lines read as they arrive."""
+
+    def __init__(self, session, command_prefix=()):
+        self.lines = queue.Queue()
+        self.process = session.spawn(
+            [*command_prefix, "/usr/bin/perl", os.path.join(SHARE_DIR, "playback-relay.pl"),
+             os.path.join(SHARE_DIR, "PlaybackRelay.so")],
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        for raw in self.process.stdout:
+            self.lines.put(raw)
+
+    def next_line(self, timeout):
+        """The next raw line, or None when none came within `timeout` seconds."""
+        try:
+            return self.lines.get(timeout=timeout)
+        except queue.Empty:
+            return None
+
+    def wait_for(self, predicate, timeout=30.0, what="line"):
+        """Reads lines until one (decoded) satisfies `predicate`; returns (raw, decoded)."""
+        deadline = time.monotonic() + timeout
+        seen = []
+        while time.monotonic() < deadline:
+            raw = self.next_line(max(0.0, deadline - time.monotonic()))
+            if raw is None:
+                break
+            line = json.loads(raw)
+            if predicate(line):
+                return raw, line
+            seen.append(raw[:200])
+        raise AssertionError("no %s within %.0f s; saw %r" % (what, timeout, seen))
+
+    def lines_within(self, seconds):
+        """Every line that arrives in the next `seconds` seconds."""
+        deadline = time.monotonic() + seconds
+        lines = []
+        while (remaining := deadline - time.monotonic()) > 0:
+            raw = self.next_line(remaining)
+            if raw is not None:
+                lines.append(raw)
+        return lines
+
+
+def is_track(title):
+    return lambda line: line.get("title") == title
+
+
+class RelayStreamTest(unittest.TestCase):
+    def setUp(self):
+        self.session = mpris_session.Session()
+        self.addCleanup(self.session.close)
+
+    def start_relay(self, **kwargs):
+        relay = Relay(self.session, **kwargs)
+        self.addCleanup(self.assertRelaySilentOnStderr, relay)
+        return relay
+
+    def assertRelaySilentOnStderr(self, relay):
+        if relay.process.poll() is None:
+            relay.process.terminate()
+        relay.process.wait(timeout=10)
+        relay.reader.join(timeout=10)
+        relay.process.stdout.close()
+        with relay.process.stderr:
+            self.assertEqual(relay.process.stderr.read(), b"", "the relay never writes to standard error")
+
+    def test_track_line_carries_every_key_and_the_cover_then_polls_stay_quiet(self):
+        player = self.session.start_player()
+        relay = self.start_relay()
+        raw, line = relay.wait_for(is_track("First / Song"), what="track line")
+
+        self.assertEqual(sorted(line), TRACK_KEYS)
+        self.assertEqual([key for key, _ in json.loads(raw, object_pairs_hook=lambda pairs: pairs)], TRACK_KEYS,
+                         "keys in ascending order")
+        self.assertIn(rb'"title":"First \/ Song"', raw, "slashes are escaped")
+        self.assertTrue(raw.endswith(b"}\n") and b": " not in raw and b", " not in raw, "compact")
+        self.assertEqual((line["artist"], line["album"], line["playing"], line["rate"]), ("Alice", "Album A", 1, 1))
+        self.assertEqual(line["pid"], player.pid)
+        self.assertAlmostEqual(line["duration"], mpris_session.TRACK_SECONDS, delta=0.5)
+        self.assertGreaterEqual(line["elapsed"], 0)
+        self.assertAlmostEqual(line["timestamp"], time.time(), delta=30)
+        cover = os.path.join(os.path.dirname(self.session.tracks[0]), "cover.png")
+        with open(cover, "rb") as f:
+            self.assertEqual(base64.b64decode(line["artwork"], validate=True), f.read())
+
+        # The line after the cover differs from it only by leaving the cover out; then nothing while the
+        # track plays on unchanged.
+        later = relay.lines_within(QUIET_SECONDS)
+        self.assertLessEqual(len(later), 1, later)
+        if later:
+            without_cover = dict(line)
+            del without_cover["artwork"]
+            self.assertEqual(json.loads(later[0]), without_cover)
+
+    def test_pause_seek_and_quit_each_give_their_line(self):
+        player = self.session.start_player()
+        relay = self.start_relay()
+        relay.wait_for(lambda l: l.get("title") == "First / Song" and l["playing"] == 1, what="playing line")
+
+        self.session.playerctl(player.player_name, "pause")
+        _, paused = relay.wait_for(lambda l: l.get("playing") == 0, what='"playing":0 line')
+        self.assertEqual(paused["title"], "First / Song")
+
+        self.session.playerctl(player.player_name, "position", "30")
+        _, seeked = relay.wait_for(lambda l: abs(l.get("elapsed", -100) - 30) < 1.5, what="line after the seek")
+        self.assertEqual(seeked["playing"], 0)
+        self.assertEqual(relay.lines_within(QUIET_SECONDS), [], "one line per seek")
+
+        player.terminate()
+        player.wait(timeout=10)
+        raw, _ = relay.wait_for(lambda l: "empty" in l, what="empty line")
+        self.assertEqual(raw, b'{"empty":true}\n')
+
+    def test_reports_the_player_that_most_recently_started_playing(self):
+        first = self.session.start_player([self.session.tracks[0]])
+        relay = self.start_relay()
+        relay.wait_for(is_track("First / Song"), what="first player's track")
+
+        second = self.session.start_player([self.session.tracks[1]])
+        _, line = relay.wait_for(is_track("Second"), what="second player's track")
+        self.assertEqual((line["pid"], line["playing"]), (second.pid, 1))
+
+        self.session.playerctl(second.player_name, "pause")
+        _, line = relay.wait_for(is_track("First / Song"), what="back to the player that still plays")
+        self.assertEqual((line["pid"], line["playing"]), (first.pid, 1))
+
+    def test_exits_with_status_0_soon_after_its_parent_is_killed(self):
+        self.session.start_player()
+        # Adopt the orphan, as a desktop's service manager would: its parent id then never becomes 1.
+        PR_SET_CHILD_SUBREAPER = 36
+        libc = ctypes.CDLL(None, use_errno=True)
+        self.assertEqual(libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0), 0)
+        self.addCleanup(libc.prctl, PR_SET_CHILD_SUBREAPER, 0, 0, 0, 0)
+
+        relay = self.start_relay(command_prefix=("/bin/sh", "-c", 'echo "$$"; "$@" & echo "$!"; wait', "sh"))
+        parent_pid = int(relay.next_line(30))
+        relay_pid = int(relay.next_line(30))
+        relay.wait_for(is_track("First / Song"), what="track line")
+
+        os.kill(parent_pid, signal.SIGKILL)
+        killed = time.monotonic()
+        relay.process.wait(timeout=10)  # the shell
+
+        def relay_status():
+            try:
+                pid, status = os.waitpid(relay_pid, os.WNOHANG)
+            except ChildProcessError:  # not adopted yet
+                return None
+            return (pid, status) if pid == relay_pid else None
+
+        _, status = wait_until(relay_status, timeout=30, interval=0.01, what="the relay to exit")
+        self.assertLessEqual(time.monotonic() - killed, 2.5)
+        self.assertTrue(os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0, status)
+
+    def test_returns_at_once_without_output_when_there_is_no_session_bus(self):
+        env = dict(self.session.env)
+        env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(self.session.folder, "no-such-bus")
+        result = subprocess.run(
+            ["/usr/bin/perl", os.path.join(SHARE_DIR, "playback-relay.pl"), os.path.join(SHARE_DIR, "PlaybackRelay.so")],
+            env=env, capture_output=True, timeout=30)
+        self.assertEqual((result.stdout, result.stderr), (b"", b""))
+
+
+if __name__ == "__main__":
+    SHARE_DIR = os.path.abspath(sys.argv[1])
+    unittest.main(argv=[sys.argv[0], *sys.argv[2:]], verbosity=2)

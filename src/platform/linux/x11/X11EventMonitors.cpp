@@ -1,5 +1,6 @@
 #include "platform/linux/x11/X11EventMonitors.h"
 
+#include "platform/linux/qt/GlobalCoordinates.h"
 #include "platform/linux/x11/X11EventConnection.h"
 #include "platform/linux/x11/X11Pointer.h"
 
@@ -149,12 +150,20 @@ void X11EventMonitors::deliverPending()
     pointer_.releaseSnapshot();
 }
 
-void X11EventMonitors::deliverLocal(MouseEventKind kind)
+void X11EventMonitors::deliverLocal(MouseEventKind kind, const QMouseEvent& event)
 {
+    // The event knows where it happened: no round trip needed.
+    X11Pointer::State state;
+    state.location = GlobalCoordinates::fromQt(event.globalPosition());
+    const Qt::MouseButtons buttons = event.buttons();
+    state.buttons = (buttons & Qt::LeftButton ? 1u : 0u) | (buttons & Qt::RightButton ? 2u : 0u)
+                    | (buttons & Qt::MiddleButton ? 4u : 0u);
+    pointer_.holdSnapshot(state);
     auto handlers = local_;
     for (auto& [token, handler] : handlers) {
         handler(kind);
     }
+    pointer_.releaseSnapshot();
 }
 
 bool X11EventMonitors::eventFilter(QObject* watched, QEvent* event)
@@ -163,28 +172,19 @@ bool X11EventMonitors::eventFilter(QObject* watched, QEvent* event)
     if (!watched->isWindowType()) {
         return false;
     }
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            deliverLocal(MouseEventKind::LeftMouseDown);
-        }
-        break;
-    case QEvent::MouseButtonRelease:
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            deliverLocal(MouseEventKind::LeftMouseUp);
-        }
-        break;
-    case QEvent::MouseMove: {
-        const auto buttons = static_cast<QMouseEvent*>(event)->buttons();
-        if (buttons & Qt::LeftButton) {
-            deliverLocal(MouseEventKind::LeftMouseDragged);
-        } else if (buttons == Qt::NoButton) {
-            deliverLocal(MouseEventKind::MouseMoved);
-        }
-        break;
+    const auto type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove) {
+        return false;
     }
-    default:
-        break;
+    const auto& mouse = *static_cast<QMouseEvent*>(event);
+    if (type == QEvent::MouseButtonPress && mouse.button() == Qt::LeftButton) {
+        deliverLocal(MouseEventKind::LeftMouseDown, mouse);
+    } else if (type == QEvent::MouseButtonRelease && mouse.button() == Qt::LeftButton) {
+        deliverLocal(MouseEventKind::LeftMouseUp, mouse);
+    } else if (type == QEvent::MouseMove && (mouse.buttons() & Qt::LeftButton)) {
+        deliverLocal(MouseEventKind::LeftMouseDragged, mouse);
+    } else if (type == QEvent::MouseMove && mouse.buttons() == Qt::NoButton) {
+        deliverLocal(MouseEventKind::MouseMoved, mouse);
     }
     return false;  // never consumed
 }

@@ -6,6 +6,8 @@
 
 #include <QObject>
 
+class QMouseEvent;
+
 #include <map>
 #include <vector>
 
@@ -35,7 +37,7 @@ private:
     void onEvent(const xcb_generic_event_t& event);
     void queue(MouseEventKind kind);
     void deliverPending();
-    void deliverLocal(MouseEventKind kind);
+    void deliverLocal(MouseEventKind kind, const QMouseEvent& event);
 
     X11EventConnection* connection_;
     X11Pointer& pointer_;

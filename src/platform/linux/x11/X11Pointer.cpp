@@ -50,6 +50,11 @@ void X11Pointer::holdSnapshot()
     snapshot_ = query();
 }
 
+void X11Pointer::holdSnapshot(const State& state)
+{
+    snapshot_ = state;
+}
+
 void X11Pointer::releaseSnapshot()
 {
     snapshot_.reset();

@@ -24,8 +24,10 @@ public:
 
     State query() const;
 
-    // While a snapshot is held, location() and pressedButtons() answer from it.
+    // While a snapshot is held, location() and pressedButtons() answer from it: the one queried now, or
+    // one an event brought along.
     void holdSnapshot();
+    void holdSnapshot(const State& state);
     void releaseSnapshot();
 
 private:

@@ -1,0 +1,82 @@
+#include "AppDelegate.h"
+
+#include "Notch/NotchController.h"
+#include "platform/linux/LinuxPlatform.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace nolta {
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+// Only what is safe inside a signal handler: one byte into the pipe.
+void onTerminationSignal(int signal)
+{
+    const int savedErrno = errno;
+    const char byte = char(signal);
+    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+    errno = savedErrno;
+}
+
+}  // namespace
+
+AppDelegate::AppDelegate(QCoreApplication& application)
+{
+    watchTerminationSignals();
+    connect(&application, &QCoreApplication::aboutToQuit, this, [this] { applicationWillTerminate(); });
+    QTimer::singleShot(0, this, [this] { applicationDidFinishLaunching(); });
+}
+
+AppDelegate::~AppDelegate()
+{
+    // The controller holds references into the platform's adapters.
+    controller_.reset();
+    platform_.reset();
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    platform_ = std::make_unique<LinuxPlatform>();
+    auto controller = NotchController::create(platform_->notchPlatform());
+    controller->start();
+    controller_ = std::move(controller);
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    if (controller_) {
+        controller_->stop();
+    }
+}
+
+void AppDelegate::watchTerminationSignals()
+{
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        return;  // the default actions stay: better an abrupt end than none
+    }
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [] {
+        char bytes[16];
+        while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        QCoreApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+}  // namespace nolta

@@ -1,0 +1,94 @@
+#include "platform/linux/LinuxPlatform.h"
+
+#include "base/Clock.h"
+#include "platform/linux/GnomeAccessibility.h"
+#include "platform/linux/NoHaptics.h"
+#include "platform/linux/PosixChildProcess.h"
+#include "platform/linux/dbus/DBusNotifications.h"
+#include "platform/linux/qt/QtAppEvents.h"
+#include "platform/linux/qt/QtMainQueue.h"
+#include "platform/linux/qt/QtImageCodec.h"
+#include "platform/linux/qt/QtPanelFactory.h"
+#include "platform/linux/qt/QtScreens.h"
+#include "platform/linux/x11/X11DragPasteboard.h"
+#include "platform/linux/x11/X11EventConnection.h"
+#include "platform/linux/x11/X11EventMonitors.h"
+#include "platform/linux/x11/X11PanelStack.h"
+#include "platform/linux/x11/X11Pointer.h"
+#include "platform/linux/xdg/IniDefaults.h"
+#include "platform/linux/xdg/XdgLoginItems.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+
+namespace nolta {
+
+namespace {
+
+struct QtX11 {
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t root = XCB_NONE;
+};
+
+QtX11 qtX11()
+{
+    QtX11 x11;
+    if (auto* native = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        x11.connection = native->connection();
+        // The root of the screen named by DISPLAY, which Qt uses too.
+        int screen = 0;
+        const QByteArray display = qgetenv("DISPLAY");
+        if (const int dot = display.lastIndexOf('.'); dot > display.lastIndexOf(':')) {
+            screen = display.mid(dot + 1).toInt();
+        }
+        auto roots = xcb_setup_roots_iterator(xcb_get_setup(x11.connection));
+        for (int i = 0; i < screen && roots.rem; ++i) {
+            xcb_screen_next(&roots);
+        }
+        if (roots.data) {
+            x11.root = roots.data->root;
+        }
+    }
+    return x11;
+}
+
+}  // namespace
+
+LinuxPlatform::LinuxPlatform()
+{
+    const QtX11 x11 = qtX11();
+    mainQueue_ = std::make_unique<QtMainQueue>();
+    events_ = X11EventConnection::open();
+    screens_ = std::make_unique<QtScreens>();
+    pointer_ = std::make_unique<X11Pointer>(x11.connection, x11.root);
+    eventMonitors_ = std::make_unique<X11EventMonitors>(events_.get(), *pointer_);
+    dragPasteboard_ = std::make_unique<X11DragPasteboard>(x11.connection, events_.get());
+    haptics_ = std::make_unique<NoHaptics>();
+    defaults_ = std::make_unique<IniDefaults>();
+    loginItems_ = std::make_unique<XdgLoginItems>();
+    notifications_ = std::make_unique<DBusNotifications>();
+    appEvents_ = std::make_unique<QtAppEvents>();
+    accessibility_ = std::make_unique<GnomeAccessibility>();
+    panelStack_ = std::make_shared<X11PanelStack>(events_.get());
+    panels_ = std::make_unique<QtPanelFactory>(panelStack_, *loginItems_, *accessibility_);
+    processes_ = std::make_unique<PosixChildProcessLauncher>(*mainQueue_);
+    imageCodec_ = std::make_unique<QtImageCodec>();
+}
+
+std::string LinuxPlatform::resourceDirectory()
+{
+    // The build tree mirrors the installed one: <prefix>/bin/nolta and <prefix>/share/nolta/.
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/nolta")).toStdString();
+}
+
+LinuxPlatform::~LinuxPlatform() = default;
+
+NotchPlatform LinuxPlatform::notchPlatform()
+{
+    return {SystemClock::shared(), *mainQueue_, *screens_, *pointer_, *eventMonitors_, *dragPasteboard_,
+            *haptics_, *panels_, *defaults_, *loginItems_, *notifications_, *appEvents_, *processes_,
+            *imageCodec_, RelayCommandLine::inResourceDirectory(resourceDirectory())};
+}
+
+}  // namespace nolta

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Notch/NotchController.h"
+
+#include <memory>
+#include <string>
+
+namespace nolta {
+
+class DBusNotifications;
+class GnomeAccessibility;
+class IniDefaults;
+class ImageCodec;
+class NoHaptics;
+class PosixChildProcessLauncher;
+class QtAppEvents;
+class QtMainQueue;
+class QtPanelFactory;
+class QtScreens;
+class X11DragPasteboard;
+class X11EventConnection;
+class X11EventMonitors;
+class X11PanelStack;
+class X11Pointer;
+class XdgLoginItems;
+
+// Every Linux adapter of the program, created once after the Qt application and released before it.
+class LinuxPlatform {
+public:
+    LinuxPlatform();
+    ~LinuxPlatform();
+    LinuxPlatform(const LinuxPlatform&) = delete;
+    LinuxPlatform& operator=(const LinuxPlatform&) = delete;
+
+    NotchPlatform notchPlatform();
+
+    IniDefaults& defaults() { return *defaults_; }
+
+    // Where the relay's loader script and library are shipped.
+    static std::string resourceDirectory();
+
+private:
+    std::unique_ptr<QtMainQueue> mainQueue_;
+    std::unique_ptr<X11EventConnection> events_;
+    std::unique_ptr<QtScreens> screens_;
+    std::unique_ptr<X11Pointer> pointer_;
+    std::unique_ptr<X11EventMonitors> eventMonitors_;
+    std::unique_ptr<X11DragPasteboard> dragPasteboard_;
+    std::unique_ptr<NoHaptics> haptics_;
+    std::unique_ptr<IniDefaults> defaults_;
+    std::unique_ptr<XdgLoginItems> loginItems_;
+    std::unique_ptr<DBusNotifications> notifications_;
+    std::unique_ptr<QtAppEvents> appEvents_;
+    std::unique_ptr<GnomeAccessibility> accessibility_;
+    std::shared_ptr<X11PanelStack> panelStack_;
+    std::unique_ptr<QtPanelFactory> panels_;
+    std::unique_ptr<PosixChildProcessLauncher> processes_;
+    std::unique_ptr<ImageCodec> imageCodec_;
+};
+
+}  // namespace nolta

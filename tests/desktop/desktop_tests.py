@@ -1,0 +1,389 @@
+#!/usr/bin/python3
+"""Nolta on a real X11 desktop: each case starts its own virtual session, runs the program and checks what
+a person sees on the screen and what other programs see (files, windows, exit status).
+
+    desktop_tests.py CASE --nolta PATH --tools DIR [--artifacts DIR]
+"""
+
+import argparse
+import os
+import signal
+import sys
+import time
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from nolta_session import BACKGROUND, SCREEN_WIDTH, Session, holds_for, wait_until  # noqa: E402
+
+# The virtual notch without a window manager: 190 wide, 24 high, centred at the top. Opened, the sheet
+# is 780 wide (804 with its top flares) and 150 deeper than the notch.
+MID_X = SCREEN_WIDTH // 2
+NOTCH_HEIGHT = 24
+SHEET_BODY = 780
+SHEET_TOP = 804
+SHEET_DEPTH = 150
+AWAY = (MID_X, 800)
+ON_NOTCH = (MID_X, 8)
+TARGET_COLOUR = (0x88, 0x44, 0x22)
+PANEL_COLOUR = (0x20, 0x20, 0x20)
+DEADLINE = 20  # seconds for anything to show; generous for a loaded machine
+
+WELCOMED = "[General]\nautostartConfigured=true\nwelcomed=true\n"
+
+
+def is_black(rgb):
+    return all(channel < 24 for channel in rgb)
+
+
+def is_near(rgb, expected, tolerance=12):
+    return all(abs(a - b) <= tolerance for a, b in zip(rgb, expected))
+
+
+class Desktop:
+    """What the tests ask of the screen, in the terms of the notch."""
+
+    def __init__(self, session, nolta, notch_height=NOTCH_HEIGHT, mid_x=MID_X):
+        self.s = session
+        self.nolta = nolta
+        self.nh = notch_height
+        self.mid_x = mid_x
+
+    def start(self, defaults=WELCOMED, env_changes=None):
+        if defaults is not None:
+            folder = os.path.join(self.s.config_home, "Nolta")
+            os.makedirs(folder, exist_ok=True)
+            with open(os.path.join(folder, "Nolta.conf"), "w") as f:
+                f.write(defaults)
+        self.s.start_nolta(self.nolta, env_changes)
+        wait_until(self.closed_notch_shown, DEADLINE, "the closed notch")
+
+    # A point of the sheet's bottom padding: black only while the sheet is out, whatever the content.
+    def sheet_point(self):
+        return (self.mid_x, self.nh + SHEET_DEPTH - 8)
+
+    def is_open(self):
+        return is_black(self.s.pixel(*self.sheet_point()))
+
+    def is_closed(self):
+        return self.closed_notch_shown() and not self.is_open()
+
+    def closed_notch_shown(self):
+        return is_black(self.s.pixel(self.mid_x, self.nh // 2))
+
+    def wait_open(self, what="the notch to open"):
+        wait_until(self.is_open, DEADLINE, what)
+
+    def wait_closed(self, what="the notch to close"):
+        wait_until(self.is_closed, DEADLINE, what)
+
+    def black_extent(self, y, x0=None, x1=None):
+        """The first and last black pixel of row `y`, searched from the outside in."""
+        x0 = self.mid_x - 500 if x0 is None else x0
+        x1 = self.mid_x + 500 if x1 is None else x1
+        pixels = [tuple(int(word[i:i + 2], 16) for i in (0, 2, 4)) for word in self.s.probe(f"row {y} {x0} {x1}").split()]
+        black = [i for i, rgb in enumerate(pixels) if is_black(rgb)]
+        if not black:
+            return None
+        return x0 + black[0], x0 + black[-1]
+
+    def move(self, point):
+        self.s.pointer("move", *point)
+
+    def edge_light_window(self):
+        full = [w for w in self.s.nolta_windows() if w["width"] == SCREEN_WIDTH and w["override"]]
+        assert len(full) == 1, f"one full-screen edge-light window expected, found {full}"
+        return full[0]
+
+    def glow_shown(self):
+        return self.s.pixel(20, 540)[0] > 200 and self.s.pixel(20, 540)[2] > 150
+
+
+def read(path):
+    with open(path) as f:
+        return f.read()
+
+
+# -- cases ------------------------------------------------------------------------------------------------
+
+def case_first_start(s, nolta):
+    """The welcome opens the notch soon after the first start and closes it with the pointer away; the
+    login item and the defaults are written."""
+    d = Desktop(s, nolta)
+    d.move(AWAY)
+    d.start(defaults=None)
+    wait_until(d.is_open, DEADLINE, "the welcome to open the notch")
+    opened = time.monotonic()
+    assert holds_for(d.is_open, 0.8), "the welcome closed the notch at once"
+    wait_until(d.is_closed, DEADLINE, "the welcome to close the notch")
+    assert time.monotonic() - opened >= 1.0, "the welcome closed the notch without waiting"
+
+    entry = read(os.path.join(s.config_home, "autostart", "nolta.desktop"))
+    assert f'Exec="{os.path.realpath(nolta)}"\n' in entry, entry
+    assert "[Desktop Entry]" in entry and "Hidden=true" not in entry
+    conf = read(os.path.join(s.config_home, "Nolta", "Nolta.conf"))
+    assert "[General]" in conf and "welcomed=true" in conf and "autostartConfigured=true" in conf, conf
+
+
+def case_second_start(s, nolta):
+    """A second start shows no welcome, and a login item the user removed stays removed."""
+    d = Desktop(s, nolta)
+    d.move(AWAY)
+    d.start(defaults=None)
+    conf = os.path.join(s.config_home, "Nolta", "Nolta.conf")
+    wait_until(lambda: "autostartConfigured=true" in read(conf), DEADLINE, "the first start's defaults")
+    assert s.stop_nolta() == 0
+    entry = os.path.join(s.config_home, "autostart", "nolta.desktop")
+    os.remove(entry)
+
+    d.start(defaults=None)
+    assert holds_for(d.is_closed, 3.0), "the second start opened the notch"
+    assert not os.path.exists(entry), "the login item came back"
+
+
+def case_hover(s, nolta):
+    """The pointer on the notch opens the 804-point sheet at once; leaving closes it; a press held from
+    inside keeps it open until released."""
+    d = Desktop(s, nolta)
+    d.move(AWAY)
+    d.start()
+    d.move((MID_X, 300))
+    assert holds_for(d.is_closed, 0.5), "the notch opened without the pointer on it"
+
+    d.move(ON_NOTCH)
+    d.wait_open()
+    wait_until(lambda: d.black_extent(d.nh + 100) == (MID_X - SHEET_BODY // 2, MID_X + SHEET_BODY // 2 - 1),
+               DEADLINE, "the sheet to settle at 780 points")
+    # The flares meet the top edge tangentially: the first pixel row is black a few pixels short of 804.
+    left, right = d.black_extent(0)
+    assert SHEET_TOP - 14 <= right - left + 1 <= SHEET_TOP, f"top edge {left}..{right}"
+
+    d.move(AWAY)
+    d.wait_closed()
+
+    d.move(ON_NOTCH)
+    d.wait_open()
+    inside = (MID_X - 380, d.nh + 140)  # the sheet's bottom-left padding
+    s.pointer("move", *inside, "down", 1, "glide", *inside, *AWAY, 600)
+    assert holds_for(d.is_open, 1.5), "the notch closed under a held press"
+    s.pointer("up", 1)
+    d.wait_closed("the notch to close after the release")
+
+
+def case_notifications(s, nolta):
+    """The three D-Bus signals: open pins the notch with the pointer away, close closes it, ringlight shows
+    the glow and removes its window after the second toggle."""
+    d = Desktop(s, nolta)
+    d.move(AWAY)
+    d.start()
+    s.dbus_signal("open")
+    d.wait_open()
+    assert holds_for(d.is_open, 1.5), "the pinned notch closed with the pointer away"
+    s.dbus_signal("close")
+    d.wait_closed()
+
+    assert not d.edge_light_window()["mapped"]
+    s.dbus_signal("ringlight")
+    wait_until(d.glow_shown, DEADLINE, "the glow along the screen edges")
+    assert d.edge_light_window()["mapped"]
+    assert is_near(s.pixel(MID_X, 540), BACKGROUND), "the ring light covers the middle of the screen"
+    assert d.closed_notch_shown(), "the edge light covers the notch"
+    s.dbus_signal("ringlight")
+    wait_until(lambda: not d.edge_light_window()["mapped"], DEADLINE, "the edge-light window to go")
+    assert is_near(s.pixel(20, 540), BACKGROUND)
+
+
+def case_click_through(s, nolta):
+    """A window mapped later goes below the notch, and clicks on the closed notch's window reach it; the
+    opened notch keeps its clicks."""
+    d = Desktop(s, nolta)
+    d.move(AWAY)
+    d.start()
+    target = s.open_window("target", 0, 0, SCREEN_WIDTH, 700, "%02x%02x%02x" % TARGET_COLOUR)
+    wait_until(lambda: is_near(s.pixel(MID_X, 300), TARGET_COLOUR), DEADLINE, "the target window")
+    wait_until(d.closed_notch_shown, DEADLINE, "the notch back above the new window")
+
+    point = (MID_X, 100)  # inside the notch window, below the closed shape
+    s.pointer("move", *point, "down", 1, "up", 1)
+    assert s.read_line(target, DEADLINE) == f"press {point[0]} {point[1]} 1", "the click did not pass through"
+
+    d.move(ON_NOTCH)
+    wait_until(lambda: is_black(s.pixel(*point)), DEADLINE, "the opened notch")
+    s.pointer("move", *point, "down", 1, "up", 1, "move", MID_X - 400, 650, "down", 1, "up", 1)
+    # The first press the target sees is the one outside the sheet.
+    assert s.read_line(target, DEADLINE) == f"press {MID_X - 400} 650 1", "the opened notch let a click through"
+
+
+def case_top_panel(s, nolta):
+    """Under a window manager, a top panel with a strut makes the virtual notch as tall as the panel."""
+    d = Desktop(s, nolta)
+    d.move(AWAY)
+    d.start()
+    assert is_black(s.pixel(MID_X, 20)) and not is_black(s.pixel(MID_X, 30)), "a 24-point notch expected"
+
+    s.open_window("panel", 40, "%02x%02x%02x" % PANEL_COLOUR)
+    wait_until(lambda: is_near(s.pixel(MID_X + 400, 20), PANEL_COLOUR), DEADLINE, "the panel")
+    wait_until(lambda: is_black(s.pixel(MID_X, 37)), DEADLINE, "the notch to grow to the panel's height")
+    assert not is_black(s.pixel(MID_X, 44)), "the notch grew beyond the panel"
+    d.nh = 40
+    d.move(ON_NOTCH)
+    d.wait_open()
+    d.move(AWAY)
+    d.wait_closed()
+
+
+def case_unreadable_defaults(s, nolta):
+    """A defaults file that is not INI: the registered defaults apply, Nolta writes its settings afresh and
+    keeps the unreadable file beside them."""
+    d = Desktop(s, nolta)
+    garbage = bytes(range(256)) * 4
+    folder = os.path.join(s.config_home, "Nolta")
+    os.makedirs(folder)
+    with open(os.path.join(folder, "Nolta.conf"), "wb") as f:
+        f.write(garbage)
+    d.move(AWAY)
+    d.start(defaults=None)
+    d.wait_open("the welcome, since nothing readable says otherwise")
+    d.wait_closed()
+    conf = read(os.path.join(folder, "Nolta.conf"))
+    assert "welcomed=true" in conf and "autostartConfigured=true" in conf, conf
+    with open(os.path.join(folder, "Nolta.conf.unreadable"), "rb") as f:
+        assert f.read() == garbage
+    assert s.stop_nolta() == 0
+
+
+def case_unwritable_config(s, nolta):
+    """The config folder cannot be created: Nolta runs on the registered defaults and loses nothing it
+    had."""
+    d = Desktop(s, nolta)
+    blocker = os.path.join(s.dir, "not-a-folder")
+    with open(blocker, "w") as f:
+        f.write("a file where the config folder should be\n")
+    d.move(AWAY)
+    d.start(defaults=None, env_changes={"XDG_CONFIG_HOME": os.path.join(blocker, "config")})
+    d.wait_open("the welcome")
+    d.wait_closed()
+    d.move(ON_NOTCH)
+    d.wait_open()
+    d.move(AWAY)
+    d.wait_closed()
+    assert read(blocker) == "a file where the config folder should be\n"
+    assert s.stop_nolta() == 0
+
+
+def case_no_bus(s, nolta):
+    """Without a D-Bus session Nolta runs without the notifications and says nothing about it."""
+    d = Desktop(s, nolta)
+    d.move(AWAY)
+    d.start(env_changes={"DBUS_SESSION_BUS_ADDRESS": None})
+    d.move(ON_NOTCH)
+    d.wait_open()
+    d.move(AWAY)
+    d.wait_closed()
+    assert s.stop_nolta() == 0
+    said = s.nolta_said().lower()
+    assert "bus" not in said, said
+
+
+def case_smaller_screen(s, nolta):
+    """The screen shrinks to 1280 × 720 while the notch is open: the windows follow to the new centre."""
+    d = Desktop(s, nolta)
+    d.move(AWAY)
+    d.start()
+    s.dbus_signal("open")
+    d.wait_open()
+    s.xrandr("--newmode", "1280x720", "74.25", "1280", "1390", "1430", "1650", "720", "725", "730", "750")
+    s.xrandr("--addmode", "screen", "1280x720")
+    s.xrandr("--output", "screen", "--mode", "1280x720")
+    small = Desktop(s, nolta, mid_x=640)
+    wait_until(small.is_open, DEADLINE, "the open sheet at the new centre")
+    wait_until(lambda: small.black_extent(small.nh + 100, 100, 1180) == (640 - SHEET_BODY // 2, 640 + SHEET_BODY // 2 - 1),
+               DEADLINE, "the sheet centred on the smaller screen")
+    s.dbus_signal("close")
+    wait_until(small.is_closed, DEADLINE, "the notch to close on the smaller screen")
+    s.xrandr("--output", "screen", "--mode", "1920x1080")
+    wait_until(d.closed_notch_shown, DEADLINE, "the notch back at the centre of the large screen")
+    assert s.nolta_running()
+
+
+def case_no_compositor(s, nolta):
+    """Without a compositor the windows are shaped to what they draw: no black rectangle, closed or open,
+    and the ring light leaves the middle of the screen alone."""
+    d = Desktop(s, nolta)
+    d.move(AWAY)
+    d.start()
+    window_corner = (MID_X - 442 + 4, 4)
+    for point in (window_corner, (MID_X, 100), (MID_X - 120, 10)):
+        assert is_near(s.pixel(*point), BACKGROUND), f"black where nothing is drawn: {point}"
+    d.move(ON_NOTCH)
+    d.wait_open()
+    wait_until(lambda: d.black_extent(d.nh + 100) == (MID_X - SHEET_BODY // 2, MID_X + SHEET_BODY // 2 - 1),
+               DEADLINE, "the sheet to settle")
+    for point in (window_corner, (MID_X, d.nh + SHEET_DEPTH + 20), (MID_X - 420, 100)):
+        assert is_near(s.pixel(*point), BACKGROUND), f"black beside the opened sheet: {point}"
+    d.move(AWAY)
+    d.wait_closed()
+    s.dbus_signal("ringlight")
+    wait_until(d.glow_shown, DEADLINE, "the glow")
+    assert is_near(s.pixel(MID_X, 540), BACKGROUND), "the ring light blackens the screen"
+
+
+def case_termination_signals(s, nolta):
+    """SIGTERM, SIGINT and SIGHUP end Nolta through its normal stop: exit status 0, windows gone."""
+    d = Desktop(s, nolta)
+    d.move(AWAY)
+    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        d.start()
+        pid = s.nolta.pid
+        status = s.stop_nolta(sig)
+        assert status == 0, f"{sig.name}: exit status {status}"
+        assert not [w for w in s.windows() if w["pid"] == pid], f"{sig.name}: windows left behind"
+
+
+CASES = {
+    "first_start": (case_first_start, {}),
+    "second_start": (case_second_start, {}),
+    "hover": (case_hover, {}),
+    "notifications": (case_notifications, {}),
+    "click_through": (case_click_through, {}),
+    "top_panel": (case_top_panel, {"window_manager": True}),
+    "unreadable_defaults": (case_unreadable_defaults, {}),
+    "unwritable_config": (case_unwritable_config, {}),
+    "no_bus": (case_no_bus, {"bus": False}),
+    "smaller_screen": (case_smaller_screen, {}),
+    "no_compositor": (case_no_compositor, {"compositor": False}),
+    "termination_signals": (case_termination_signals, {}),
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("--nolta", required=True)
+    parser.add_argument("--tools", required=True)
+    parser.add_argument("--artifacts", help="where to leave the session's files and a screenshot on failure")
+    args = parser.parse_args()
+
+    run, options = CASES[args.case]
+    session = Session(args.tools, **options)
+    try:
+        session.start()
+        run(session, os.path.abspath(args.nolta))
+    except BaseException:
+        traceback.print_exc()
+        if args.artifacts:
+            os.makedirs(args.artifacts, exist_ok=True)
+            try:
+                print("screenshot:", session.screenshot(os.path.join(args.artifacts, args.case + ".png")))
+            except Exception:
+                pass
+            session.keep_dir = os.path.join(args.artifacts, args.case)
+            print("session files:", session.keep_dir)
+        session.close()
+        return 1
+    session.close()
+    print(f"{args.case}: passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

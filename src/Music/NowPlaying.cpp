@@ -57,7 +57,7 @@ double NowPlaying::elapsed(Instant at) const
     return value > length ? length : value;
 }
 
-// MARK: relay process
+// Relay process supervision.
 
 void NowPlaying::start()
 {
@@ -85,6 +85,7 @@ void NowPlaying::start()
     process_ = platform_.processes.launch(relay.executable, {relay.script, relay.library}, std::move(handlers));
     if (process_) {
         runningLaunch_ = launch;
+        resetBuffer();  // a new stream; whatever a stopped relay left unfinished is not part of it
     }
 }
 
@@ -124,7 +125,7 @@ void NowPlaying::resetBuffer()
     discardingLine_ = false;
 }
 
-// MARK: lines
+// Reading and applying lines.
 
 void NowPlaying::consume(std::string_view chunk)
 {
@@ -229,7 +230,7 @@ void NowPlaying::apply(const nlohmann::json& line)
     }
 }
 
-// MARK: artwork
+// Artwork.
 
 void NowPlaying::setArtwork(std::span<const std::uint8_t> data)
 {
@@ -255,7 +256,7 @@ void NowPlaying::cancelFallbackArtwork()
     }
 }
 
-// MARK: commands
+// Playback commands.
 
 void NowPlaying::togglePlayPause()
 {

@@ -160,7 +160,7 @@ TEST_F(NowPlayingLines, PropertiesNotifyOnlyOnARealChange)
     EXPECT_EQ(changes, 1);
 }
 
-// MARK: artwork
+// Artwork.
 
 // Bytes the fake decoder takes for a picture, as base64.
 std::string cover(std::string_view tail = "cover")

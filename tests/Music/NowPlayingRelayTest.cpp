@@ -27,7 +27,7 @@ private:
     std::shared_ptr<NowPlaying> model_;
 };
 
-// MARK: supervision
+// Supervision.
 
 TEST_F(NowPlayingRelay, StartRunsThePerlLoaderWithTheLibraryAndOnlyOnce)
 {
@@ -137,10 +137,11 @@ TEST_F(NowPlayingRelay, StartAfterStopRunsExactlyOneRelay)
     EXPECT_EQ(processes.launchAttempts, 2);
     EXPECT_EQ(processes.runningCount(), 1);
 
+    relay().write(R"({"title":"Unfinis)");
     model->stop();
     model->start();
     FakeChild& stopped = *processes.children[1];
-    stopped.write(R"({"title":"Stale"})" "\n");  // late output of a relay already let go of
+    stopped.write(R"(hed"})" "\n" R"({"title":"Stale"})" "\n");  // late output of a relay already let go of
     EXPECT_EQ(model->title(), "");
     relay().write(R"({"title":"Current"})" "\n");
     EXPECT_EQ(model->title(), "Current");
@@ -174,7 +175,7 @@ TEST(NowPlayingInTheController, TheControllerStartsAndStopsTheRelay)
     EXPECT_TRUE(fake.processes.last().terminateRequested);
 }
 
-// MARK: reading lines
+// Reading lines.
 
 TEST_F(NowPlayingRelay, ChunksSplitAtNewlinesAndLinesApplyInOrder)
 {

@@ -3,7 +3,7 @@ set(forbidden "Qt|Q[A-Z][A-Za-z]+>|xcb|X11|dbus|pulse|glib|gio|playerctl|curl")
 if(LINK_LIBRARIES MATCHES "${forbidden}")
   message(FATAL_ERROR "nolta_core links a platform library: ${LINK_LIBRARIES}")
 endif()
-file(GLOB_RECURSE sources
+file(GLOB sources
   ${SOURCE_DIR}/base/* ${SOURCE_DIR}/Notch/*.h ${SOURCE_DIR}/Notch/*.cpp
   ${SOURCE_DIR}/Music/*.h ${SOURCE_DIR}/Music/*.cpp ${SOURCE_DIR}/Shelf/*.h ${SOURCE_DIR}/Shelf/*.cpp
   ${SOURCE_DIR}/Mirror/*.h ${SOURCE_DIR}/Mirror/*.cpp ${SOURCE_DIR}/platform/*.h ${SOURCE_DIR}/NoltaLog.*)

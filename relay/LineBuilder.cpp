@@ -16,33 +16,12 @@ std::uint64_t artworkHash(std::span<const std::uint8_t> bytes)
     return hash;
 }
 
-void appendBase64(std::string& out, std::span<const std::uint8_t> bytes)
-{
-    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    const std::size_t start = out.size();
-    out.resize(start + (bytes.size() + 2) / 3 * 4);
-    char* p = out.data() + start;
-    std::size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
-        const std::uint32_t v = std::uint32_t(bytes[i]) << 16 | std::uint32_t(bytes[i + 1]) << 8 | bytes[i + 2];
-        *p++ = alphabet[v >> 18];
-        *p++ = alphabet[(v >> 12) & 63];
-        *p++ = alphabet[(v >> 6) & 63];
-        *p++ = alphabet[v & 63];
-    }
-    if (const std::size_t rest = bytes.size() - i; rest > 0) {
-        std::uint32_t v = std::uint32_t(bytes[i]) << 16;
-        if (rest == 2) {
-            v |= std::uint32_t(bytes[i + 1]) << 8;
-        }
-        *p++ = alphabet[v >> 18];
-        *p++ = alphabet[(v >> 12) & 63];
-        *p++ = rest == 2 ? alphabet[(v >> 6) & 63] : '=';
-        *p++ = '=';
-    }
-}
-
 namespace {
+
+std::size_t base64Length(std::size_t bytes)
+{
+    return (bytes + 2) / 3 * 4;
+}
 
 // Length of the well-formed UTF-8 sequence at the start of `s`, or 0 when it is malformed.
 std::size_t utf8SequenceLength(std::string_view s)
@@ -125,6 +104,49 @@ bool appendNumber(std::string& out, double value)
     return true;
 }
 
+// The cover as a JSON string: base64 with its "/" escaped like every other slash in a line.
+void appendArtwork(std::string& out, std::span<const std::uint8_t> bytes)
+{
+    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const std::size_t start = out.size();
+    // At most two characters per symbol; the slack keeps the keys after the cover from reallocating.
+    out.resize(start + 2 * base64Length(bytes.size()) + 512);
+    char* const begin = out.data();
+    char* p = begin + start;
+    const auto put = [&p](std::uint32_t symbol) {
+        if (symbol == 63) {
+            *p++ = '\\';
+        }
+        *p++ = alphabet[symbol];
+    };
+    *p++ = '"';
+    const std::uint8_t* b = bytes.data();
+    const std::size_t whole = bytes.size() / 3 * 3;
+    for (std::size_t i = 0; i < whole; i += 3) {
+        const std::uint32_t v = std::uint32_t(b[i]) << 16 | std::uint32_t(b[i + 1]) << 8 | b[i + 2];
+        put(v >> 18);
+        put((v >> 12) & 63);
+        put((v >> 6) & 63);
+        put(v & 63);
+    }
+    if (const std::size_t rest = bytes.size() - whole; rest > 0) {
+        std::uint32_t v = std::uint32_t(b[whole]) << 16;
+        if (rest == 2) {
+            v |= std::uint32_t(b[whole + 1]) << 8;
+        }
+        put(v >> 18);
+        put((v >> 12) & 63);
+        if (rest == 2) {
+            put((v >> 6) & 63);
+        } else {
+            *p++ = '=';
+        }
+        *p++ = '=';
+    }
+    *p++ = '"';
+    out.resize(static_cast<std::size_t>(p - begin));
+}
+
 void appendKey(std::string& out, std::string_view key)
 {
     out += out.size() == 1 ? "\"" : ",\"";
@@ -150,7 +172,6 @@ std::optional<std::string_view> LineBuilder::build(const std::optional<NowPlayin
         const bool sendArtwork = artworkPresent && (!hadArtwork_ || hash != lastArtworkHash_);
         const bool clearArtwork = !artworkPresent && hadArtwork_;
 
-        line.reserve(256 + (sendArtwork ? (artwork->size() + 2) / 3 * 4 : 0));
         line += '{';
         // Keys in ascending byte order.
         appendKey(line, "album");
@@ -159,9 +180,7 @@ std::optional<std::string_view> LineBuilder::build(const std::optional<NowPlayin
         appendString(line, info->artist.value_or(""));
         if (sendArtwork) {
             appendKey(line, "artwork");
-            line += '"';
-            appendBase64(line, *artwork);
-            line += '"';
+            appendArtwork(line, *artwork);
         } else if (clearArtwork) {
             appendKey(line, "artwork");
             line += "\"\"";
@@ -194,6 +213,9 @@ std::optional<std::string_view> LineBuilder::build(const std::optional<NowPlayin
     lastArtworkHash_ = artworkHashValue;
     if (line == lastLine_) {
         return std::nullopt;
+    }
+    if (line.capacity() > line.size() + line.size() / 8 + 4096) {
+        line.shrink_to_fit();  // the cover's worst-case room would otherwise stay allocated with the last line
     }
     lastLine_ = std::move(line);
     return std::string_view(lastLine_);

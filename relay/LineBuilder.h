@@ -14,11 +14,9 @@ namespace nolta {
 // 128 bytes up), so at most 127 bytes are read whatever the image size.
 std::uint64_t artworkHash(std::span<const std::uint8_t> bytes);
 
-// Standard base64 (RFC 4648) with padding and no line breaks, appended to `out`.
-void appendBase64(std::string& out, std::span<const std::uint8_t> bytes);
-
 // Turns now-playing states into the relay's JSON lines: compact, keys in ascending order, "/" escaped, the
-// cover only when it changed, and nothing when the line would repeat the previous one.
+// cover as standard base64 (RFC 4648, no line breaks) only when it changed, and nothing when the line would
+// repeat the previous one.
 class LineBuilder {
 public:
     // The line to write (without its newline) for this state, or none when there is nothing new to say or

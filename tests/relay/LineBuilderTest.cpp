@@ -86,15 +86,17 @@ INSTANTIATE_TEST_SUITE_P(Lengths, ArtworkHashStride,
                                            StrideCase{6400, 100, 64}, StrideCase{6463, 100, 65}),
                          [](const auto& info) { return "Length" + std::to_string(info.param.length); });
 
-TEST(Base64, MatchesTheStandardVectors)
+TEST(LineBuilder, SendsTheCoverAsStandardBase64WithEscapedSlashes)
 {
     const std::pair<std::string_view, std::string_view> vectors[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
-        {"foobar", "Zm9vYmFy"}, {"\xff\xfe\xfd", "//79"}};
+        {"f", R"("Zg==")"}, {"fo", R"("Zm8=")"}, {"foo", R"("Zm9v")"}, {"foob", R"("Zm9vYg==")"},
+        {"fooba", R"("Zm9vYmE=")"}, {"foobar", R"("Zm9vYmFy")"}, {"\xff\xfe\xfd", R"("\/\/79")"},
+        {"\xfb\xff", R"("+\/8=")"}};
     for (const auto& [plain, encoded] : vectors) {
-        std::string out = "x";
-        appendBase64(out, bytesOf(plain));
-        EXPECT_EQ(out, "x" + std::string(encoded)) << plain;
+        LineBuilder builder;
+        const auto line = build(builder, track("A", artwork(plain)));
+        ASSERT_TRUE(line);
+        EXPECT_NE(line->find("\"artwork\":" + std::string(encoded) + ","), std::string::npos) << *line;
     }
 }
 
@@ -219,6 +221,9 @@ TEST(LineBuilder, EscapesStringsAndRoundTripsThroughAJsonReader)
     EXPECT_NE(line->find(R"("title":"AC\/DC \"Live\" \\ back")"), std::string::npos) << *line;
     EXPECT_NE(line->find(R"("artist":"tab\there\nnew\u0001line)"), std::string::npos) << *line;
     EXPECT_EQ(line->find('\n'), std::string::npos);
+    for (std::size_t slash = line->find('/'); slash != std::string::npos; slash = line->find('/', slash + 1)) {
+        EXPECT_EQ((*line)[slash - 1], '\\') << "every slash escaped, the cover's too: " << *line;
+    }
 
     const auto json = nlohmann::json::parse(*line);
     EXPECT_EQ(json["title"], *info.title);

@@ -9,6 +9,7 @@ import ctypes
 import json
 import os
 import queue
+import re
 import signal
 import subprocess
 import sys
@@ -105,7 +106,8 @@ class RelayStreamTest(unittest.TestCase):
         self.assertEqual(sorted(line), TRACK_KEYS)
         self.assertEqual([key for key, _ in json.loads(raw, object_pairs_hook=lambda pairs: pairs)], TRACK_KEYS,
                          "keys in ascending order")
-        self.assertIn(rb'"title":"First \/ Song"', raw, "slashes are escaped")
+        self.assertIn(rb'"title":"First \/ Song"', raw)
+        self.assertIsNone(re.search(rb"(?<!\\)/", raw), "every slash is escaped, the cover's too")
         self.assertTrue(raw.endswith(b"}\n") and b": " not in raw and b", " not in raw, "compact")
         self.assertEqual((line["artist"], line["album"], line["playing"], line["rate"]), ("Alice", "Album A", 1, 1))
         self.assertEqual(line["pid"], player.pid)

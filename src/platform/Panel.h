@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace nolta {
 
@@ -32,6 +34,8 @@ struct NotchRootViewInputs {
     std::shared_ptr<NowPlaying> nowPlaying;
     LoginItems* loginItems = nullptr;            // the settings menu's launch-at-login toggle
     const Accessibility* accessibility = nullptr;  // reduce motion
+    // Takes the file URLs of an accepted drop on the notch, in their order: the shelf's add.
+    std::function<void(const std::vector<std::string>& fileURLs)> addToShelf = nullptr;
 };
 
 // Creates the three windows; each is created once and lives for the whole run.

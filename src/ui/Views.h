@@ -13,7 +13,8 @@ namespace nolta {
 // The QML content of the notch window and of the edge-light window, created into `parent`
 // (the window's content item) and filling it.
 QQuickItem* createNotchRootView(QQmlEngine& engine, const NotchRootViewInputs& inputs, QQuickItem* parent);
+// `accessibility` (reduce motion) may be left out; the glow then always animates with its spring.
 QQuickItem* createEdgeLightView(QQmlEngine& engine, std::shared_ptr<NotchModel> model, Color color,
-                                QQuickItem* parent);
+                                QQuickItem* parent, const Accessibility* accessibility = nullptr);
 
 }  // namespace nolta

@@ -1,0 +1,58 @@
+import QtQuick
+import Nolta
+
+// The header row of the opened notch: the part behind the camera housing stays empty, the buttons sit at
+// the right end.
+Item {
+    id: header
+
+    required property NotchModelFacade notch
+    required property NativeSettingsMenu settingsMenu
+    // Whether the shelf holds items; bound to the shelf once it exists.
+    property bool shelfHasItems: false
+
+    Item {
+        objectName: "notchBlock"
+        x: (header.width - width) / 2
+        width: header.notch.notchSize.width
+        height: header.height
+    }
+
+    AnimatedValue {
+        id: clearButtonShown
+        target: header.shelfHasItems ? 1 : 0
+        response: 0.3
+        dampingFraction: 1
+    }
+
+    Row {
+        anchors.right: parent.right
+        anchors.rightMargin: 18
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 6
+
+        // Enters and leaves growing from 0.9 and fading.
+        Item {
+            anchors.verticalCenter: parent.verticalCenter
+            width: clearButton.implicitWidth
+            height: clearButton.implicitHeight
+            visible: clearButtonShown.value > 0
+            opacity: clearButtonShown.value
+            scale: 0.9 + 0.1 * clearButtonShown.value
+
+            PillButtonStyle {
+                id: clearButton
+                objectName: "clearShelfButton"
+                anchors.fill: parent
+                text: "Ablage leeren"
+                // This is shelf.clear() once the shelf exists.
+                onClicked: {}
+            }
+        }
+
+        SettingsMenu {
+            anchors.verticalCenter: parent.verticalCenter
+            settingsMenu: header.settingsMenu
+        }
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QPointF>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+class QMenu;
+
+namespace nolta {
+
+class LoginItems;
+class NotchModel;
+
+// The settings menu behind the gear: a native menu with the ring light, launch at login, live activity
+// and haptics toggles and the quit item. Check states are read fresh each time it opens.
+class NativeSettingsMenu : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("given to the views by Nolta")
+
+public:
+    static constexpr const char* ringLightTitle = "Ringlicht";
+    static constexpr const char* launchAtLoginTitle = "Beim Anmelden öffnen";
+    static constexpr const char* liveActivityTitle = "Musik in der Notch anzeigen";
+    static constexpr const char* hapticsTitle = "Haptisches Feedback";
+    static constexpr const char* quitTitle = "Nolta beenden";
+
+    NativeSettingsMenu(std::shared_ptr<NotchModel> model, LoginItems* loginItems, QObject* parent = nullptr);
+    ~NativeSettingsMenu() override;
+
+    // Opens the menu with its top-left corner at `globalPosition` (logical screen pixels).
+    Q_INVOKABLE void popup(QPointF globalPosition);
+
+    // The menu as it was last opened, or none (a program without widgets cannot show one).
+    QMenu* menu() const { return menu_.get(); }
+    // Fills the menu's items and check states as they are now, without showing it.
+    void prepare();
+
+private:
+    std::shared_ptr<NotchModel> model_;
+    LoginItems* loginItems_;
+    std::unique_ptr<QMenu> menu_;
+};
+
+}  // namespace nolta

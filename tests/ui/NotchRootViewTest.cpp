@@ -1,0 +1,289 @@
+#include "ViewFixture.h"
+#include "base/Spring.h"
+#include "base/TimingCurve.h"
+#include "ui/Views.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
+using namespace nolta;
+using namespace nolta::testing;
+
+namespace {
+
+struct NotchRootViewTest : ViewFixture {
+    std::vector<std::vector<std::string>> shelved;
+    std::unique_ptr<QQuickWindow> window;
+    QQuickItem* root = nullptr;
+
+    double nh() const { return model->geometry().notchSize.height; }
+
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        window = makeWindow((1920 - 884) / 2, 0, 884, static_cast<int>(nh() + 190));
+        NotchRootViewInputs inputs{model, nowPlaying, &loginItems, &accessibility};
+        inputs.addToShelf = [this](const std::vector<std::string>& files) { shelved.push_back(files); };
+        root = createNotchRootView(engine, inputs, window->contentItem());
+        ASSERT_NE(root, nullptr);
+        QCoreApplication::processEvents();
+    }
+
+    void TearDown() override
+    {
+        delete root;
+        window.reset();
+        ViewFixture::TearDown();
+    }
+
+    double shapeX() const { return root->property("shapeX").toDouble(); }
+    double shapeWidth() const { return root->property("shapeWidth").toDouble(); }
+    double shapeHeight() const { return root->property("shapeHeight").toDouble(); }
+
+    QQuickItem* item(const char* name) const { return root->findChild<QQuickItem*>(QLatin1String(name)); }
+    QQuickItem* openContent() const
+    {
+        auto* place = item("mirrorPlace");
+        return place ? place->parentItem()->parentItem() : nullptr;
+    }
+    QRectF frameOf(const char* name) const
+    {
+        QQuickItem* it = item(name);
+        return it ? it->mapRectToItem(openContent(), QRectF(0, 0, it->width(), it->height())) : QRectF();
+    }
+
+    QImage frame()
+    {
+        QCoreApplication::processEvents();
+        return window->grabWindow();
+    }
+};
+
+TEST_F(NotchRootViewTest, ClosedShapeHugsTheNotchAndWidensForTheLiveActivity)
+{
+    // 190 × 32 plus the 6-point flares, centred in the 884-point window.
+    EXPECT_DOUBLE_EQ(shapeWidth(), 202);
+    EXPECT_DOUBLE_EQ(shapeHeight(), 32);
+    EXPECT_DOUBLE_EQ(shapeX(), (884 - 202) / 2.0);
+    EXPECT_FALSE(anyMoving(root));
+
+    nowPlaying->setTitle("Clair de lune");
+    nowPlaying->setIsPlaying(true);
+    EXPECT_TRUE(anyMoving(root));
+    animations.run(0.1, 0.016);
+    EXPECT_GT(shapeWidth(), 202);
+    EXPECT_LT(shapeWidth(), 274);
+    settle(root);
+    EXPECT_DOUBLE_EQ(shapeWidth(), 190 + 2 * (32 + 4) + 12);
+    EXPECT_DOUBLE_EQ(shapeHeight(), 32);
+    keep(frame(), "closed-live-activity");
+
+    nowPlaying->setIsPlaying(false);
+    settle(root);
+    EXPECT_DOUBLE_EQ(shapeWidth(), 202);
+    keep(frame(), "closed");
+}
+
+TEST_F(NotchRootViewTest, ANewGeometryAppliesAtOnce)
+{
+    model->setGeometry({{0, 0, 1920, 1080}, {220, 38}, true});
+    EXPECT_FALSE(anyMoving(root));
+    EXPECT_DOUBLE_EQ(shapeWidth(), 232);
+    EXPECT_DOUBLE_EQ(shapeHeight(), 38);
+}
+
+TEST_F(NotchRootViewTest, OpeningGrowsTheSheetWithOneSpring)
+{
+    model->setIsOpen(true);
+    const Spring spring(0.38, 0.9);
+    for (int i = 1; i <= 20; ++i) {
+        animations.advance(0.016);
+        // Width and both radii follow the same spring: 202 → 804.
+        const double f = spring.advanced({0, 0}, 1, i * 0.016).value;
+        ASSERT_NEAR(shapeWidth(), 202 + 602 * f, 0.01) << i;
+        ASSERT_NEAR(shapeHeight(), 32 + 150 * f, 0.01) << i;
+        ASSERT_NEAR(shapeX(), (884 - shapeWidth()) / 2, 1e-9);
+    }
+    settle(root);
+    EXPECT_DOUBLE_EQ(shapeWidth(), 804);
+    EXPECT_DOUBLE_EQ(shapeHeight(), nh() + 150);
+    EXPECT_DOUBLE_EQ(shapeX(), 40);
+
+    // Reopening while it closes turns the shape around from where it is, with the speed it has.
+    model->setIsOpen(false);
+    SpringState f{1, 0};
+    for (int i = 0; i < 5; ++i) {
+        animations.advance(0.016);
+        f = spring.advanced(f, 0, 0.016);
+    }
+    model->setIsOpen(true);
+    for (int i = 0; i < 10; ++i) {
+        animations.advance(0.016);
+        f = spring.advanced(f, 1, 0.016);
+        ASSERT_NEAR(shapeWidth(), 202 + 602 * f.value, 0.01) << i;
+    }
+    settle(root);
+    EXPECT_DOUBLE_EQ(shapeWidth(), 804);
+    // At rest nothing in the view asks for frames any more.
+    animations.advance(0.016);
+    EXPECT_FALSE(animations.isRunning());
+}
+
+TEST_F(NotchRootViewTest, OpenContentHasItsPlacesAndMaterializesAfterItsDelay)
+{
+    model->setIsOpen(true);
+    ASSERT_NE(openContent(), nullptr);
+    QQuickItem* loader = openContent()->parentItem();
+    animations.run(0.048, 0.016);
+    EXPECT_EQ(loader->opacity(), 0);
+    animations.run(0.032, 0.016);
+    EXPECT_GT(loader->opacity(), 0);
+    const double inserted = 0.08 + settle(root);
+
+    EXPECT_EQ(openContent()->width(), 780);
+    EXPECT_EQ(openContent()->height(), nh() + 150);
+    EXPECT_EQ(frameOf("mirrorPlace"), QRectF(22, nh() + 4, 122, 126));
+    EXPECT_EQ(frameOf("musicPlace"), QRectF(22 + 122 + 20, nh() + 4, 360, 126));
+    EXPECT_EQ(frameOf("shelfPlace"), QRectF(780 - 22 - 214, nh() + 4, 214, 126));
+    EXPECT_EQ(frameOf("notchBlock"), QRectF((780 - 190) / 2.0, 0, 190, nh()));
+    const QRectF gear = frameOf("settingsButton");
+    EXPECT_EQ(gear.size(), QSizeF(26, 22));
+    EXPECT_EQ(gear.right(), 780 - 18);
+    EXPECT_EQ(gear.center().y(), nh() / 2);
+
+    // Leaving takes 0.12 s, quicker than the entrance, and then the content is gone.
+    model->setIsOpen(false);
+    animations.run(0.112, 0.016);
+    EXPECT_GT(loader->opacity(), 0);
+    animations.advance(0.016);
+    EXPECT_EQ(loader->opacity(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(item("mirrorPlace"), nullptr);
+    EXPECT_GT(inserted, 0.12 + 0.06);
+}
+
+TEST_F(NotchRootViewTest, ReduceMotionSwapsSpringsForTimingCurves)
+{
+    accessibility.reduce = true;
+    model->setIsOpen(true);
+    QQuickItem* loader = openContent()->parentItem();
+    animations.advance(0.016);
+    // No delay: the content fades in with ease-out 0.2 s from the first frame.
+    EXPECT_NEAR(loader->opacity(), TimingCurve::easeOut().progress(0.016 / 0.2), 1e-9);
+    animations.advance(0.084);
+    EXPECT_NEAR(shapeWidth(), 202 + 602 * TimingCurve::easeInOut().progress(0.5), 1e-6);
+    animations.advance(0.1);
+    EXPECT_DOUBLE_EQ(shapeWidth(), 804);
+    EXPECT_FALSE(anyMoving(root));
+
+    accessibility.reduce = false;
+    model->setIsOpen(false);
+    animations.advance(0.2);
+    EXPECT_GT(shapeWidth(), 202);  // a spring again: not done after 0.2 s
+    settle(root);
+}
+
+TEST_F(NotchRootViewTest, DrawsTheExactShapeWithShadowAndHairlineOnlyWhenOpen)
+{
+    auto isBackdrop = [](QColor c) { return c == backdrop; };
+    auto isBlack = [](QColor c) { return c.red() == 0 && c.green() == 0 && c.blue() == 0; };
+    // Outside the black, where at most the shadow darkens the backdrop a little.
+    auto isOutside = [](QColor c) { return c.blue() > backdrop.blue() * 0.6; };
+
+    QImage closed = frame();
+    const int cx = 341;  // closed shape's left edge: flares of 6, corners of 10
+    EXPECT_TRUE(isBlack(closed.pixelColor(442, 16)));
+    EXPECT_TRUE(isBackdrop(closed.pixelColor(cx - 1, 0)));
+    EXPECT_TRUE(isBackdrop(closed.pixelColor(cx + 1, 4)));  // outside the flare's curve
+    EXPECT_TRUE(isBlack(closed.pixelColor(cx + 8, 4)));
+    EXPECT_TRUE(isBackdrop(closed.pixelColor(cx + 6 + 1, 31)));  // outside the bottom-left corner
+    EXPECT_TRUE(isBlack(closed.pixelColor(cx + 6 + 10, 28)));
+    EXPECT_TRUE(isBackdrop(closed.pixelColor(442, 32 + 6)));  // no shadow and no hairline closed
+    EXPECT_TRUE(isBlack(closed.pixelColor(442, 31)));
+
+    model->setIsOpen(true);
+    settle(root);
+    QImage open = frame();
+    keep(open, "open");
+    const int x0 = 40;
+    const int h = static_cast<int>(nh() + 150);
+    EXPECT_TRUE(isBlack(open.pixelColor(442, 100)));
+    // Top-left flare: from the top edge it bends in to meet the body 12 points in and 12 down.
+    EXPECT_TRUE(isOutside(open.pixelColor(x0 + 1, 3)));
+    EXPECT_TRUE(isBlack(open.pixelColor(x0 + 10, 3)));
+    EXPECT_TRUE(isOutside(open.pixelColor(x0 + 6, 10)));
+    EXPECT_TRUE(isBlack(open.pixelColor(x0 + 14, 10)));
+    EXPECT_TRUE(isOutside(open.pixelColor(x0 + 10, 40)));
+    // Bottom-left corner of radius 32: the curve passes 8.6 points in from the corner on the diagonal.
+    EXPECT_TRUE(isOutside(open.pixelColor(x0 + 12 + 4, h - 4)));
+    EXPECT_TRUE(isBlack(open.pixelColor(x0 + 12 + 14, h - 14)));
+    // Mirror image on the right.
+    EXPECT_TRUE(isOutside(open.pixelColor(883 - (x0 + 1), 3)));
+    EXPECT_TRUE(isBlack(open.pixelColor(883 - (x0 + 14), 10)));
+    EXPECT_TRUE(isOutside(open.pixelColor(883 - (x0 + 12 + 4), h - 4)));
+    // The hairline: a faint light line along the bottom edge, inside the black.
+    const QColor line = open.pixelColor(442, h - 1);
+    EXPECT_GE(line.red(), 4);
+    EXPECT_LE(line.red(), 30);
+    // The shadow darkens the backdrop below the sheet, most right under it and fading with distance.
+    const QColor near = open.pixelColor(442, h + 6);
+    const QColor far = open.pixelColor(442, h + 30);
+    EXPECT_LT(near.blue(), backdrop.blue() * 0.8);
+    EXPECT_GT(near.blue(), backdrop.blue() * 0.4);
+    EXPECT_LT(near.blue(), far.blue());
+    EXPECT_LT(far.blue(), backdrop.blue());
+    EXPECT_GT(open.pixelColor(2, h).blue(), backdrop.blue() * 0.9);
+}
+
+struct Drag {
+    QMimeData mime;
+    explicit Drag(const QList<QUrl>& urls) { mime.setUrls(urls); }
+};
+
+TEST_F(NotchRootViewTest, DropsHandTheFilesToTheShelfInOrderAsACopy)
+{
+    model->setIsOpen(true);
+    settle(root);
+    const QPoint inside(442, 120);
+
+    Drag mixed({QUrl("https://example.org/page"), QUrl::fromLocalFile("/tmp/b.txt"),
+                QUrl::fromLocalFile("/tmp/a b.png")});
+    QDragEnterEvent enter(inside, Qt::CopyAction | Qt::MoveAction, &mixed.mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &enter);
+    EXPECT_TRUE(model->isDropTargeted());
+    QDropEvent drop(inside, Qt::CopyAction | Qt::MoveAction, &mixed.mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    EXPECT_FALSE(model->isDropTargeted());
+    ASSERT_EQ(shelved.size(), 1u);
+    EXPECT_EQ(shelved[0], (std::vector<std::string>{"file:///tmp/b.txt", "file:///tmp/a%20b.png"}));
+
+    Drag links({QUrl("https://example.org/a"), QUrl("mailto:someone@example.org")});
+    QDragEnterEvent enterLinks(inside, Qt::CopyAction, &links.mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &enterLinks);
+    QDropEvent dropLinks(inside, Qt::CopyAction, &links.mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &dropLinks);
+    EXPECT_FALSE(dropLinks.isAccepted());
+    EXPECT_EQ(shelved.size(), 1u);
+    EXPECT_FALSE(model->isDropTargeted());
+
+    // A drag without URLs never targets the notch; leaving resets the state.
+    QMimeData text;
+    text.setText("hello");
+    QDragEnterEvent enterText(inside, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &enterText);
+    EXPECT_FALSE(model->isDropTargeted());
+    QDragLeaveEvent leaveText;
+    QCoreApplication::sendEvent(window.get(), &leaveText);
+    Drag file({QUrl::fromLocalFile("/tmp/c")});
+    QDragEnterEvent enterFile(inside, Qt::CopyAction, &file.mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &enterFile);
+    EXPECT_TRUE(model->isDropTargeted());
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(window.get(), &leave);
+    EXPECT_FALSE(model->isDropTargeted());
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+#include "ViewFixture.h"
+#include "ui/NativeSettingsMenu.h"
+#include "ui/Views.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTimer>
+
+using namespace nolta;
+using namespace nolta::testing;
+
+namespace {
+
+struct SettingsMenuTest : ViewFixture {
+    std::unique_ptr<QQuickWindow> window;
+    QQuickItem* root = nullptr;
+    NativeSettingsMenu* settings = nullptr;
+
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        window = makeWindow((1920 - 884) / 2, 0, 884, 32 + 190);
+        root = createNotchRootView(engine, {model, nowPlaying, &loginItems, &accessibility}, window->contentItem());
+        ASSERT_NE(root, nullptr);
+        settings = root->findChild<NativeSettingsMenu*>();
+        ASSERT_NE(settings, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (settings->menu()) {
+            settings->menu()->hide();
+        }
+        delete root;
+        window.reset();
+        ViewFixture::TearDown();
+    }
+
+    QList<QAction*> items()
+    {
+        settings->prepare();
+        return settings->menu()->actions();
+    }
+    QAction* item(const char* title)
+    {
+        for (QAction* action : items()) {
+            if (action->text() == QString::fromUtf8(title)) {
+                return action;
+            }
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(SettingsMenuTest, TheGearOpensTheMenuBelowIt)
+{
+    model->setIsOpen(true);
+    settle(root);
+    QQuickItem* gear = root->findChild<QQuickItem*>(QStringLiteral("settingsButton"));
+    ASSERT_NE(gear, nullptr);
+    const QPointF centre = gear->mapToScene(QPointF(gear->width() / 2, gear->height() / 2));
+    QMouseEvent press(QEvent::MouseButtonPress, centre, window->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &press);
+    ASSERT_NE(settings->menu(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return settings->menu()->isVisible(); }));
+
+    const QPoint below = window->mapToGlobal(gear->mapToScene(QPointF(0, gear->height())).toPoint());
+    EXPECT_EQ(settings->menu()->pos(), below);
+    waitFor([] { return false; }, 300);  // let both windows paint for the picture
+    keep(QGuiApplication::primaryScreen()->grabWindow(0, 418, 0, 1200, 400).toImage(), "open-settings-menu");
+}
+
+TEST_F(SettingsMenuTest, HasTheFiveItemsInOrderWithTheModelsCheckStates)
+{
+    model->setHapticsEnabled(false);
+    model->setRingLightOn(true);
+    loginItems.current = LoginItemStatus::Enabled;
+
+    const QList<QAction*> actions = items();
+    ASSERT_EQ(actions.size(), 7);
+    const struct {
+        const char* title;  // null: a divider
+        bool checkable;
+        bool checked;
+    } expected[] = {
+        {"Ringlicht", true, true},
+        {nullptr, false, false},
+        {"Beim Anmelden öffnen", true, true},
+        {"Musik in der Notch anzeigen", true, true},
+        {"Haptisches Feedback", true, false},
+        {nullptr, false, false},
+        {"Nolta beenden", false, false},
+    };
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        QAction* action = actions[i];
+        if (!expected[i].title) {
+            EXPECT_TRUE(action->isSeparator());
+            continue;
+        }
+        EXPECT_EQ(action->text(), QString::fromUtf8(expected[i].title));
+        EXPECT_EQ(action->isCheckable(), expected[i].checkable);
+        EXPECT_EQ(action->isChecked(), expected[i].checked);
+        EXPECT_TRUE(action->isEnabled());
+    }
+}
+
+TEST_F(SettingsMenuTest, TogglesWriteTheModelAndItsSettings)
+{
+    item("Ringlicht")->trigger();
+    EXPECT_TRUE(model->ringLightOn());
+    item("Musik in der Notch anzeigen")->trigger();
+    EXPECT_FALSE(model->liveActivityEnabled());
+    EXPECT_EQ(defaults.stored["liveActivity"], "false");
+    item("Haptisches Feedback")->trigger();
+    EXPECT_FALSE(model->hapticsEnabled());
+    EXPECT_EQ(defaults.stored["haptics"], "false");
+    // Freshly read on the next opening.
+    EXPECT_FALSE(item("Musik in der Notch anzeigen")->isChecked());
+    EXPECT_TRUE(item("Ringlicht")->isChecked());
+}
+
+TEST_F(SettingsMenuTest, LaunchAtLoginFollowsTheService)
+{
+    item("Beim Anmelden öffnen")->trigger();
+    EXPECT_EQ(loginItems.current, LoginItemStatus::Enabled);
+    EXPECT_TRUE(item("Beim Anmelden öffnen")->isChecked());
+
+    // Refused: the next opening shows what the service reports.
+    loginItems.refuses = true;
+    item("Beim Anmelden öffnen")->trigger();
+    EXPECT_EQ(loginItems.unregisterCalls, 1);
+    EXPECT_TRUE(item("Beim Anmelden öffnen")->isChecked());
+
+    // A change made elsewhere shows on the next opening.
+    loginItems.current = LoginItemStatus::RequiresApproval;
+    EXPECT_FALSE(item("Beim Anmelden öffnen")->isChecked());
+}
+
+TEST_F(SettingsMenuTest, WithoutALoginItemServiceTheToggleIsDisabled)
+{
+    delete root;
+    root = createNotchRootView(engine, {model, nowPlaying, nullptr, nullptr}, window->contentItem());
+    settings = root->findChild<NativeSettingsMenu*>();
+    QAction* launch = item("Beim Anmelden öffnen");
+    ASSERT_NE(launch, nullptr);
+    EXPECT_FALSE(launch->isEnabled());
+    EXPECT_FALSE(launch->isChecked());
+}
+
+TEST_F(SettingsMenuTest, QuitEndsTheEventLoopTheNormalWay)
+{
+    // The program's stop sequence hangs off the application's normal end of its event loop.
+    QSignalSpy aboutToQuit(qApp, &QCoreApplication::aboutToQuit);
+    QAction* quit = item("Nolta beenden");
+    QTimer::singleShot(0, quit, &QAction::trigger);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(5000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(aboutToQuit.count(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "ManualAnimationDriver.h"
+#include "Music/NowPlaying.h"
+#include "Notch/NotchModel.h"
+#include "support/FakeAccessibility.h"
+#include "support/FakeChildProcess.h"
+#include "support/FakeImageCodec.h"
+#include "support/FakeLoginItems.h"
+#include "support/ManualClock.h"
+#include "support/MemoryDefaults.h"
+#include "ui/AnimatedValue.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace nolta::testing {
+
+// A real model and a real window on the private X server, animations on the test's clock, and every Qt
+// warning (QML's included) counted as a failure of the test that caused it.
+struct ViewFixture : ::testing::Test {
+    static inline const QColor backdrop{0x33, 0x66, 0x99};
+
+    ManualAnimationDriver animations;
+    ManualClock clock;
+    ManualMainQueue queue{clock};
+    FakeChildProcessLauncher processes;
+    FakeImageCodec imageCodec;
+    MemoryDefaults defaults;
+    FakeLoginItems loginItems;
+    FakeAccessibility accessibility;
+    std::shared_ptr<NowPlaying> nowPlaying =
+        std::make_shared<NowPlaying>(NowPlayingPlatform{clock, queue, processes, imageCodec, {}});
+    NotchGeometry geometry{{0, 0, 1920, 1080}, {190, 32}, false};
+    std::shared_ptr<NotchModel> model = std::make_shared<NotchModel>(geometry, nowPlaying, defaults);
+    QQmlEngine engine;
+
+    static inline QStringList* warnings = nullptr;
+    QStringList recorded;
+    QtMessageHandler previousHandler = nullptr;
+
+    void SetUp() override
+    {
+        warnings = &recorded;
+        previousHandler = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type != QtDebugMsg && type != QtInfoMsg && warnings) {
+                warnings->append(text);
+            }
+        });
+    }
+
+    void TearDown() override
+    {
+        QCoreApplication::processEvents();
+        qInstallMessageHandler(previousHandler);
+        warnings = nullptr;
+        EXPECT_TRUE(recorded.isEmpty()) << recorded.join(QLatin1Char('\n')).toStdString();
+    }
+
+    // A borderless window over the backdrop colour, shown at `x`, `y` and ready to render.
+    std::unique_ptr<QQuickWindow> makeWindow(int x, int y, int width, int height)
+    {
+        auto window = std::make_unique<QQuickWindow>();
+        window->setFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        window->setColor(backdrop);
+        window->setGeometry(x, y, width, height);
+        window->show();
+        EXPECT_TRUE(waitFor([&] { return window->isExposed(); }));
+        return window;
+    }
+
+    static bool waitFor(const std::function<bool()>& condition, int timeoutMs = 10000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition()) {
+            if (timer.elapsed() > timeoutMs) {
+                return false;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+
+    static bool anyMoving(QObject* root)
+    {
+        const auto values = root->findChildren<AnimatedValue*>();
+        return std::any_of(values.begin(), values.end(), [](AnimatedValue* v) { return v->isMoving(); });
+    }
+
+    // Runs frames until every animation under `root` rests; returns the seconds that took.
+    double settle(QObject* root, double limit = 5)
+    {
+        double seconds = 0;
+        while (anyMoving(root) && seconds < limit) {
+            animations.advance(0.016);
+            seconds += 0.016;
+        }
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(anyMoving(root)) << "still moving after " << limit << " s";
+        return seconds;
+    }
+
+    // Saves a picture for a person to look at, when NOLTA_VIEW_SHOTS names a folder.
+    static void keep(const QImage& image, const char* name)
+    {
+        const QByteArray folder = qgetenv("NOLTA_VIEW_SHOTS");
+        if (!folder.isEmpty()) {
+            QDir().mkpath(QString::fromLocal8Bit(folder));
+            image.save(QStringLiteral("%1/%2.png").arg(QString::fromLocal8Bit(folder), QLatin1String(name)));
+        }
+    }
+};
+
+}  // namespace nolta::testing

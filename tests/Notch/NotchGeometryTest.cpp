@@ -18,6 +18,11 @@ struct GeometryCase {
     NotchGeometry expected;
 };
 
+void PrintTo(const GeometryCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class NotchGeometryCases : public ::testing::TestWithParam<GeometryCase> {};
 
 TEST_P(NotchGeometryCases, ChoosesTheScreenAndSizesTheNotch)

@@ -163,7 +163,7 @@ def case_hover(s, nolta):
     d.move(ON_NOTCH)
     d.wait_open()
     inside = (MID_X - 380, d.nh + 140)  # the sheet's bottom-left padding
-    s.pointer("move", *inside, "down", 1, "glide", *inside, *AWAY, 600)
+    s.pointer("move", *inside, "down", 1, "glide", *inside, *AWAY, 150)  # a quick drag out of the sheet
     assert holds_for(d.is_open, 1.5), "the notch closed under a held press"
     s.pointer("up", 1)
     d.wait_closed("the notch to close after the release")

@@ -61,7 +61,7 @@ LinuxPlatform::LinuxPlatform()
     mainQueue_ = std::make_unique<QtMainQueue>();
     events_ = X11EventConnection::open();
     screens_ = std::make_unique<QtScreens>();
-    pointer_ = std::make_unique<X11Pointer>(x11.connection, x11.root);
+    pointer_ = std::make_unique<X11Pointer>(x11.connection, x11.root, events_ ? events_->connection() : nullptr);
     eventMonitors_ = std::make_unique<X11EventMonitors>(events_.get(), *pointer_);
     dragPasteboard_ = std::make_unique<X11DragPasteboard>(x11.connection, events_.get());
     haptics_ = std::make_unique<NoHaptics>();

@@ -130,7 +130,7 @@ std::unique_ptr<Panel> QtPanelFactory::makeEdgeLightPanel(std::shared_ptr<NotchM
     quick->setPersistentSceneGraph(false);
     auto panel = std::make_unique<QtPanel>(std::move(window), QtPanel::Level::EdgeLight, stack_);
     panel->setIgnoresMouseEvents(true);
-    createEdgeLightView(*engine_, std::move(model), color, quick->contentItem());
+    createEdgeLightView(*engine_, std::move(model), color, quick->contentItem(), &accessibility_);
     panel->setDrawnRegion([quick] {
         const QRect all(0, 0, quick->width(), quick->height());
         return QRegion(all) - QRegion(all.adjusted(edgeGlowDepth, edgeGlowDepth, -edgeGlowDepth, -edgeGlowDepth));

@@ -4,6 +4,7 @@
 #include <xcb/xinput.h>
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cstdlib>
 
@@ -53,6 +54,16 @@ X11EventConnection::X11EventConnection(xcb_connection_t* connection, int screenN
 
     notifier_ = new QSocketNotifier(xcb_get_file_descriptor(connection_), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] { dispatchPending(); });
+    // While events keep coming the socket is read on this beat instead; an empty beat ends the rest.
+    rest_ = new QTimer(this);
+    rest_->setTimerType(Qt::PreciseTimer);
+    rest_->setInterval(restMilliseconds);
+    connect(rest_, &QTimer::timeout, this, [this] {
+        if (!dispatchPending()) {
+            rest_->stop();
+            notifier_->setEnabled(true);
+        }
+    });
 }
 
 X11EventConnection::~X11EventConnection()
@@ -128,27 +139,38 @@ void X11EventConnection::dispatch(const xcb_generic_event_t& event)
     }
 }
 
-void X11EventConnection::dispatchPending()
+void X11EventConnection::drainSoon()
+{
+    QMetaObject::invokeMethod(this, [this] { dispatchPending(); }, Qt::QueuedConnection);
+}
+
+bool X11EventConnection::dispatchPending()
 {
     if (xcb_connection_has_error(connection_)) {
         notifier_->setEnabled(false);  // the server is gone; nothing more will come
-        return;
+        rest_->stop();
+        return false;
     }
-    // A listener may make a round trip at the end of a batch; events that arrive meanwhile wait in xcb's
-    // queue, where the socket notifier cannot see them, so they are drained here as a new batch.
+    // Events a listener's round trip leaves in xcb's queue are read on the next beat, which always comes
+    // after a batch.
     xcb_generic_event_t* event = xcb_poll_for_event(connection_);
-    while (event) {
-        for (; event; event = xcb_poll_for_event(connection_)) {
-            dispatch(*event);
-            std::free(event);
-        }
-        for (const auto& listener : listeners_) {
-            if (listener.onBatchEnd) {
-                listener.onBatchEnd();
-            }
-        }
-        event = xcb_poll_for_queued_event(connection_);
+    if (!event) {
+        return false;
     }
+    if (!rest_->isActive()) {
+        notifier_->setEnabled(false);
+        rest_->start();
+    }
+    for (; event; event = xcb_poll_for_event(connection_)) {
+        dispatch(*event);
+        std::free(event);
+    }
+    for (const auto& listener : listeners_) {
+        if (listener.onBatchEnd) {
+            listener.onBatchEnd();
+        }
+    }
+    return true;
 }
 
 }  // namespace nolta

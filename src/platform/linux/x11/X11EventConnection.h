@@ -12,12 +12,15 @@
 #include <vector>
 
 class QSocketNotifier;
+class QTimer;
 
 namespace nolta {
 
 // A second connection to the X server, apart from Qt's, that only listens: raw input on the root window,
 // selection-owner changes and the stacking of the root's children. Its socket is watched on the Qt event
 // loop; each wakeup drains every pending event and then tells the listeners that the batch has ended.
+// After a batch the socket rests for a few milliseconds, so a flood of pointer motion costs one batch
+// per rest instead of one wakeup per event; nothing is lost, only gathered.
 class X11EventConnection final : public QObject {
 public:
     // Empty when there is no X server to talk to.
@@ -44,8 +47,14 @@ public:
     // Adds to the event mask this connection selects on the root window.
     void selectRootEvents(std::uint32_t mask);
 
-    // Reads what is pending now; normally the socket notifier calls this.
-    void dispatchPending();
+    // Reads what is pending now as one batch; false when there was nothing. Normally the socket notifier
+    // and the resting beat call this.
+    bool dispatchPending();
+
+    // For a round trip made outside a batch: what it left in xcb's queue is read on the next turn.
+    void drainSoon();
+
+    static constexpr int restMilliseconds = 16;
 
 private:
     X11EventConnection(xcb_connection_t* connection, int screenNumber);
@@ -58,6 +67,7 @@ private:
     bool hasXFixes_ = false;
     std::uint32_t rootEventMask_ = 0;
     QSocketNotifier* notifier_ = nullptr;
+    QTimer* rest_ = nullptr;
     std::vector<Listener> listeners_;
     std::map<xcb_atom_t, std::vector<std::function<void(xcb_window_t)>>> selectionWatchers_;
     std::map<std::string, xcb_atom_t> atoms_;

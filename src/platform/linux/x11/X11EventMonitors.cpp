@@ -109,11 +109,15 @@ void X11EventMonitors::onEvent(const xcb_generic_event_t& event)
     case XCB_INPUT_RAW_BUTTON_PRESS:
     case XCB_INPUT_RAW_BUTTON_RELEASE: {
         const bool press = generic.event_type == XCB_INPUT_RAW_BUTTON_PRESS;
-        const auto button = reinterpret_cast<const xcb_input_raw_button_press_event_t&>(event).detail;
-        if (button == primaryButton) {
+        const auto& raw = reinterpret_cast<const xcb_input_raw_button_press_event_t&>(event);
+        if (raw.detail == primaryButton) {
             primaryDown_ = press;
-            queue(press ? MouseEventKind::LeftMouseDown : MouseEventKind::LeftMouseUp);
-        } else if (button < firstWheelButton) {
+            // A click on Nolta's own windows belongs to the local monitors, which know where it happened;
+            // read later, the pointer may already be elsewhere.
+            if (raw.time != (press ? localPressTime_ : localReleaseTime_)) {
+                queue(press ? MouseEventKind::LeftMouseDown : MouseEventKind::LeftMouseUp);
+            }
+        } else if (raw.detail < firstWheelButton) {
             otherButtonsDown_ = std::max(0, otherButtonsDown_ + (press ? 1 : -1));
         }
         break;
@@ -178,8 +182,10 @@ bool X11EventMonitors::eventFilter(QObject* watched, QEvent* event)
     }
     const auto& mouse = *static_cast<QMouseEvent*>(event);
     if (type == QEvent::MouseButtonPress && mouse.button() == Qt::LeftButton) {
+        localPressTime_ = std::uint32_t(mouse.timestamp());
         deliverLocal(MouseEventKind::LeftMouseDown, mouse);
     } else if (type == QEvent::MouseButtonRelease && mouse.button() == Qt::LeftButton) {
+        localReleaseTime_ = std::uint32_t(mouse.timestamp());
         deliverLocal(MouseEventKind::LeftMouseUp, mouse);
     } else if (type == QEvent::MouseMove && (mouse.buttons() & Qt::LeftButton)) {
         deliverLocal(MouseEventKind::LeftMouseDragged, mouse);

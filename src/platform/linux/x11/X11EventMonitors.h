@@ -19,7 +19,8 @@ class X11Pointer;
 // Global monitors: XInput2 raw motion and button events of the master pointer, selected on the root
 // window of the listening connection (no grab, so every other program keeps its events). A batch of
 // events costs one pointer query; consecutive moves collapse into one. Local monitors: an application
-// event filter that sees the mouse events of Nolta's own windows and never consumes them.
+// event filter that sees the mouse events of Nolta's own windows and never consumes them. Like global
+// monitors elsewhere, the global ones skip the clicks that went to Nolta's own windows.
 class X11EventMonitors final : public QObject, public EventMonitors {
 public:
     X11EventMonitors(X11EventConnection* connection, X11Pointer& pointer);
@@ -48,6 +49,9 @@ private:
     bool primaryDown_ = false;
     int otherButtonsDown_ = 0;
     bool rawSelected_ = false;
+    // Server times of the last primary-button press and release seen by the local monitors.
+    std::uint32_t localPressTime_ = 0;
+    std::uint32_t localReleaseTime_ = 0;
 };
 
 }  // namespace nolta

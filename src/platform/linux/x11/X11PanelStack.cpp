@@ -46,6 +46,7 @@ X11PanelStack::X11PanelStack(X11EventConnection* events) : events_(events)
         std::free(reply);
     }
     events_->watchSelectionOwner(selection, [this](xcb_window_t owner) { setCompositor(owner != XCB_NONE); });
+    events_->drainSoon();
 }
 
 void X11PanelStack::add(QWindow* window, Level level)

@@ -6,16 +6,19 @@
 
 namespace nolta {
 
-X11Pointer::X11Pointer(xcb_connection_t* connection, xcb_window_t root) : connection_(connection), root_(root) {}
+X11Pointer::X11Pointer(xcb_connection_t* connection, xcb_window_t root, xcb_connection_t* batchConnection)
+    : connection_(connection), batchConnection_(batchConnection ? batchConnection : connection), root_(root)
+{
+}
 
-X11Pointer::State X11Pointer::query() const
+X11Pointer::State X11Pointer::query(xcb_connection_t* connection) const
 {
     State state;
-    if (!connection_) {
+    if (!connection) {
         return state;
     }
-    auto cookie = xcb_query_pointer(connection_, root_);
-    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(connection_, cookie, nullptr);
+    auto cookie = xcb_query_pointer(connection, root_);
+    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(connection, cookie, nullptr);
     if (!reply) {
         return state;
     }
@@ -47,7 +50,8 @@ std::uint32_t X11Pointer::pressedButtons() const
 
 void X11Pointer::holdSnapshot()
 {
-    snapshot_ = query();
+    // Qt reads its connection on a thread of its own; a reply there costs two thread hand-overs.
+    snapshot_ = query(batchConnection_);
 }
 
 void X11Pointer::holdSnapshot(const State& state)

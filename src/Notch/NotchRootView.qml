@@ -27,6 +27,13 @@ Item {
     readonly property bool reduceMotion: environment.reduceMotion
 
     anchors.fill: parent
+    // Always the dark scheme, whatever the desktop's.
+    palette.window: "black"
+    palette.base: "black"
+    palette.windowText: "white"
+    palette.text: "white"
+    palette.buttonText: "white"
+    palette.button: Qt.rgba(1, 1, 1, 0.12)
 
     onIsOpenChanged: environment.refresh()
     Connections {
@@ -92,12 +99,10 @@ Item {
                 layer.samples: 0
                 visible: false
             }
-            GaussianBlur {
+            FastBlur {
                 anchors.fill: silhouette
                 source: silhouette
-                radius: 18
-                samples: 37
-                deviation: 6
+                radius: 32
                 transparentBorder: true
             }
         }

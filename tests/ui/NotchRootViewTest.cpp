@@ -7,6 +7,8 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <cmath>
+
 using namespace nolta;
 using namespace nolta::testing;
 
@@ -152,6 +154,23 @@ TEST_F(NotchRootViewTest, OpenContentHasItsPlacesAndMaterializesAfterItsDelay)
     EXPECT_EQ(gear.right(), 780 - 18);
     EXPECT_EQ(gear.center().y(), nh() / 2);
 
+    // With items on the shelf the clear button grows in left of the gear, and leaves again.
+    QQuickItem* header = item("notchBlock")->parentItem();
+    QQuickItem* clear = item("clearShelfButton");
+    EXPECT_FALSE(clear->isVisible());
+    header->setProperty("shelfHasItems", true);
+    animations.advance(0.016);
+    EXPECT_TRUE(clear->isVisible());
+    EXPECT_LT(clear->parentItem()->scale(), 1);
+    settle(root);
+    EXPECT_EQ(frameOf("clearShelfButton").right(), gear.left() - 6);
+    EXPECT_EQ(frameOf("clearShelfButton").height(), 22);
+    EXPECT_EQ(clear->parentItem()->opacity(), 1);
+    keep(frame(), "open-with-clear-button");
+    header->setProperty("shelfHasItems", false);
+    settle(root);
+    EXPECT_FALSE(clear->isVisible());
+
     // Leaving takes 0.12 s, quicker than the entrance, and then the content is gone.
     model->setIsOpen(false);
     animations.run(0.112, 0.016);
@@ -226,13 +245,12 @@ TEST_F(NotchRootViewTest, DrawsTheExactShapeWithShadowAndHairlineOnlyWhenOpen)
     const QColor line = open.pixelColor(442, h - 1);
     EXPECT_GE(line.red(), 4);
     EXPECT_LE(line.red(), 30);
-    // The shadow darkens the backdrop below the sheet, most right under it and fading with distance.
-    const QColor near = open.pixelColor(442, h + 6);
-    const QColor far = open.pixelColor(442, h + 30);
-    EXPECT_LT(near.blue(), backdrop.blue() * 0.8);
-    EXPECT_GT(near.blue(), backdrop.blue() * 0.4);
-    EXPECT_LT(near.blue(), far.blue());
-    EXPECT_LT(far.blue(), backdrop.blue());
+    // Below the sheet the shadow darkens the backdrop like black 0.55, 12 down, blurred with σ = 24.
+    for (int d : {0, 6, 12, 24, 36}) {
+        const double phi = 0.5 * std::erfc(-(d - 12) / 24.0 / std::sqrt(2.0));
+        const double expected = backdrop.blue() * (1 - 0.55 * (1 - phi));
+        EXPECT_NEAR(open.pixelColor(442, h + d).blue(), expected, 6) << d;
+    }
     EXPECT_GT(open.pixelColor(2, h).blue(), backdrop.blue() * 0.9);
 }
 

@@ -104,7 +104,9 @@ public:
                     name = n;
                 }
             }
-            return !name.empty() && status() == "Playing";
+            // Playing for real: a seek during the file's start-up can be overtaken by the start itself.
+            return !name.empty() && status() == "Playing" && !query("metadata mpris:trackid").empty() &&
+                   position() > 0.5;
         })) << "mpv did not appear on the bus";
     }
 

@@ -95,7 +95,9 @@ class Session:
             return names[0] if names else None
 
         name = wait_until(new_name, what="the player's MPRIS name")
-        wait_until(lambda: self.playerctl(name, "status") == "Playing", what=name + " playing")
+        # Playing for real, past the file's start-up.
+        wait_until(lambda: self.playerctl(name, "status") == "Playing" and self.position(name) > 0.5,
+                   what=name + " playing")
         process.player_name = name
         return process
 
@@ -107,6 +109,12 @@ class Session:
         result = subprocess.run(["playerctl", "-p", player, *arguments], env=self.env, capture_output=True,
                                 text=True)
         return result.stdout.strip()
+
+    def position(self, player):
+        try:
+            return float(self.playerctl(player, "position"))
+        except ValueError:
+            return 0.0
 
     def close(self):
         for process in reversed(self.processes):

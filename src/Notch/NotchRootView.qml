@@ -19,6 +19,8 @@ Item {
     readonly property real shapeX: notchShape.x
     readonly property real shapeWidth: notchShape.width
     readonly property real shapeHeight: notchShape.height
+    readonly property real shapeTopRadius: topRadius.value
+    readonly property real shapeBottomRadius: bottomRadius.value
 
     readonly property bool isOpen: notch.isOpen
     readonly property bool showsLiveActivity: !isOpen && notch.liveActivityActive

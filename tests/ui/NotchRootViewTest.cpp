@@ -111,6 +111,8 @@ TEST_F(NotchRootViewTest, OpeningGrowsTheSheetWithOneSpring)
     EXPECT_DOUBLE_EQ(shapeWidth(), 804);
     EXPECT_DOUBLE_EQ(shapeHeight(), nh() + 150);
     EXPECT_DOUBLE_EQ(shapeX(), 40);
+    EXPECT_DOUBLE_EQ(root->property("shapeTopRadius").toDouble(), 12);
+    EXPECT_DOUBLE_EQ(root->property("shapeBottomRadius").toDouble(), 32);
 
     // Reopening while it closes turns the shape around from where it is, with the speed it has.
     model->setIsOpen(false);

@@ -112,7 +112,12 @@ void MprisPlayers::add(PlayerctlPlayerName* name)
     if (!name || name->source != PLAYERCTL_SOURCE_DBUS_SESSION || !name->instance) {
         return;
     }
-    const std::string busName = busNamePrefix + std::string(name->instance);
+    const std::string instance = name->instance;
+    // playerctld mirrors whichever player was active last; it is no player of its own.
+    if (instance == "playerctld" || instance.starts_with("playerctld.")) {
+        return;
+    }
+    const std::string busName = busNamePrefix + instance;
     if (players_.contains(busName)) {
         return;
     }

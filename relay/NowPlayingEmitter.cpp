@@ -13,18 +13,31 @@ namespace nolta {
 
 namespace {
 
-struct PendingEmit {
-    NowPlayingEmitter* emitter;
-    std::uint64_t token;
-};
+// Runs `task` once on the main context after `delayMs`.
+void runAfter(unsigned delayMs, std::function<void()> task)
+{
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, delayMs,
+        [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        new std::function<void()>(std::move(task)),
+        [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
 
 }  // namespace
+
+NowPlayingEmitter::NowPlayingEmitter(int outputFd)
+    : outputFd_(outputFd), debounce_(debounceMs, runAfter, [this] { emit(); })
+{
+}
 
 void NowPlayingEmitter::run()
 {
     // Recorded now: a desktop's service manager adopts orphans, so the parent id need not become 1.
     parent_ = ::getppid();
-    source_ = MprisNowPlayingSource::connect([this] { scheduleEmit(); });
+    source_ = MprisNowPlayingSource::connect([this] { debounce_.notify(); });
     if (!source_) {
         return;
     }
@@ -40,21 +53,6 @@ void NowPlayingEmitter::run()
     g_main_loop_run(loop);
     g_main_loop_unref(loop);
     source_.reset();
-}
-
-void NowPlayingEmitter::scheduleEmit()
-{
-    const std::uint64_t token = ++generation_;
-    g_timeout_add_full(
-        G_PRIORITY_DEFAULT, debounceMs,
-        [](gpointer data) -> gboolean {
-            const auto* pending = static_cast<PendingEmit*>(data);
-            if (pending->emitter->generation_.load() == pending->token) {
-                pending->emitter->emit();
-            }
-            return G_SOURCE_REMOVE;
-        },
-        new PendingEmit{this, token}, [](gpointer data) { delete static_cast<PendingEmit*>(data); });
 }
 
 void NowPlayingEmitter::tick()

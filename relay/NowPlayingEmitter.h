@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Debounce.h"
 #include "LineBuilder.h"
 #include "MprisNowPlayingSource.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -20,20 +20,19 @@ public:
     static constexpr unsigned debounceMs = 60;
     static constexpr unsigned pollIntervalMs = 2000;
 
-    explicit NowPlayingEmitter(int outputFd) : outputFd_(outputFd) {}
+    explicit NowPlayingEmitter(int outputFd);
 
     // Never returns while it works; returns at once, having written nothing, when there is no session bus.
     void run();
 
 private:
-    void scheduleEmit();
     void tick();
     void emit();
     void write(std::string_view line);
 
     int outputFd_;
     pid_t parent_ = 0;
-    std::atomic<std::uint64_t> generation_{0};
+    Debounce debounce_;
     LineBuilder builder_;
     std::unique_ptr<MprisNowPlayingSource> source_;
 };

@@ -59,16 +59,18 @@ void MprisNowPlayingSource::onProperties(GObject* connection, GAsyncResult* resu
     GError* error = nullptr;
     GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(connection), result, &error);
     const auto owner = fetch->owner.lock();
+    // Another player became the now-playing one meanwhile: the read that change started will report it.
+    const bool stale = !owner || (*owner)->players_->current() != fetch->busName;
     if (!reply) {
         // A player that is slow to answer keeps the last line; one that is gone or broken reads as nothing.
         const bool timedOut = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT);
         g_clear_error(&error);
-        if (owner && !timedOut) {
+        if (!stale && !timedOut) {
             fetch->done(NowPlayingSnapshot{});
         }
         return;
     }
-    if (!owner) {
+    if (stale) {
         g_variant_unref(reply);
         return;
     }

@@ -32,7 +32,8 @@ public:
     static std::unique_ptr<MprisNowPlayingSource> connect(std::function<void()> onChange);
 
     // Reads the now-playing player asynchronously. `done` runs on the main context with the snapshot, or
-    // not at all when the player did not answer in time (the next change or poll tries again).
+    // not at all when the player did not answer in time (the next change or poll tries again) or another
+    // player took its place meanwhile (the change that made it so reads again).
     void fetch(std::function<void(const NowPlayingSnapshot&)> done);
 
 private:

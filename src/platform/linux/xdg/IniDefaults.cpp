@@ -5,9 +5,38 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStringDecoder>
 #include <QStringList>
 
 namespace nolta {
+
+namespace {
+
+// UTF-8 text of section headers, comments and key=value lines: what QSettings reads without losing a
+// thing when it writes the file anew.
+bool isCleanIni(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (utf8.hasError()) {
+        return false;
+    }
+    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#'))) {
+            continue;
+        }
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            continue;
+        }
+        if (line.indexOf(QLatin1Char('=')) <= 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 QString IniDefaults::defaultPath()
 {
@@ -18,9 +47,10 @@ IniDefaults::IniDefaults(const QString& path)
     : path_(path), settings_(std::make_unique<QSettings>(path, QSettings::IniFormat))
 {
     // QSettings rewrites the whole file on the first write and drops what it could not parse.
-    const QFileInfo file(path_);
+    QFile file(path_);
     const bool unreadable = settings_->status() == QSettings::FormatError
-                            || (file.isFile() && file.size() > 0 && settings_->allKeys().isEmpty());
+                            || (file.open(QIODevice::ReadOnly) && !isCleanIni(file.readAll()));
+    file.close();
     if (unreadable) {
         const QString keep = path_ + QStringLiteral(".unreadable");
         QFile::remove(keep);

@@ -1,0 +1,49 @@
+#include "platform/linux/qt/NotchShapeRegion.h"
+
+#include <gtest/gtest.h>
+
+using namespace nolta;
+
+namespace {
+
+struct Probe {
+    int x;
+    int y;
+    bool inside;
+};
+
+void expectRegion(const QRegion& region, std::initializer_list<Probe> probes, const char* shape)
+{
+    for (const auto& p : probes) {
+        EXPECT_EQ(region.contains(QPoint(p.x, p.y)), p.inside) << shape << " at " << p.x << "," << p.y;
+    }
+}
+
+TEST(NotchShapeRegion, CoversWhatTheShapeDrawsAndNothingElse)
+{
+    // The closed virtual notch with its flares: 190 + 2 × 6 wide, 24 high, radii 6 and 10.
+    expectRegion(notchShapeRegion(QRectF(0, 0, 202, 24), 6, 10),
+                 {{101, 12, true}, {101, 23, true}, {10, 1, true}, {191, 1, true},
+                  {2, 12, false},    // beside the body, under the left flare
+                  {199, 12, false},  // under the right flare
+                  {7, 23, false},    // outside the bottom-left corner
+                  {194, 23, false},  // outside the bottom-right corner
+                  {101, 24, false}, {-1, 0, false}, {202, 0, false}},
+                 "closed");
+    // The opened sheet, 780 + 2 × 12 wide, radii 12 and 32, placed in a wider window.
+    expectRegion(notchShapeRegion(QRectF(40, 0, 804, 174), 12, 32),
+                 {{442, 100, true}, {442, 173, true}, {53, 100, true}, {830, 100, true},
+                  {44, 2, false},   // the flare curves away from the top edge
+                  {51, 2, true},
+                  {58, 170, false},  // the rounded bottom-left corner
+                  {39, 0, false}, {845, 0, false}, {442, 175, false}},
+                 "open");
+}
+
+TEST(NotchShapeRegion, AnEmptyFrameDrawsNothing)
+{
+    EXPECT_TRUE(notchShapeRegion(QRectF(0, 0, 0, 24), 6, 10).isEmpty());
+    EXPECT_TRUE(notchShapeRegion(QRectF(0, 0, 202, 0), 6, 10).isEmpty());
+}
+
+}  // namespace

@@ -213,6 +213,34 @@ def case_click_through(s, nolta):
     assert s.read_line(target, DEADLINE) == f"press {MID_X - 400} 650 1", "the opened notch let a click through"
 
 
+def case_settings_menu(s, nolta):
+    """The gear opens the native menu above the notch; while it is open the notch stays open with the
+    pointer away, and once it is dismissed the notch closes."""
+    d = Desktop(s, nolta)
+    d.move(AWAY)
+    d.start()
+    d.move(ON_NOTCH)
+    d.wait_open()
+    panels = {w["id"] for w in s.nolta_windows()}
+    gear = (MID_X + SHEET_BODY // 2 - 18 - 13, d.nh // 2)  # the right end of the header
+    s.pointer("move", *gear, "down", 1, "up", 1)
+
+    def menu():
+        shown = [w for w in s.nolta_windows() if w["mapped"] and w["id"] not in panels]
+        return shown[0] if shown else None
+
+    wait_until(menu, DEADLINE, "the settings menu")
+    order = [w["id"] for w in s.windows()]
+    notch_window = [w["id"] for w in s.nolta_windows() if w["width"] == 884][0]
+    assert order.index(menu()["id"]) > order.index(notch_window), "the menu opened below the notch"
+
+    s.pointer("glide", *gear, *AWAY, 200)
+    assert holds_for(d.is_open, 1.0), "the notch closed while its menu was open"
+    s.pointer("down", 1, "up", 1)  # a click outside dismisses the menu
+    wait_until(lambda: menu() is None, DEADLINE, "the menu to close")
+    d.wait_closed("the notch to close once the menu is gone")
+
+
 def case_top_panel(s, nolta):
     """Under a window manager, a top panel with a strut makes the virtual notch as tall as the panel."""
     d = Desktop(s, nolta)
@@ -345,6 +373,7 @@ CASES = {
     "hover": (case_hover, {}),
     "notifications": (case_notifications, {}),
     "click_through": (case_click_through, {}),
+    "settings_menu": (case_settings_menu, {}),
     "top_panel": (case_top_panel, {"window_manager": True}),
     "unreadable_defaults": (case_unreadable_defaults, {}),
     "unwritable_config": (case_unwritable_config, {}),

@@ -76,38 +76,19 @@ Item {
         duration: 0.18
     }
 
-    // Shadow: black 0.55, blurred 24, 12 down. Blurred at a quarter of the size, which a soft blur does not
-    // show, so that the open animation stays smooth on software rendering.
-    Item {
+    // Shadow: black 0.55, blur radius 24 (a Gaussian of σ 12, so that it has faded out within the
+    // window's 40 points below the sheet), 12 down.
+    NotchShadow {
         id: shadow
-        x: notchShape.x
-        y: notchShape.y + 12
-        width: notchShape.width
-        height: notchShape.height
+        blur: 12
+        x: notchShape.x - margin
+        y: notchShape.y + 12 - margin
+        width: notchShape.width + 2 * margin
+        height: notchShape.height + 2 * margin
+        topRadius: topRadius.value
+        bottomRadius: bottomRadius.value
         opacity: 0.55 * openness.value
         visible: openness.value > 0.002
-
-        Item {
-            width: parent.width / 4
-            height: parent.height / 4
-            scale: 4
-            transformOrigin: Item.TopLeft
-
-            NotchShape {
-                id: silhouette
-                anchors.fill: parent
-                topRadius: topRadius.value / 4
-                bottomRadius: bottomRadius.value / 4
-                layer.samples: 0
-                visible: false
-            }
-            FastBlur {
-                anchors.fill: silhouette
-                source: silhouette
-                radius: 32
-                transparentBorder: true
-            }
-        }
     }
 
     Item {

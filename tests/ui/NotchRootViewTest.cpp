@@ -247,9 +247,10 @@ TEST_F(NotchRootViewTest, DrawsTheExactShapeWithShadowAndHairlineOnlyWhenOpen)
     const QColor line = open.pixelColor(442, h - 1);
     EXPECT_GE(line.red(), 4);
     EXPECT_LE(line.red(), 30);
-    // Below the sheet the shadow darkens the backdrop like black 0.55, 12 down, blurred with σ = 24.
-    for (int d : {0, 6, 12, 24, 36}) {
-        const double phi = 0.5 * std::erfc(-(d - 12) / 24.0 / std::sqrt(2.0));
+    // Below the sheet the shadow darkens the backdrop like black 0.55, 12 down, blurred with σ = 12, and
+    // has faded out by the window's edge.
+    for (int d : {0, 6, 12, 18, 24, 36, 39}) {
+        const double phi = 0.5 * std::erfc(-(d - 12) / 12.0 / std::sqrt(2.0));
         const double expected = backdrop.blue() * (1 - 0.55 * (1 - phi));
         EXPECT_NEAR(open.pixelColor(442, h + d).blue(), expected, 6) << d;
     }

@@ -32,7 +32,7 @@ struct SettingsMenuTest : ViewFixture {
 
     void TearDown() override
     {
-        if (settings->menu()) {
+        if (settings && settings->menu()) {
             settings->menu()->hide();
         }
         delete root;

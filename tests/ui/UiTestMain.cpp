@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -28,9 +29,16 @@ std::string startXvfb()
     xvfb = fork();
     if (xvfb == 0) {
         close(pipeFds[0]);
-        // Its notes about displays already taken while it looks for a free one are of no interest.
+        // It ends with the tests, however they end (a crash, a timeout's kill).
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() == 1) {
+            _exit(1);
+        }
+        // Its notes about displays already taken while it looks for a free one are of no interest, and it
+        // must not hold the tests' output open.
         const int devNull = open("/dev/null", O_WRONLY);
         if (devNull >= 0) {
+            dup2(devNull, STDOUT_FILENO);
             dup2(devNull, STDERR_FILENO);
         }
         const std::string fd = std::to_string(pipeFds[1]);

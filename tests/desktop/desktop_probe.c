@@ -10,9 +10,16 @@
  *   desktop_probe target X Y W H RRGGBB a plain window; prints "ready", then "press X Y BUTTON" in
  *                                       root coordinates for every click it receives
  *   desktop_probe panel HEIGHT RRGGBB   a dock along the top edge that reserves HEIGHT pixels (strut)
+ *   desktop_probe drag-source TYPE...   starts a drag as an XDND source does: owns XdndSelection and lists
+ *                                       its types in XdndTypeList; prints "ready" and holds the drag
+ *   desktop_probe drag-to WINDOW X Y TYPE...
+ *                                       the same, then enters WINDOW at (X, Y) with XdndEnter and
+ *                                       XdndPosition and prints the target's answer: "accepted" or
+ *                                       "refused" (or "silent" when none comes)
  */
 #include <xcb/xcb.h>
 
+#include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -208,6 +215,66 @@ static int run_window(xcb_window_t window)
     return 0;
 }
 
+static xcb_window_t start_drag(int count, char** types)
+{
+    const xcb_window_t source = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, source, screen->root, -10, -10, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, NULL);
+    xcb_atom_t atoms[32];
+    const int n = count < 32 ? count : 32;
+    for (int i = 0; i < n; ++i) {
+        atoms[i] = atom(types[i]);
+    }
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, source, atom("XdndTypeList"), XCB_ATOM_ATOM, 32,
+                        (uint32_t)n, atoms);
+    xcb_set_selection_owner(connection, source, atom("XdndSelection"), XCB_CURRENT_TIME);
+    xcb_flush(connection);
+    return source;
+}
+
+static void client_message(xcb_window_t target, xcb_atom_t type, const uint32_t data[5])
+{
+    xcb_client_message_event_t message = {0};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = target;
+    message.type = type;
+    memcpy(message.data.data32, data, 5 * sizeof(uint32_t));
+    xcb_send_event(connection, 0, target, XCB_EVENT_MASK_NO_EVENT, (const char*)&message);
+    xcb_flush(connection);
+}
+
+static int drag_to(xcb_window_t target, int x, int y, int count, char** types)
+{
+    const xcb_window_t source = start_drag(count, types);
+    const uint32_t enter[5] = {source, (5u << 24) | (count > 3 ? 1u : 0u), count > 0 ? atom(types[0]) : 0,
+                               count > 1 ? atom(types[1]) : 0, count > 2 ? atom(types[2]) : 0};
+    client_message(target, atom("XdndEnter"), enter);
+    const uint32_t position[5] = {source, 0, ((uint32_t)x << 16) | (uint32_t)y, XCB_CURRENT_TIME,
+                                  atom("XdndActionCopy")};
+    client_message(target, atom("XdndPosition"), position);
+
+    const xcb_atom_t status = atom("XdndStatus");
+    struct pollfd fd = {xcb_get_file_descriptor(connection), POLLIN, 0};
+    const char* answer = "silent";
+    for (int waited = 0; waited < 100 && strcmp(answer, "silent") == 0; ++waited) {
+        xcb_generic_event_t* event;
+        while ((event = xcb_poll_for_event(connection))) {
+            const xcb_client_message_event_t* message = (const xcb_client_message_event_t*)event;
+            if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE && message->type == status) {
+                answer = (message->data.data32[1] & 1) ? "accepted" : "refused";
+            }
+            free(event);
+        }
+        poll(&fd, 1, 100);
+    }
+    const uint32_t leave[5] = {source, 0, 0, 0, 0};
+    client_message(target, atom("XdndLeave"), leave);
+    printf("%s\n", answer);
+    fflush(stdout);
+    return 0;
+}
+
 static int serve(void)
 {
     char line[256];
@@ -269,8 +336,19 @@ int main(int argc, char** argv)
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 32, 4,
                             strut);
         return run_window(window);
+    } else if (strcmp(command, "drag-source") == 0 && argc >= 3) {
+        start_drag(argc - 2, argv + 2);
+        printf("ready\n");
+        fflush(stdout);
+        xcb_generic_event_t* event;
+        while ((event = xcb_wait_for_event(connection))) {
+            free(event);
+        }
+    } else if (strcmp(command, "drag-to") == 0 && argc >= 6) {
+        return drag_to((xcb_window_t)strtoul(argv[2], NULL, 0), atoi(argv[3]), atoi(argv[4]), argc - 5, argv + 5);
     } else {
-        fprintf(stderr, "usage: desktop_probe pixel X Y | row Y X0 X1 | windows | owner SELECTION | serve | target X Y W H RRGGBB | panel HEIGHT RRGGBB\n");
+        fprintf(stderr, "usage: desktop_probe pixel X Y | row Y X0 X1 | windows | owner SELECTION | serve | target X Y W H RRGGBB | panel HEIGHT RRGGBB\n"
+                        "       | drag-source TYPE... | drag-to WINDOW X Y TYPE...\n");
         return 2;
     }
     xcb_disconnect(connection);

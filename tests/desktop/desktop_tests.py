@@ -213,6 +213,40 @@ def case_click_through(s, nolta):
     assert s.read_line(target, DEADLINE) == f"press {MID_X - 400} 650 1", "the opened notch let a click through"
 
 
+def case_file_drag(s, nolta):
+    """A file drag opens the closed notch: when it enters the drag sensor over the notch, and when the
+    pointer drags a fresh drag of files onto the notch. Drags without files open nothing."""
+    d = Desktop(s, nolta)
+    d.move(AWAY)
+    d.start()
+    sensor = [w for w in s.nolta_windows() if w["mapped"] and w["height"] == d.nh and w["width"] == 202]
+    assert len(sensor) == 1, s.nolta_windows()
+    sensor = sensor[0]["id"]
+
+    assert s.run_probe("drag-to", sensor, MID_X, 10, "text/plain", "UTF8_STRING") == "refused"
+    assert holds_for(d.is_closed, 0.5), "a text drag opened the notch"
+    assert s.run_probe("drag-to", sensor, MID_X, 10, "text/uri-list", "text/plain") == "accepted"
+    d.wait_open("the sensor's drag-enter to open the notch")
+    d.move(AWAY)
+    d.wait_closed()
+
+    # A source with more than three types lists them in XdndTypeList, where Nolta can read them.
+    start = (MID_X, 500)
+    for types, opens in ((["text/plain", "UTF8_STRING", "TEXT", "STRING"], False),
+                         (["text/uri-list", "text/plain", "UTF8_STRING", "STRING"], True)):
+        s.pointer("move", *start, "down", 1)
+        source = s.open_window("drag-source", *types)
+        s.pointer("glide", *start, *ON_NOTCH, 200)
+        if opens:
+            d.wait_open("a file drag onto the notch to open it")
+        else:
+            assert holds_for(d.is_closed, 1.0), f"a drag of {types} opened the notch"
+        s.pointer("up", 1)
+        s.end(source)
+        s.pointer("glide", *ON_NOTCH, *AWAY, 100)
+        d.wait_closed()
+
+
 def case_settings_menu(s, nolta):
     """The gear opens the native menu above the notch; while it is open the notch stays open with the
     pointer away, and once it is dismissed the notch closes."""
@@ -373,6 +407,7 @@ CASES = {
     "hover": (case_hover, {}),
     "notifications": (case_notifications, {}),
     "click_through": (case_click_through, {}),
+    "file_drag": (case_file_drag, {}),
     "settings_menu": (case_settings_menu, {}),
     "top_panel": (case_top_panel, {"window_manager": True}),
     "unreadable_defaults": (case_unreadable_defaults, {}),

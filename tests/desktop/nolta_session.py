@@ -266,12 +266,22 @@ class Session:
         return path
 
     def open_window(self, kind, *args):
-        """A probe window (`target` or `panel`), running until the session ends; its output is a pipe."""
+        """A probe window (`target`, `panel`, `drag-source`), running until the session ends or `end`; its
+        output is a pipe."""
         process = self._spawn("window-" + kind, [os.path.join(self.tools, "desktop_probe"), kind, *map(str, args)],
                               stdout=subprocess.PIPE)
         if process.stdout.readline().decode().strip() != "ready":
             raise RuntimeError(f"the {kind} window did not appear")
         return process
+
+    def run_probe(self, *args):
+        """Runs one probe command to its end and returns what it printed."""
+        done = subprocess.run([os.path.join(self.tools, "desktop_probe"), *map(str, args)], env=self.env(),
+                              check=True, timeout=60, stdout=subprocess.PIPE)
+        return done.stdout.decode().strip()
+
+    def end(self, process):
+        self._end(process)
 
     @staticmethod
     def read_line(process, timeout):

@@ -4,7 +4,8 @@
   start to the first frame   from launching the program to the closed notch on the screen (warm: median of
                              the runs after the first)
   resident memory            VmRSS a few seconds after the start
-  idle wakeups               context switches of all threads per second over 10 s, closed, nothing playing
+  idle wakeups               context switches of all threads per second over 10 s, closed, nothing playing:
+                             after the start, and again after the notch opened and closed once
   pointer flood              CPU time while a 1000 Hz XTEST pointer flood runs far from the closed notch
 
     bench/desktop/desktop_bench.py --build BUILD_DIR [--runs N]
@@ -19,7 +20,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "desktop"))
-from desktop_tests import AWAY, WELCOMED, Desktop, is_black  # noqa: E402
+from desktop_tests import AWAY, ON_NOTCH, WELCOMED, Desktop, is_black  # noqa: E402
 from nolta_session import BACKGROUND, Session, wait_until  # noqa: E402
 
 TICKS = os.sysconf("SC_CLK_TCK")
@@ -98,11 +99,21 @@ def main():
         time.sleep(3)  # let the start settle: lazy QML, first frames, the relay
         rss = rss_mb(pid)
 
-        main_before, all_before = context_switches(pid)
-        t0 = time.monotonic()
-        time.sleep(10)
-        main_after, all_after = context_switches(pid)
-        idle_seconds = time.monotonic() - t0
+        def idle():
+            main_before, all_before = context_switches(pid)
+            t0 = time.monotonic()
+            time.sleep(10)
+            main_after, all_after = context_switches(pid)
+            seconds = time.monotonic() - t0
+            return (all_after - all_before) / seconds, (main_after - main_before) / seconds
+
+        idle_after_start = idle()
+        desktop.move(ON_NOTCH)
+        desktop.wait_open()
+        desktop.move(AWAY)
+        desktop.wait_closed()
+        time.sleep(2)  # the closing spring settles
+        idle_after_use = idle()
 
         flood_seconds = 10
         cpu_before = cpu_seconds(pid)
@@ -117,8 +128,8 @@ def main():
     print(f"start to first frame: cold {frames[0] * 1000:.0f} ms, warm median "
           f"{statistics.median(frames[1:]) * 1000:.0f} ms (runs: {', '.join(f'{f * 1000:.0f}' for f in frames)})")
     print(f"resident memory after start: {rss:.1f} MB")
-    print(f"idle wakeups: {(all_after - all_before) / idle_seconds:.2f}/s all threads, "
-          f"{(main_after - main_before) / idle_seconds:.2f}/s main thread, over {idle_seconds:.1f} s")
+    for when, (every, main_thread) in (("after start", idle_after_start), ("after open and close", idle_after_use)):
+        print(f"idle wakeups {when}: {every:.2f}/s all threads, {main_thread:.2f}/s main thread, over 10 s")
     print(f"1000 Hz pointer flood while closed: {100 * flood_cpu / flood_wall:.2f} % of one core "
           f"({flood.stdout.strip()})")
 

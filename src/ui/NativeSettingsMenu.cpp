@@ -78,7 +78,9 @@ void NativeSettingsMenu::prepare()
     // Read from the service each time the menu opens, so a change made elsewhere shows at once.
     auto launchAtLogin = loginItems_ ? std::make_shared<LaunchAtLogin>(*loginItems_) : nullptr;
     QAction* launch = addToggle(launchAtLoginTitle, launchAtLogin && launchAtLogin->isOn(), [launchAtLogin](bool on) {
-        launchAtLogin->set(on);
+        if (launchAtLogin) {
+            launchAtLogin->set(on);
+        }
     });
     launch->setEnabled(launchAtLogin != nullptr);
 

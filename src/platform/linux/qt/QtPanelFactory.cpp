@@ -1,6 +1,5 @@
 #include "platform/linux/qt/QtPanelFactory.h"
 
-#include "Notch/NotchModel.h"
 #include "platform/linux/qt/DragSensorWindow.h"
 #include "platform/linux/qt/NotchShapeRegion.h"
 #include "platform/linux/qt/PropertyWatcher.h"
@@ -13,18 +12,13 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
-#include <algorithm>
-
 namespace nolta {
 
 namespace {
 
-// The closed and the opened shape's radii, for a root view that does not publish its own.
+// The closed notch's radii: the drag sensor covers exactly that shape.
 constexpr double closedTopRadius = 6;
 constexpr double closedBottomRadius = 10;
-constexpr double openTopRadius = 12;
-constexpr double openBottomRadius = 32;
-constexpr double openSheetDepth = 150;
 
 void useAlphaChannel(QWindow& window)
 {
@@ -41,30 +35,13 @@ std::unique_ptr<QQuickWindow> makeQuickWindow()
     return window;
 }
 
-// What the root view draws now: its shape's frame, the radii interpolated between closed and open by how
-// far the height has travelled, unless the view tells them.
-QRegion drawnNotch(const QQuickItem& root, const NotchModel& model)
+// What the root view draws at this moment, as it publishes it.
+QRegion drawnNotch(const QQuickItem& root)
 {
-    const double x = root.property("shapeX").toDouble();
-    const double width = root.property("shapeWidth").toDouble();
-    const double height = root.property("shapeHeight").toDouble();
-    const QVariant top = root.property("shapeTopRadius");
-    const QVariant bottom = root.property("shapeBottomRadius");
-    double topRadius = 0;
-    double bottomRadius = 0;
-    if (top.isValid() && bottom.isValid()) {
-        topRadius = top.toDouble();
-        bottomRadius = bottom.toDouble();
-    } else {
-        const double closedHeight = model.closedSize().height;
-        const double openHeight = model.geometry().notchSize.height + openSheetDepth;
-        const double travelled =
-            openHeight > closedHeight ? std::clamp((height - closedHeight) / (openHeight - closedHeight), 0.0, 1.0)
-                                      : 0.0;
-        topRadius = closedTopRadius + (openTopRadius - closedTopRadius) * travelled;
-        bottomRadius = closedBottomRadius + (openBottomRadius - closedBottomRadius) * travelled;
-    }
-    return notchShapeRegion(QRectF(x, 0, width, height), topRadius, bottomRadius);
+    const QRectF frame(root.property("shapeX").toDouble(), 0, root.property("shapeWidth").toDouble(),
+                       root.property("shapeHeight").toDouble());
+    return notchShapeRegion(frame, root.property("shapeTopRadius").toDouble(),
+                            root.property("shapeBottomRadius").toDouble());
 }
 
 }  // namespace
@@ -96,13 +73,11 @@ std::unique_ptr<Panel> QtPanelFactory::makeNotchPanel(const NotchRootViewInputs&
         complete.accessibility = &accessibility_;
     }
     QQuickItem* root = createNotchRootView(*engine_, complete, quick->contentItem());
-    if (root && complete.model) {
+    if (root) {
         QtPanel* raw = panel.get();
         new PropertyWatcher(root, {"shapeX", "shapeWidth", "shapeHeight", "shapeTopRadius", "shapeBottomRadius"},
                             [raw] { raw->updateShape(); }, &panel->context());
-        panel->setDrawnRegion([root = QPointer<QQuickItem>(root), model = complete.model] {
-            return root ? drawnNotch(*root, *model) : QRegion();
-        });
+        panel->setDrawnRegion([root = QPointer<QQuickItem>(root)] { return root ? drawnNotch(*root) : QRegion(); });
     }
     return panel;
 }

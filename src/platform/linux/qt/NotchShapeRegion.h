@@ -6,8 +6,7 @@
 
 namespace nolta {
 
-// The notch's outline in `rect` (view coordinates, y down): flares of `topRadius` bending into the top
-// edge, bottom corners of `bottomRadius` as cubic curves with their control points at 0.38 of the radius.
+// The notch's outline (as the views draw it) in `rect`, view coordinates with y growing downwards.
 QPainterPath notchShapePath(const QRectF& rect, double topRadius, double bottomRadius);
 
 // The pixels that outline covers, for a window's X SHAPE mask.

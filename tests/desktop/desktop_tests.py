@@ -193,8 +193,8 @@ def case_notifications(s, nolta):
 
 
 def case_click_through(s, nolta):
-    """A window mapped later goes below the notch, and clicks on the closed notch's window reach it; the
-    opened notch keeps its clicks."""
+    """A window mapped later, above Nolta's, is put below the notch; clicks on the closed notch's window
+    reach it; the opened notch keeps its clicks."""
     d = Desktop(s, nolta)
     d.move(AWAY)
     d.start()

@@ -389,6 +389,19 @@ def case_no_compositor(s, nolta):
     assert is_near(s.pixel(MID_X, 540), BACKGROUND), "the ring light blackens the screen"
 
 
+def case_compositor_stops(s, nolta):
+    """When the compositor goes away while Nolta runs, its windows shape themselves at once."""
+    d = Desktop(s, nolta)
+    d.move(AWAY)
+    d.start()
+    s.stop_compositor()
+    wait_until(lambda: is_near(s.pixel(MID_X, 100), BACKGROUND), DEADLINE, "no black below the closed notch")
+    assert d.closed_notch_shown()
+    d.move(ON_NOTCH)
+    d.wait_open()
+    wait_until(lambda: is_near(s.pixel(MID_X - 420, 100), BACKGROUND), DEADLINE, "no black beside the sheet")
+
+
 def case_termination_signals(s, nolta):
     """SIGTERM, SIGINT and SIGHUP end Nolta through its normal stop: exit status 0, windows gone."""
     d = Desktop(s, nolta)
@@ -415,6 +428,7 @@ CASES = {
     "no_bus": (case_no_bus, {"bus": False}),
     "smaller_screen": (case_smaller_screen, {}),
     "no_compositor": (case_no_compositor, {"compositor": False}),
+    "compositor_stops": (case_compositor_stops, {}),
     "termination_signals": (case_termination_signals, {}),
 }
 

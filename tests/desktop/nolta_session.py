@@ -283,6 +283,12 @@ class Session:
     def end(self, process):
         self._end(process)
 
+    def stop_compositor(self):
+        for name, process in self.processes:
+            if name == "xcompmgr":
+                self._end(process)
+        wait_until(lambda: self.probe("owner _NET_WM_CM_S0") == "0x0", 20, "the compositor to go")
+
     @staticmethod
     def read_line(process, timeout):
         """The next line a probe window printed, or None when none comes within `timeout` seconds."""

@@ -97,10 +97,25 @@ void QtPanel::applyInputShape()
 void QtPanel::setDrawnRegion(DrawnRegion region)
 {
     drawnRegion_ = std::move(region);
-    updateShape();
+    applyShape();
 }
 
 void QtPanel::updateShape()
+{
+    if (shapeUpdatePending_ || !drawnRegion_ || (stack_->hasCompositor() && !shaped_)) {
+        return;
+    }
+    shapeUpdatePending_ = true;
+    QMetaObject::invokeMethod(
+        context_.get(),
+        [this] {
+            shapeUpdatePending_ = false;
+            applyShape();
+        },
+        Qt::QueuedConnection);
+}
+
+void QtPanel::applyShape()
 {
     const bool shape = drawnRegion_ && !stack_->hasCompositor();
     xcb_connection_t* c = qtConnection();

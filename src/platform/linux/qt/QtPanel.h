@@ -37,8 +37,10 @@ public:
     QObject& context() const { return *context_; }
     bool ignoresMouseEvents() const { return ignoresMouseEvents_; }
 
+    // Applies at once, so the window never shows unshaped.
     void setDrawnRegion(DrawnRegion region);
-    // Re-applies the bounding shape after what is drawn has changed.
+    // Re-applies the bounding shape after what is drawn has changed, once for all changes of one turn of
+    // the event loop (an animation frame moves several properties).
     void updateShape();
 
     // The window flags every panel carries.
@@ -46,6 +48,7 @@ public:
 
 private:
     void applyInputShape();
+    void applyShape();
 
     std::unique_ptr<QWindow> window_;
     Level level_;
@@ -54,6 +57,7 @@ private:
     bool ignoresMouseEvents_ = false;
     DrawnRegion drawnRegion_;
     bool shaped_ = false;
+    bool shapeUpdatePending_ = false;
     std::unique_ptr<QObject> context_;
 };
 

@@ -4,7 +4,9 @@
 #include "platform/linux/GnomeAccessibility.h"
 #include "platform/linux/NoHaptics.h"
 #include "platform/linux/PosixChildProcess.h"
+#include "Music/MediaRemote.h"
 #include "platform/linux/dbus/DBusNotifications.h"
+#include "platform/linux/mpris/MprisMediaCommands.h"
 #include "platform/linux/qt/QtAppEvents.h"
 #include "platform/linux/qt/QtMainQueue.h"
 #include "platform/linux/qt/QtImageCodec.h"
@@ -74,6 +76,9 @@ LinuxPlatform::LinuxPlatform()
     panels_ = std::make_unique<QtPanelFactory>(panelStack_, *loginItems_, *accessibility_);
     processes_ = std::make_unique<PosixChildProcessLauncher>(*mainQueue_);
     imageCodec_ = std::make_unique<QtImageCodec>();
+    // Created now, so that it follows the players' activity from the start for its fallback choice.
+    mediaCommands_ = std::make_unique<MprisMediaCommands>();
+    MediaRemote::setLookup([commands = mediaCommands_.get()]() -> MediaCommands* { return commands; });
 }
 
 std::string LinuxPlatform::resourceDirectory()

@@ -11,6 +11,7 @@ class DBusNotifications;
 class GnomeAccessibility;
 class IniDefaults;
 class ImageCodec;
+class MprisMediaCommands;
 class NoHaptics;
 class PosixChildProcessLauncher;
 class QtAppEvents;
@@ -56,6 +57,7 @@ private:
     std::unique_ptr<QtPanelFactory> panels_;
     std::unique_ptr<PosixChildProcessLauncher> processes_;
     std::unique_ptr<ImageCodec> imageCodec_;
+    std::unique_ptr<MprisMediaCommands> mediaCommands_;
 };
 
 }  // namespace nolta

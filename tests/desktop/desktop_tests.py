@@ -223,6 +223,8 @@ def case_file_drag(s, nolta):
     assert len(sensor) == 1, s.nolta_windows()
     sensor = sensor[0]["id"]
 
+    # Where a drag over the notch would hold the pointer once it opened, yet off the closed notch.
+    d.move((MID_X, 100))
     assert s.run_probe("drag-to", sensor, MID_X, 10, "text/plain", "UTF8_STRING") == "refused"
     assert holds_for(d.is_closed, 0.5), "a text drag opened the notch"
     assert s.run_probe("drag-to", sensor, MID_X, 10, "text/uri-list", "text/plain") == "accepted"

@@ -19,17 +19,27 @@ bool DragSensorWindow::event(QEvent* event)
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
         if (!drag->mimeData() || !drag->mimeData()->hasFormat(QLatin1String(fileURLType))) {
+            enteredWithFiles_ = false;
             drag->ignore();
             return true;
         }
         drag->setDropAction(Qt::CopyAction);
         drag->accept();
-        if (event->type() == QEvent::DragEnter && onEnter_) {
-            onEnter_();
+        // After a refused drag Qt may miss its leave and go on with moves only: the first move that
+        // brings files counts as their arrival.
+        if (!enteredWithFiles_ || event->type() == QEvent::DragEnter) {
+            enteredWithFiles_ = true;
+            if (onEnter_) {
+                onEnter_();
+            }
         }
         return true;
     }
+    case QEvent::DragLeave:
+        enteredWithFiles_ = false;
+        return true;
     case QEvent::Drop:
+        enteredWithFiles_ = false;
         event->ignore();
         return true;
     default:

@@ -18,6 +18,7 @@ protected:
 
 private:
     std::function<void()> onEnter_;
+    bool enteredWithFiles_ = false;
 };
 
 }  // namespace nolta

@@ -61,6 +61,11 @@ struct StrideCase {
     std::size_t visited;
 };
 
+void PrintTo(const StrideCase& c, std::ostream* os)
+{
+    *os << c.length << " bytes";
+}
+
 class ArtworkHashStride : public ::testing::TestWithParam<StrideCase> {};
 
 TEST_P(ArtworkHashStride, VisitsEveryStrideThByteOnly)
@@ -166,6 +171,11 @@ struct ArtworkSequence {
     const char* name;
     std::vector<ArtworkStep> steps;
 };
+
+void PrintTo(const ArtworkSequence& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ArtworkSequences : public ::testing::TestWithParam<ArtworkSequence> {};
 

@@ -59,6 +59,11 @@ struct OddCase {
     std::optional<double> duration;
 };
 
+void PrintTo(const OddCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class OddMetadata : public ::testing::TestWithParam<OddCase> {};
 
 // Whatever the player publishes, the reading is defined and the line is valid JSON or the empty shape.

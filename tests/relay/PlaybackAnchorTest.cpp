@@ -24,6 +24,11 @@ struct AnchorCase {
     bool reanchors;
 };
 
+void PrintTo(const AnchorCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class AnchorMoves : public ::testing::TestWithParam<AnchorCase> {};
 
 // First reading: playing at 10 s, at instant 1000.

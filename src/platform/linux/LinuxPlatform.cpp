@@ -76,9 +76,10 @@ LinuxPlatform::LinuxPlatform()
     panels_ = std::make_unique<QtPanelFactory>(panelStack_, *loginItems_, *accessibility_);
     processes_ = std::make_unique<PosixChildProcessLauncher>(*mainQueue_);
     imageCodec_ = std::make_unique<QtImageCodec>();
-    // Created now, so that it follows the players' activity from the start for its fallback choice.
-    mediaCommands_ = std::make_unique<MprisMediaCommands>();
-    MediaRemote::setLookup([commands = mediaCommands_.get()]() -> MediaCommands* { return commands; });
+    // Created now, so that it follows the players' activity from the start for its fallback choice. Once
+    // looked up, the command channel answers until the process ends, so the adapter is never released.
+    static MprisMediaCommands* const mediaCommands = new MprisMediaCommands();
+    MediaRemote::setLookup([]() -> MediaCommands* { return mediaCommands; });
 }
 
 std::string LinuxPlatform::resourceDirectory()

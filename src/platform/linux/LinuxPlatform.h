@@ -11,7 +11,6 @@ class DBusNotifications;
 class GnomeAccessibility;
 class IniDefaults;
 class ImageCodec;
-class MprisMediaCommands;
 class NoHaptics;
 class PosixChildProcessLauncher;
 class QtAppEvents;
@@ -57,7 +56,6 @@ private:
     std::unique_ptr<QtPanelFactory> panels_;
     std::unique_ptr<PosixChildProcessLauncher> processes_;
     std::unique_ptr<ImageCodec> imageCodec_;
-    std::unique_ptr<MprisMediaCommands> mediaCommands_;
 };
 
 }  // namespace nolta

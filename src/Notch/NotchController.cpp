@@ -31,40 +31,33 @@ void NotchController::start()
 {
     auto self = shared_from_this();
 
-    // 1-3: the three windows.
+    // The three windows, created once for the whole run.
     panel_ = platform_.panels.makeNotchPanel({model_, nowPlaying_});
     sensor_ = platform_.panels.makeSensorPanel(weakly(self, [](NotchController& c) { c.open(); }));
     edgeLight_ = platform_.panels.makeEdgeLightPanel(model_, warmWhite);
 
-    // 4-5
     layout();
     sensor_->orderFront();
     panel_->orderFront();
 
-    // 6
     installMonitors();
 
-    // 7
     nowPlaying_->start();
-    // 8: the audio tap follows the live activity here.
+    // The audio tap follows the live activity here.
 
-    // 9
     observeLiveActivity();
     observeRingLight();
 
-    // 10-11
     registerNotificationObservers();
 
-    // 12-13
     performFirstRunSteps();
 }
 
 void NotchController::stop()
 {
-    // 1: a running audio tap is stopped here.
-    // 2
+    // A running audio tap is stopped here, before the relay.
     nowPlaying_->stop();
-    // 3: the camera is stopped here.
+    // The camera is stopped here.
     for (auto token : monitors_) {
         platform_.eventMonitors.removeMonitor(token);
     }

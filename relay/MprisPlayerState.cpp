@@ -59,7 +59,7 @@ std::optional<std::string> artistValue(GVariant* value)
         }
         return joined;
     }
-    // Some players publish a single string despite the specification's list.
+    // Some players publish a single string where MPRIS defines a list.
     return stringValue(value);
 }
 

@@ -1,7 +1,9 @@
 // Cost of one relay line through consume and apply: a track line carrying a 1 MiB cover (goal ≤ 10 ms,
 // the cover's decode excluded: the decoder hands back a fixed image) and an everyday line without one.
-// References in the same run: nlohmann-json's parse of the cover line and a plain copy of it.
+// The line reader alone on both lines, read in place and copied, against nlohmann-json's parse of the same
+// lines in the same run, and a plain copy of the cover line.
 #include "Music/NowPlaying.h"
+#include "Music/RelayLine.h"
 #include "base/Base64.h"
 #include "support/FakeChildProcess.h"
 #include "support/FakeImageCodec.h"
@@ -101,15 +103,47 @@ void BM_ConsumeTrackLine(benchmark::State& state)
 }
 BENCHMARK(BM_ConsumeTrackLine)->Unit(benchmark::kMicrosecond);
 
-void BM_Reference_StandardJsonParseOfTheCoverLine(benchmark::State& state)
+// The line as the pipe reader hands it over, followed by the padding the reader may look at.
+struct PaddedLine {
+    std::string bytes;
+    std::size_t length;
+    explicit PaddedLine(std::string line)
+    {
+        line.pop_back();  // the newline
+        length = line.size();
+        bytes = std::move(line) + std::string(relayLinePadding, ' ');
+    }
+    std::string_view line() const { return std::string_view(bytes.data(), length); }
+};
+
+void BM_ReadLine(benchmark::State& state, std::size_t coverBytes, bool inPlace)
 {
-    const std::string line = trackLine("One", 1 << 20);
+    const PaddedLine padded(trackLine("One", coverBytes));
+    const std::size_t readable = inPlace ? padded.bytes.size() : 0;
     for (auto _ : state) {
-        auto value = nlohmann::json::parse(line, nullptr, false);
+        auto line = parseRelayLine(padded.line(), readable);
+        if (!line || !line->title) {
+            state.SkipWithError("the line was not read");
+            break;
+        }
+        benchmark::DoNotOptimize(line);
+    }
+}
+BENCHMARK_CAPTURE(BM_ReadLine, CoverLineInPlace, 1 << 20, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadLine, CoverLineCopied, 1 << 20, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadLine, TrackLineInPlace, 0, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ReadLine, TrackLineCopied, 0, false)->Unit(benchmark::kMicrosecond);
+
+void BM_Reference_StandardJsonParse(benchmark::State& state, std::size_t coverBytes)
+{
+    const PaddedLine padded(trackLine("One", coverBytes));
+    for (auto _ : state) {
+        auto value = nlohmann::json::parse(padded.line(), nullptr, false);
         benchmark::DoNotOptimize(value);
     }
 }
-BENCHMARK(BM_Reference_StandardJsonParseOfTheCoverLine)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Reference_StandardJsonParse, CoverLine, 1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Reference_StandardJsonParse, TrackLine, 0)->Unit(benchmark::kMicrosecond);
 
 void BM_Reference_CopyOfTheCoverLine(benchmark::State& state)
 {

@@ -1,15 +1,11 @@
 #include "Music/NowPlaying.h"
 
 #include "Music/MediaRemote.h"
-#include "base/Base64.h"
-#include "base/JsonFields.h"
-#include "base/JsonReader.h"
 #include "platform/ChildProcess.h"
 #include "platform/ImageCodec.h"
 
 #include <cmath>
 #include <filesystem>
-#include <limits>
 
 namespace nolta {
 
@@ -17,20 +13,6 @@ namespace {
 
 // Lines of a few hundred bytes keep the buffer small; after a cover line its memory is given back.
 constexpr std::size_t retainedBufferCapacity = 1u << 20;
-
-// "pid" as an integer, fraction dropped; a value no process id can have reads as none.
-std::int32_t processId(const nlohmann::json& line)
-{
-    const auto value = JsonFields::number(line, "pid");
-    if (!value) {
-        return 0;
-    }
-    const double whole = std::trunc(*value);
-    if (whole < std::numeric_limits<std::int32_t>::min() || whole > std::numeric_limits<std::int32_t>::max()) {
-        return 0;
-    }
-    return static_cast<std::int32_t>(whole);
-}
 
 }  // namespace
 
@@ -136,15 +118,18 @@ void NowPlaying::consume(std::string_view chunk)
             return;
         }
         const std::string_view end = chunk.substr(0, newline);
+        const std::size_t readable = chunk.size();  // the rest of the chunk lies behind the line
         chunk.remove_prefix(newline + 1);
 
         if (discardingLine_) {
             discardingLine_ = false;  // the overlong line ends here
         } else if (buffer_.empty()) {
-            readLine(end);
+            readLine(end, readable);
         } else if (buffer_.size() + end.size() <= maxLineBytes) {
             buffer_.append(end);
-            readLine(buffer_);
+            const std::size_t length = buffer_.size();
+            buffer_.append(relayLinePadding, ' ');  // so the line is read where it lies
+            readLine(std::string_view(buffer_.data(), length), buffer_.size());
             buffer_.clear();
         } else {
             buffer_.clear();
@@ -168,20 +153,18 @@ void NowPlaying::bufferPartialLine(std::string_view part)
     buffer_.append(part);
 }
 
-void NowPlaying::readLine(std::string_view line)
+void NowPlaying::readLine(std::string_view line, std::size_t readable)
 {
-    const auto value = JsonReader::parse(line);
-    if (value && value->is_object()) {
+    if (const auto value = parseRelayLine(line, readable)) {
         apply(*value);
     }
 }
 
-void NowPlaying::apply(const nlohmann::json& line)
+void NowPlaying::apply(const RelayLine& line)
 {
-    using namespace JsonFields;
     const Instant now = platform_.clock.now();
 
-    if (flag(line, "empty")) {
+    if (line.empty) {
         title_.set("");
         artist_.set("");
         album_.set("");
@@ -194,18 +177,17 @@ void NowPlaying::apply(const nlohmann::json& line)
         return;
     }
 
-    title_.set(std::string(text(line, "title").value_or("")));
-    artist_.set(std::string(text(line, "artist").value_or("")));
-    album_.set(std::string(text(line, "album").value_or("")));
-    duration_.set(number(line, "duration").value_or(0));
-    pid_.set(processId(line));
-    rate_.set(number(line, "rate").value_or(1.0));
+    title_.set(line.title.value_or(""));
+    artist_.set(line.artist.value_or(""));
+    album_.set(line.album.value_or(""));
+    duration_.set(line.duration.value_or(0));
+    pid_.set(line.pid.value_or(0));
+    rate_.set(line.rate.value_or(1.0));
 
     if (now > optimisticUntil_) {
-        isPlaying_.set(flag(line, "playing"));
-        elapsedAnchor_.set(number(line, "elapsed").value_or(0));
-        const auto timestamp = number(line, "timestamp");
-        anchorDate_.set(timestamp ? Instant::fromUnix(*timestamp) : now);
+        isPlaying_.set(line.playing);
+        elapsedAnchor_.set(line.elapsed.value_or(0));
+        anchorDate_.set(line.timestamp ? Instant::fromUnix(*line.timestamp) : now);
     }
 
     std::string key = artist_.peek() + "|" + title_.peek();
@@ -215,27 +197,19 @@ void NowPlaying::apply(const nlohmann::json& line)
         scheduleFallbackArtwork(trackKey_);
     }
 
-    const auto artwork = text(line, "artwork");
-    if (!artwork || artwork->empty()) {
-        return;  // "" says the cover went away; the current one stays until the fallback decides
-    }
-    const auto bytes = Base64::decode(*artwork);
-    if (!bytes) {
+    // No bytes for an "artwork" of "" (the cover went away: the current one stays until the fallback
+    // decides) nor for one that is not strict base64.
+    if (!line.artwork) {
         return;
     }
-    if (auto image = platform_.imageCodec.decode(*bytes, artworkMaxDimension)) {
+    if (auto image = platform_.imageCodec.decode(*line.artwork, artworkMaxDimension)) {
         artworkFromMediaRemote_ = true;
         cancelFallbackArtwork();
-        showArtwork(std::move(image), *bytes);
+        showArtwork(std::move(image), *line.artwork);
     }
 }
 
 // Artwork.
-
-void NowPlaying::setArtwork(std::span<const std::uint8_t> data)
-{
-    showArtwork(data.empty() ? nullptr : platform_.imageCodec.decode(data, artworkMaxDimension), data);
-}
 
 void NowPlaying::showArtwork(ImagePtr image, std::span<const std::uint8_t> /*data: the accent's source*/)
 {

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "Music/RelayCommandLine.h"
+#include "Music/RelayLine.h"
 #include "base/Clock.h"
 #include "base/Color.h"
 #include "base/Image.h"
 #include "base/MainQueue.h"
 #include "base/Observation.h"
 #include "platform/ChildProcess.h"
-
-#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <memory>
@@ -81,12 +80,12 @@ public:
 private:
     void consume(std::string_view chunk);
     void bufferPartialLine(std::string_view part);
-    void readLine(std::string_view line);
-    void apply(const nlohmann::json& line);
+    // `readable`: bytes from line.data() that may be read (see parseRelayLine).
+    void readLine(std::string_view line, std::size_t readable);
+    void apply(const RelayLine& line);
     void relayEnded(std::uint64_t launch);
     void resetBuffer();
 
-    void setArtwork(std::span<const std::uint8_t> data);
     void showArtwork(ImagePtr image, std::span<const std::uint8_t> data);
     // The delayed fallback request for a track that came without a cover joins with the artwork fetcher.
     void scheduleFallbackArtwork(const std::string& key);

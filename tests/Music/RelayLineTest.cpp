@@ -86,7 +86,7 @@ const char* const values[] = {
     R"("text")", R"("")", R"("1")", R"("\"\\\/\b\f\n\r\t")", R"("\u00e9\u20ac\ud83c\udfb5")", R"("\u0000")",
     "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb5\xef\xbf\xbf\"", R"("iVBORw0KGgo\/AAAA+\/\/8=")", R"("iVBORw0KGgo\/AAA+\/\/8=")", R"("iVBO RwAA")",
     R"("iVBORw==")", R"("iVBORw")", R"("====")", R"("iV-_")",
-    "0", "1", "-0", "2", "1.0", "1.5", "-3.7", "1e3", "-2.5E-3", "1e+2", "4242.9", "-2147483648", "2147483648",
+    "0", "1", "-0", "2", "1.0", "1.5", "-3.7", "1e3", "-2.5E-3", "1e+2", "4242.9", "-2147483648", "-2147483649", "2147483647", "2147483648",
     "9223372036854775807", "-9223372036854775808", "18446744073709551615", "18446744073709551616",
     "-9223372036854775809", "123456789012345678901234567890", "5e-324", "1.7976931348623157e308", "1e-400",
     "-1e-400", "0e999", "-25e-999999999999999999999", "true", "false", "null", "[1]", "[]", "{}", R"({"title":"x"})",
@@ -225,11 +225,13 @@ TEST(RelayLine, NumbersBeyondADoubleAreRefusedOrRoundedToZeroAndWideIntegersRead
     EXPECT_EQ(duration("1" + std::string(300, '0')), 1e300);
 
     // A wide integer inside a string or an exponent is not a number to widen.
-    const auto line = parseRelayLine(R"({"title":"12345678901234567890123","pid":18446744073709551616,"rate":1e0})");
+    const auto line = parseRelayLine(
+        R"({"title":"\"12345678901234567890123","pid":18446744073709551616,"rate":1e0,"elapsed":1e-12345678901234567890})");
     ASSERT_TRUE(line);
-    EXPECT_EQ(line->title, "12345678901234567890123");
+    EXPECT_EQ(line->title, "\"12345678901234567890123");
     EXPECT_FALSE(line->pid);  // no 32-bit process id
     EXPECT_EQ(line->rate, 1.0);
+    EXPECT_EQ(line->elapsed, 0.0);
     EXPECT_FALSE(parseRelayLine(R"({"title":"x","pid":18446744073709551616,})"));
 }
 

@@ -1,6 +1,7 @@
 #include "Music/NowPlaying.h"
 
 #include "Music/MediaRemote.h"
+#include "Music/RelayLine.h"
 #include "platform/ChildProcess.h"
 #include "platform/ImageCodec.h"
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Music/RelayCommandLine.h"
-#include "Music/RelayLine.h"
 #include "base/Clock.h"
 #include "base/Color.h"
 #include "base/Image.h"
@@ -18,6 +17,7 @@
 namespace nolta {
 
 class ImageCodec;
+struct RelayLine;
 
 // The services the model reaches: time, the main queue, the relay process and the cover decoder.
 struct NowPlayingPlatform {

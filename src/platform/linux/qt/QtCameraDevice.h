@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/CameraDevice.h"
+#include "platform/linux/qt/QtCameraFrames.h"
 
 #include <QObject>
 #include <QThread>
-#include <QVideoFrame>
 
 #include <memory>
 #include <string>
@@ -14,17 +14,6 @@ class QMediaCaptureSession;
 class QVideoSink;
 
 namespace nolta {
-
-// Carries the camera's pictures to the main thread, where it lives. Frames are shared buffers: passing
-// one on copies no pixels. The view connects `frameArrived` to its VideoOutput's video sink.
-class QtCameraFrames final : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-
-Q_SIGNALS:
-    void frameArrived(const QVideoFrame& frame);
-};
 
 // The camera on Qt Multimedia. Its Qt objects (QCamera, QMediaCaptureSession, QVideoSink) live on a
 // thread of their own with its own event loop, so that opening and switching the camera never holds up

@@ -9,19 +9,26 @@
 
 namespace nolta {
 
+// Where work that must not run on the main thread goes: tasks run one at a time, in submission order.
+class TaskQueue {
+public:
+    virtual ~TaskQueue() = default;
+    // Never blocks on the work itself.
+    virtual void async(std::function<void()> task) = 0;
+};
+
 // One worker thread that runs submitted tasks one at a time, in submission order.
-class SerialQueue {
+class SerialQueue final : public TaskQueue {
 public:
     explicit SerialQueue(std::string label);
-    ~SerialQueue();  // runs what is queued, then joins
+    ~SerialQueue() override;  // runs what is queued, then joins
 
     SerialQueue(const SerialQueue&) = delete;
     SerialQueue& operator=(const SerialQueue&) = delete;
 
     const std::string& label() const { return label_; }
 
-    // Never blocks on the work itself.
-    void async(std::function<void()> task);
+    void async(std::function<void()> task) override;
 
     // Blocks until every task submitted before this call has run.
     void waitUntilIdle();

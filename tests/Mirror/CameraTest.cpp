@@ -1,0 +1,264 @@
+#include "Mirror/Camera.h"
+
+#include "support/FakeCameraDevice.h"
+#include "support/ManualClock.h"
+#include "support/ManualTaskQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace nolta;
+using namespace nolta::testing;
+using Status = Camera::Status;
+using Calls = std::vector<std::string>;
+using Statuses = std::vector<Status>;
+
+namespace {
+
+struct CameraTest : ::testing::Test {
+    ManualClock clock;
+    ManualMainQueue mainQueue{clock};
+    std::shared_ptr<ManualTaskQueue> queue = std::make_shared<ManualTaskQueue>();
+    std::shared_ptr<FakeCameraDevice> device = std::make_shared<FakeCameraDevice>();
+    std::shared_ptr<Camera> camera = std::make_shared<Camera>(CameraPlatform{mainQueue, device, queue});
+    Statuses seen;  // every status change, in order
+
+    void SetUp() override { follow(); }
+
+    void follow()
+    {
+        withObservationTracking([this] { (void)camera->status(); },
+                                [this] {
+                                    seen.push_back(camera->status());
+                                    follow();
+                                });
+    }
+
+    // Lets the camera queue and the main queue run until both are idle.
+    void settle()
+    {
+        do {
+            queue->runAll();
+            mainQueue.runPending();
+        } while (queue->size() > 0);
+    }
+};
+
+const Calls startedOnce{"discover", "configure cam0", "start"};
+
+TEST_F(CameraTest, OpeningAndClosingWithinTheDelayNeverTouchesTheCamera)
+{
+    camera->start(Camera::mirrorStartDelay);
+    ASSERT_NE(camera->pendingStart(), nullptr);
+    mainQueue.advance(0.44);
+    camera->stop();
+    EXPECT_EQ(camera->pendingStart(), nullptr);
+    mainQueue.advance(2);
+    settle();
+    EXPECT_TRUE(device->calls.empty());
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(mainQueue.scheduledCount(), 0u);
+}
+
+TEST_F(CameraTest, ALaterDelayedStartReplacesTheEarlierOne)
+{
+    camera->start(0.45);
+    mainQueue.advance(0.2);
+    camera->start(0.45);
+    EXPECT_EQ(mainQueue.scheduledCount(), 1u);
+    mainQueue.advance(0.44);  // well past the first one's time
+    EXPECT_EQ(camera->status(), Status::idle);
+    EXPECT_EQ(queue->size(), 0u);
+    mainQueue.advance(0.02);
+    EXPECT_TRUE(camera->wanted());
+    EXPECT_EQ(camera->pendingStart(), nullptr);
+    settle();
+    EXPECT_EQ(device->calls, startedOnce);
+    EXPECT_EQ(seen, (Statuses{Status::starting, Status::running}));
+}
+
+// The session is configured once; later starts only run it again, each passing through starting.
+TEST_F(CameraTest, StartRunsTheSessionAndStopSwitchesItOff)
+{
+    camera->start();
+    EXPECT_EQ(camera->status(), Status::starting);
+    settle();
+    EXPECT_EQ(camera->status(), Status::running);
+    EXPECT_TRUE(camera->configured());
+    EXPECT_TRUE(device->running);
+
+    camera->start();  // again while running
+    settle();
+    camera->stop();
+    EXPECT_EQ(camera->status(), Status::idle);
+    settle();
+    EXPECT_FALSE(device->running);
+
+    camera->start();
+    settle();
+    EXPECT_EQ(device->calls, (Calls{"discover", "configure cam0", "start", "stop", "start"}));
+    EXPECT_EQ(seen, (Statuses{Status::starting, Status::running, Status::starting, Status::running, Status::idle,
+                              Status::starting, Status::running}));
+}
+
+struct PermissionCase {
+    const char* name;
+    CameraAuthorization authorization;
+    std::optional<bool> answer;  // the user's answer to the question, if one is asked
+    Statuses expected;
+    bool asked;
+    bool ran;
+};
+
+TEST_F(CameraTest, PermissionDecidesBeforeTheCameraIsTouched)
+{
+    const PermissionCase cases[] = {
+        {"authorized", CameraAuthorization::authorized, std::nullopt, {Status::starting, Status::running}, false, true},
+        {"asked and granted", CameraAuthorization::notDetermined, true, {Status::starting, Status::running}, true, true},
+        {"asked and refused", CameraAuthorization::notDetermined, false, {Status::starting, Status::denied}, true,
+         false},
+        {"denied", CameraAuthorization::denied, std::nullopt, {Status::denied}, false, false},
+        {"restricted", CameraAuthorization::restricted, std::nullopt, {Status::denied}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        device = std::make_shared<FakeCameraDevice>();
+        device->authorization = c.authorization;
+        camera = std::make_shared<Camera>(CameraPlatform{mainQueue, device, queue});
+        seen.clear();
+        follow();
+
+        camera->start();
+        EXPECT_EQ(device->pendingAnswer != nullptr, c.asked);
+        if (c.answer) {
+            EXPECT_EQ(camera->status(), Status::starting);  // while the question is open
+            device->answer(*c.answer);
+        }
+        settle();
+        EXPECT_EQ(seen, c.expected);
+        EXPECT_EQ(device->running, c.ran);
+    }
+}
+
+// Granting access in the settings and reopening the mirror recovers.
+TEST_F(CameraTest, AStartAfterARefusalAsksAgain)
+{
+    device->authorization = CameraAuthorization::denied;
+    camera->start();
+    camera->stop();
+    EXPECT_EQ(camera->status(), Status::denied);
+
+    device->authorization = CameraAuthorization::notDetermined;
+    camera->start();
+    device->answer(true);
+    settle();
+    EXPECT_EQ(camera->status(), Status::running);
+}
+
+TEST_F(CameraTest, StopWhileThePermissionQuestionIsOpenKeepsTheCameraOffAfterAGrant)
+{
+    device->authorization = CameraAuthorization::notDetermined;
+    camera->start();
+    camera->stop();
+    EXPECT_EQ(camera->status(), Status::idle);
+    device->answer(true);
+    settle();
+    EXPECT_EQ(camera->status(), Status::idle);
+    EXPECT_EQ(device->calls, (Calls{"requestAccess"}));
+}
+
+// A stop that overtakes a start: the queue's order and the wanted check on the main queue leave the camera
+// off and the status idle, whichever side the stop reaches first.
+TEST_F(CameraTest, AStopThatOvertakesAStartLeavesTheCameraOff)
+{
+    struct Case {
+        const char* name;
+        bool startRanOnQueue;  // the session started before stop() was called
+    };
+    for (const Case c : {Case{"session started, main queue not yet told", true},
+                         Case{"stop queued behind the start", false}}) {
+        SCOPED_TRACE(c.name);
+        device = std::make_shared<FakeCameraDevice>();
+        camera = std::make_shared<Camera>(CameraPlatform{mainQueue, device, queue});
+        seen.clear();
+        follow();
+
+        camera->start();
+        if (c.startRanOnQueue) {
+            queue->runAll();
+            EXPECT_TRUE(device->running);
+        }
+        camera->stop();
+        settle();
+        EXPECT_FALSE(device->running);
+        EXPECT_EQ(camera->status(), Status::idle);
+        EXPECT_EQ(seen, (Statuses{Status::starting, Status::idle}));
+        EXPECT_EQ(device->calls, (Calls{"discover", "configure cam0", "start", "stop"}));
+    }
+}
+
+TEST_F(CameraTest, WithoutAUsableCameraItIsUnavailableAndTheNextStartLooksAgain)
+{
+    struct Case {
+        const char* name;
+        bool found;
+        bool opens;
+        Calls calls;
+    };
+    for (const auto& c : {Case{"no camera", false, true, {"discover"}},
+                          Case{"camera cannot be opened", true, false, {"discover", "configure cam0"}}}) {
+        SCOPED_TRACE(c.name);
+        device = std::make_shared<FakeCameraDevice>();
+        if (!c.found) {
+            device->camera.reset();
+        }
+        device->opens = c.opens;
+        camera = std::make_shared<Camera>(CameraPlatform{mainQueue, device, queue});
+
+        camera->start();
+        settle();
+        EXPECT_EQ(camera->status(), Status::unavailable);
+        EXPECT_FALSE(camera->configured());
+        EXPECT_EQ(device->calls, c.calls);
+        camera->stop();
+        settle();
+        EXPECT_EQ(camera->status(), Status::unavailable);
+
+        device->camera = CameraInput{"cam0", "USB Camera"};  // plugged in meanwhile
+        device->opens = true;
+        device->calls.clear();
+        camera->start();
+        settle();
+        EXPECT_EQ(camera->status(), Status::running);
+        EXPECT_EQ(device->calls, startedOnce);
+    }
+}
+
+// Once the camera is gone its queued work does nothing, but a queued stop still switches the light off.
+TEST_F(CameraTest, AGoneCameraTouchesNothingButStillStopsTheSession)
+{
+    camera->start(0.45);
+    camera.reset();
+    mainQueue.advance(1);
+    EXPECT_EQ(queue->size(), 0u);
+
+    camera = std::make_shared<Camera>(CameraPlatform{mainQueue, device, queue});
+    camera->start();
+    camera.reset();
+    settle();
+    EXPECT_TRUE(device->calls.empty());
+
+    camera = std::make_shared<Camera>(CameraPlatform{mainQueue, device, queue});
+    camera->start();
+    queue->runAll();
+    camera->stop();
+    camera.reset();
+    settle();
+    EXPECT_FALSE(device->running);
+    EXPECT_EQ(device->calls, (Calls{"discover", "configure cam0", "start", "stop"}));
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/CameraDevice.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nolta::testing {
+
+// A camera that records what was done to it. The permission question stays open until the test answers.
+class FakeCameraDevice final : public CameraDevice {
+public:
+    CameraAuthorization authorization = CameraAuthorization::authorized;
+    std::optional<CameraInput> camera = CameraInput{"cam0", "Integrated Camera"};
+    bool opens = true;  // configure succeeds
+
+    CameraAuthorization authorizationStatus() override { return authorization; }
+    void requestAccess(std::function<void(bool)> answer) override
+    {
+        calls.push_back("requestAccess");
+        pendingAnswer = std::move(answer);
+    }
+
+    std::optional<CameraInput> discover() override
+    {
+        calls.push_back("discover");
+        return camera;
+    }
+    bool configure(const CameraInput& input) override
+    {
+        calls.push_back("configure " + input.id);
+        return opens;
+    }
+    bool isRunning() override { return running; }
+    void startRunning() override
+    {
+        calls.push_back("start");
+        running = true;
+    }
+    void stopRunning() override
+    {
+        calls.push_back("stop");
+        running = false;
+    }
+
+    // Answers the open permission question, as the desktop would from any thread.
+    void answer(bool granted)
+    {
+        auto pending = std::move(pendingAnswer);
+        pendingAnswer = nullptr;
+        pending(granted);
+    }
+
+    std::vector<std::string> calls;
+    std::function<void(bool)> pendingAnswer;
+    bool running = false;
+};
+
+}  // namespace nolta::testing

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "platform/CameraDevice.h"
+#include "platform/linux/qt/QtCameraFrames.h"
+
+#include <QObject>
+#include <QTimer>
+#include <QVideoFrame>
+#include <QVideoFrameFormat>
+
+#include <atomic>
+#include <cstring>
+
+namespace nolta::testing {
+
+// A camera for the view tests and the benchmarks: authorized, always found, and while running it delivers
+// a 1280 × 720 test picture 30 times a second through the same QtCameraFrames the real camera uses. The
+// picture's left half is red and its right half blue, so a mirrored view shows blue on the left. The
+// picture is drawn once; each frame shares its buffer, so producing frames costs next to nothing and a
+// measurement sees the view's work.
+class FrameProducingCamera final : public CameraDevice {
+public:
+    static constexpr int width = 1280;
+    static constexpr int height = 720;
+    static constexpr int framesPerSecond = 30;
+    // The two halves in YUV (BT.601, limited range), as a USB camera sends them.
+    struct Yuv {
+        unsigned char y, u, v;
+    };
+    static constexpr Yuv left{81, 90, 240};    // red
+    static constexpr Yuv right{41, 240, 110};  // blue
+
+    // Main thread.
+    FrameProducingCamera() : picture_(makePicture())
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(1000 / framesPerSecond);
+        QObject::connect(&timer_, &QTimer::timeout, &frames_, [this] {
+            ++produced_;
+            Q_EMIT frames_.frameArrived(picture_);
+        });
+    }
+
+    QtCameraFrames* frames() { return &frames_; }
+    int producedFrames() const { return produced_; }
+    bool producing() const { return timer_.isActive(); }
+
+    CameraAuthorization authorizationStatus() override { return CameraAuthorization::authorized; }
+    void requestAccess(std::function<void(bool)> answer) override { answer(true); }
+    std::optional<CameraInput> discover() override { return CameraInput{"test-pattern", "Testbild"}; }
+    bool configure(const CameraInput&) override { return true; }
+    bool isRunning() override { return running_; }
+    // Called from the camera queue: the timer is switched on the main thread, without waiting for it.
+    void startRunning() override
+    {
+        running_ = true;
+        QMetaObject::invokeMethod(&frames_, [this] { timer_.start(); }, Qt::QueuedConnection);
+    }
+    void stopRunning() override
+    {
+        running_ = false;
+        QMetaObject::invokeMethod(&frames_, [this] { timer_.stop(); }, Qt::QueuedConnection);
+    }
+
+private:
+    static QVideoFrame makePicture()
+    {
+        QVideoFrame frame(QVideoFrameFormat(QSize(width, height), QVideoFrameFormat::Format_YUYV));
+        frame.map(QVideoFrame::WriteOnly);
+        for (int row = 0; row < height; ++row) {
+            unsigned char* line = frame.bits(0) + row * frame.bytesPerLine(0);
+            for (int x = 0; x < width; x += 2) {
+                const Yuv& c = x < width / 2 ? left : right;
+                const unsigned char pair[4] = {c.y, c.u, c.y, c.v};
+                std::memcpy(line + x * 2, pair, sizeof pair);
+            }
+        }
+        frame.unmap();
+        return frame;
+    }
+
+    QtCameraFrames frames_;
+    QTimer timer_;
+    QVideoFrame picture_;
+    std::atomic<bool> running_{false};
+    int produced_ = 0;
+};
+
+}  // namespace nolta::testing

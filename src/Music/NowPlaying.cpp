@@ -217,7 +217,7 @@ void NowPlaying::apply(const nlohmann::json& line)
 
     const auto artwork = text(line, "artwork");
     if (!artwork || artwork->empty()) {
-        return;  // "" says the cover went away; the current one stays until the fallback decides
+        return;  // "" says the cover went away; the current one stays
     }
     const auto bytes = Base64::decode(*artwork);
     if (!bytes) {

@@ -6,11 +6,13 @@ endif()
 file(GLOB sources
   ${SOURCE_DIR}/base/* ${SOURCE_DIR}/Notch/*.h ${SOURCE_DIR}/Notch/*.cpp
   ${SOURCE_DIR}/Music/*.h ${SOURCE_DIR}/Music/*.cpp ${SOURCE_DIR}/Shelf/*.h ${SOURCE_DIR}/Shelf/*.cpp
-  ${SOURCE_DIR}/Mirror/*.h ${SOURCE_DIR}/Mirror/*.cpp ${SOURCE_DIR}/platform/*.h ${SOURCE_DIR}/NoltaLog.*)
+  ${SOURCE_DIR}/Mirror/*.h ${SOURCE_DIR}/Mirror/*.cpp ${SOURCE_DIR}/platform/*.h ${SOURCE_DIR}/platform/*.cpp ${SOURCE_DIR}/NoltaLog.*)
 foreach(file ${sources})
   file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include")
   foreach(line ${includes})
-    if(line MATCHES "<(Q[A-Za-z]+|xcb/|X11/|dbus|pulse/|glib|gio/|playerctl|curl/)")
+    # Angle brackets or quotes alike: "QtCore/qobject.h" and "xcb/xcb.h" find the system's headers too.
+    if(line MATCHES "[<\"](\\.\\./)*(Q[A-Za-z]+|xcb/|X11/|dbus|pulse/|glib|gio/|playerctl|curl/)"
+       OR line MATCHES "[<\"]([^<>\"]*/)?(platform/linux/|ui/)")
       message(FATAL_ERROR "${file} includes a platform header: ${line}")
     endif()
   endforeach()

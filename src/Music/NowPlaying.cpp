@@ -198,8 +198,8 @@ void NowPlaying::apply(const RelayLine& line)
         scheduleFallbackArtwork(trackKey_);
     }
 
-    // No bytes for an "artwork" of "" (the cover went away: the current one stays until the fallback
-    // decides) nor for one that is not strict base64.
+    // No bytes for an "artwork" of "" (the cover went away: the current one stays) nor for one that is
+    // not strict base64.
     if (!line.artwork) {
         return;
     }

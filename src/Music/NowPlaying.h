@@ -87,7 +87,7 @@ private:
     void resetBuffer();
 
     void showArtwork(ImagePtr image, std::span<const std::uint8_t> data);
-    // The delayed fallback request for a track that came without a cover joins with the artwork fetcher.
+    // The fallback request for a track whose line brought no cover; empty while there is no artwork fetcher.
     void scheduleFallbackArtwork(const std::string& key);
     void cancelFallbackArtwork();
 

@@ -43,7 +43,6 @@ void NotchController::start()
     installMonitors();
 
     nowPlaying_->start();
-    // The audio tap follows the live activity here.
 
     observeLiveActivity();
     observeRingLight();
@@ -55,9 +54,7 @@ void NotchController::start()
 
 void NotchController::stop()
 {
-    // A running audio tap is stopped here, before the relay.
     nowPlaying_->stop();
-    // The camera is stopped here.
     for (auto token : monitors_) {
         platform_.eventMonitors.removeMonitor(token);
     }
@@ -146,7 +143,6 @@ void NotchController::observeLiveActivity()
                                         return;
                                     }
                                     c->sensor_->setFrame(c->sensorFrame(), false);
-                                    // The audio tap follows the live activity here.
                                     c->observeLiveActivity();
                                 });
                             });
@@ -280,7 +276,12 @@ void NotchController::open()
 void NotchController::close()
 {
     welcomeHolding_ = false;
-    closeWork_.reset();  // dropped, not cancelled: its normal caller is that item itself
+    // Cancelled, not only dropped: when the close notification comes first, a notch reopened within the
+    // delay would otherwise be shut under the pointer by the stale item.
+    if (closeWork_) {
+        closeWork_->cancel();
+        closeWork_.reset();
+    }
     if (pollTimer_) {
         pollTimer_->invalidate();
         pollTimer_.reset();

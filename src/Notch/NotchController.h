@@ -95,11 +95,6 @@ private:
     NotchPlatform platform_;
 
     std::shared_ptr<NowPlaying> nowPlaying_;
-    // shelf, camera and spectrum join with the shelf, camera and audio-tap features.
-    std::shared_ptr<WorkItem> spectrumStop_;
-    std::shared_ptr<RepeatingTimer> spectrumWatchdog_;
-    double spectrumBackoff_ = 6.0;
-    Instant spectrumLastRestart_ = Instant::distantPast();
     std::shared_ptr<NotchModel> model_;
     std::unique_ptr<Panel> panel_;
     std::unique_ptr<Panel> sensor_;

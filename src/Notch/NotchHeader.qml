@@ -45,8 +45,6 @@ Item {
                 objectName: "clearShelfButton"
                 anchors.fill: parent
                 text: "Ablage leeren"
-                // This is shelf.clear() once the shelf exists.
-                onClicked: {}
             }
         }
 

@@ -19,7 +19,6 @@ bool NotchDropTarget::drop(const QList<QUrl>& urls)
     if (files.empty()) {
         return false;
     }
-    // This is shelf.add(files) once the shelf exists.
     if (addFiles_) {
         addFiles_(files);
     }

@@ -189,6 +189,23 @@ TEST_F(NotchControllerTest, OpenNotificationPinsAndCloseNotificationUnpins)
     EXPECT_FALSE(isOpen());
 }
 
+TEST_F(NotchControllerTest, CloseNotificationCancelsThePendingClose)
+{
+    controller = started();
+    moveTo(onNotch);
+    moveTo(farAway);
+    ASSERT_TRUE(controller->hasPendingClose());
+    fx.queue.advance(0.1);
+    fx.notifications.post("de.vexa.nolta.close");
+    EXPECT_FALSE(isOpen());
+
+    // Reopened within the 0.2 s: the close scheduled before must not shut it under the pointer.
+    moveTo(onNotch);
+    fx.queue.advance(1.0);
+    EXPECT_TRUE(isOpen());
+    EXPECT_EQ(fx.haptics.ticks, 2);
+}
+
 TEST_F(NotchControllerTest, ClickAloneAndStaleOrNonFileDragsNeverOpen)
 {
     fx.pointer.at = onNotch;  // already there before start
@@ -309,12 +326,22 @@ TEST_F(NotchControllerTest, PendingWorkDoesNothingOnceTheControllerIsGone)
     controller = started();
     moveTo(onNotch);
     moveTo(farAway);
+    const std::weak_ptr<NotchController> weak = controller;
     controller.reset();
+    EXPECT_TRUE(weak.expired()) << "a handler or timer kept the controller alive";
+
+    // The pending close, the poll, the handlers and the sensor's callback all find it gone.
     fx.queue.advance(1.0);
     fx.notifications.post("de.vexa.nolta.open");
+    fx.notifications.post("de.vexa.nolta.ringlight");
     FakeAppEvents::fire(fx.appEvents.menuEnded);
+    FakeAppEvents::fire(fx.appEvents.screenChanged);
     fx.monitors.deliver(MouseEventKind::MouseMoved);
-    SUCCEED();
+    fx.panels.sensorOnEnter();
+    fx.queue.advance(1.0);
+    EXPECT_EQ(fx.haptics.ticks, 1);
+    EXPECT_FALSE(fx.panels.notch.ignoresMouseEvents) << "the gone controller's close ran";
+    EXPECT_FALSE(fx.panels.edgeLight.visible);
 }
 
 // Two starts sharing one defaults store.

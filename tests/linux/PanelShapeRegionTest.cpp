@@ -1,4 +1,6 @@
-#include "platform/linux/qt/NotchShapeRegion.h"
+#include "platform/linux/qt/PanelShapeRegion.h"
+
+#include "Notch/NotchOutline.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,11 @@ struct Probe {
     int y;
     bool inside;
 };
+
+QRegion notchShapeRegion(const QRectF& r, double topRadius, double bottomRadius)
+{
+    return panelShapeRegion({NotchOutline::in({r.x(), r.y(), r.width(), r.height()}, topRadius, bottomRadius).path()});
+}
 
 void expectRegion(const QRegion& region, std::initializer_list<Probe> probes, const char* shape)
 {
@@ -38,6 +45,17 @@ TEST(NotchShapeRegion, CoversWhatTheShapeDrawsAndNothingElse)
                   {58, 170, false},  // the rounded bottom-left corner
                   {39, 0, false}, {845, 0, false}, {442, 175, false}},
                  "open");
+}
+
+TEST(NotchShapeRegion, NestedOutlinesLeaveTheInnerOneOut)
+{
+    // The ring light's band along the edges of a 400 × 300 window, 100 deep.
+    const QRegion band =
+        panelShapeRegion({ClosedPath::rectangle({0, 0, 400, 300}), ClosedPath::rectangle({100, 100, 200, 100})});
+    expectRegion(band,
+                 {{0, 0, true}, {399, 299, true}, {99, 150, true}, {300, 150, true}, {200, 99, true},
+                  {100, 100, false}, {200, 150, false}, {299, 199, false}, {400, 150, false}},
+                 "band");
 }
 
 TEST(NotchShapeRegion, AnEmptyFrameDrawsNothing)

@@ -1,0 +1,34 @@
+#include "platform/linux/qt/PanelShapeRegion.h"
+
+#include <QPainterPath>
+#include <QPolygon>
+
+namespace nolta {
+
+QRegion panelShapeRegion(const std::vector<ClosedPath>& shape)
+{
+    QRegion region;
+    auto q = [](Point p) { return QPointF(p.x, p.y); };
+    for (const ClosedPath& outline : shape) {
+        QPainterPath path(q(outline.start));
+        for (const auto& segment : outline.segments) {
+            switch (segment.kind) {
+            case PathSegment::Line:
+                path.lineTo(q(segment.to));
+                break;
+            case PathSegment::Quad:
+                path.quadTo(q(segment.control1), q(segment.to));
+                break;
+            case PathSegment::Cubic:
+                path.cubicTo(q(segment.control1), q(segment.control2), q(segment.to));
+                break;
+            }
+        }
+        path.closeSubpath();
+        // Each outline toggles what it covers: a ring is its outer outline and its inner one.
+        region ^= QRegion(path.toFillPolygon().toPolygon(), Qt::WindingFill);
+    }
+    return region;
+}
+
+}  // namespace nolta

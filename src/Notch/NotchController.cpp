@@ -21,6 +21,9 @@ namespace {
 // The closed notch with its flares, which the drag sensor covers exactly.
 std::vector<ClosedPath> closedNotchShape(Size sensor)
 {
+    if (sensor.width <= 0 || sensor.height <= 0) {
+        return {};
+    }
     return {NotchOutline::in({0, 0, sensor.width, sensor.height}, NotchMetrics::closedTopRadius,
                              NotchMetrics::closedBottomRadius)
                 .path()};

@@ -60,8 +60,10 @@ TEST(NotchShapeRegion, NestedOutlinesLeaveTheInnerOneOut)
 
 TEST(NotchShapeRegion, AnEmptyFrameDrawsNothing)
 {
+    // An outline without area covers no pixels, not even the row a polygon of it would round to.
     EXPECT_TRUE(notchShapeRegion(QRectF(0, 0, 0, 24), 6, 10).isEmpty());
-    EXPECT_TRUE(notchShapeRegion(QRectF(0, 0, 202, 0), 6, 10).isEmpty());
+    EXPECT_TRUE(panelShapeRegion({ClosedPath::rectangle({10, 10, 100, 0})}).isEmpty());
+    EXPECT_TRUE(panelShapeRegion({}).isEmpty());
 }
 
 }  // namespace

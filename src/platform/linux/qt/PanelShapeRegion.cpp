@@ -25,6 +25,9 @@ QRegion panelShapeRegion(const std::vector<ClosedPath>& shape)
             }
         }
         path.closeSubpath();
+        if (path.boundingRect().isEmpty()) {
+            continue;  // no area: a polygon of it would still cover a row of pixels
+        }
         // Each outline toggles what it covers: a ring is its outer outline and its inner one.
         region ^= QRegion(path.toFillPolygon().toPolygon(), Qt::WindingFill);
     }

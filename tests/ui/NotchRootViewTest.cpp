@@ -74,21 +74,43 @@ TEST_F(NotchRootViewTest, ClosedShapeHugsTheNotchAndWidensForTheLiveActivity)
     EXPECT_DOUBLE_EQ(shapeX(), (884 - 202) / 2.0);
     EXPECT_FALSE(anyMoving(root));
 
+    // The live activity's place shows, fading in, while the music plays, and hides again with a pause.
+    QQuickItem* place = item("liveActivityPlace");
+    ASSERT_NE(place, nullptr);
+    EXPECT_FALSE(place->isVisible());
     nowPlaying->setTitle("Clair de lune");
     nowPlaying->setIsPlaying(true);
     EXPECT_TRUE(anyMoving(root));
     animations.run(0.1, 0.016);
     EXPECT_GT(shapeWidth(), 202);
     EXPECT_LT(shapeWidth(), 274);
+    EXPECT_TRUE(place->isVisible());
+    EXPECT_GT(place->opacity(), 0);
+    EXPECT_LT(place->opacity(), 1);
     settle(root);
     EXPECT_DOUBLE_EQ(shapeWidth(), 190 + 2 * (32 + 4) + 12);
     EXPECT_DOUBLE_EQ(shapeHeight(), 32);
+    EXPECT_TRUE(place->isVisible());
+    EXPECT_EQ(place->opacity(), 1);
+    EXPECT_EQ(place->size(), QSizeF(190 + 2 * (32 + 4), 32));
     keep(frame(), "closed-live-activity");
 
     nowPlaying->setIsPlaying(false);
     settle(root);
     EXPECT_DOUBLE_EQ(shapeWidth(), 202);
+    EXPECT_FALSE(place->isVisible());
     keep(frame(), "closed");
+
+    nowPlaying->setIsPlaying(true);
+    settle(root);
+    EXPECT_TRUE(place->isVisible());
+    // Opening hides it: the opened content takes the shape.
+    model->setIsOpen(true);
+    settle(root);
+    EXPECT_FALSE(place->isVisible());
+    model->setIsOpen(false);
+    settle(root);
+    EXPECT_TRUE(place->isVisible());
 }
 
 TEST_F(NotchRootViewTest, ANewGeometryAppliesAtOnce)

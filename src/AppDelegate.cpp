@@ -1,7 +1,11 @@
 #include "AppDelegate.h"
 
 #include "Notch/NotchController.h"
+#include "platform/linux/GnomeAccessibility.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/qt/QtPanelFactory.h"
+#include "platform/linux/xdg/XdgLoginItems.h"
+#include "ui/QtNotchViews.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -38,15 +42,19 @@ AppDelegate::AppDelegate(QCoreApplication& application)
 
 AppDelegate::~AppDelegate()
 {
-    // The controller holds references into the platform's adapters.
+    // The controller holds references into the views' host and the platform's adapters, the views into
+    // the adapters.
     controller_.reset();
+    views_.reset();
     platform_.reset();
 }
 
 void AppDelegate::applicationDidFinishLaunching()
 {
     platform_ = std::make_unique<LinuxPlatform>();
-    auto controller = NotchController::create(platform_->notchPlatform());
+    views_ = std::make_unique<QtNotchViews>(&QtPanelFactory::quickWindow, platform_->loginItems(),
+                                            platform_->accessibility());
+    auto controller = NotchController::create({platform_->notchPlatform(), *views_});
     controller->start();
     controller_ = std::move(controller);
 }

@@ -10,8 +10,10 @@ namespace nolta {
 
 class LinuxPlatform;
 class NotchController;
+class QtNotchViews;
 
-// Creates and starts the controller once the event loop runs, and stops it when the application is about
+// The composition root: once the event loop runs it creates the platform's adapters and the views' host,
+// and creates and starts the controller with them; it stops the controller when the application is about
 // to quit. SIGTERM, SIGINT and SIGHUP quit the event loop the normal way, so the stop always runs.
 class AppDelegate final : public QObject {
 public:
@@ -24,6 +26,7 @@ private:
     void watchTerminationSignals();
 
     std::unique_ptr<LinuxPlatform> platform_;
+    std::unique_ptr<QtNotchViews> views_;
     std::shared_ptr<NotchController> controller_;
 };
 

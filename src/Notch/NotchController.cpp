@@ -1,6 +1,9 @@
 #include "Notch/NotchController.h"
 
 #include "Music/NowPlaying.h"
+#include "Music/RelayCommandLine.h"
+#include "Notch/NotchMetrics.h"
+#include "Notch/NotchOutline.h"
 #include "platform/AppEvents.h"
 #include "platform/CrossProcessNotifications.h"
 #include "platform/Defaults.h"
@@ -13,16 +16,33 @@
 
 namespace nolta {
 
-std::shared_ptr<NotchController> NotchController::create(const NotchPlatform& platform)
+namespace {
+
+// The closed notch with its flares, which the drag sensor covers exactly.
+std::vector<ClosedPath> closedNotchShape(Size sensor)
 {
-    return std::shared_ptr<NotchController>(new NotchController(platform));
+    if (sensor.width <= 0 || sensor.height <= 0) {
+        return {};
+    }
+    return {NotchOutline::in({0, 0, sensor.width, sensor.height}, NotchMetrics::closedTopRadius,
+                             NotchMetrics::closedBottomRadius)
+                .path()};
 }
 
-NotchController::NotchController(const NotchPlatform& platform)
-    : platform_(platform),
-      nowPlaying_(std::make_shared<NowPlaying>(NowPlayingPlatform{platform.clock, platform.mainQueue, platform.processes,
-                                                                  platform.imageCodec, platform.relay})),
-      dragChangeCount_(platform.dragPasteboard.changeCount())
+}  // namespace
+
+std::shared_ptr<NotchController> NotchController::create(const NotchControllerInputs& inputs)
+{
+    return std::shared_ptr<NotchController>(new NotchController(inputs));
+}
+
+NotchController::NotchController(const NotchControllerInputs& inputs)
+    : platform_(inputs.platform),
+      views_(inputs.views),
+      nowPlaying_(std::make_shared<NowPlaying>(
+          NowPlayingPlatform{platform_.clock, platform_.mainQueue, platform_.processes, platform_.imageCodec,
+                             RelayCommandLine::inResourceDirectory(platform_.resourceDirectory)})),
+      dragChangeCount_(platform_.dragPasteboard.changeCount())
 {
     model_ = std::make_shared<NotchModel>(NotchGeometry::current(platform_.screens), nowPlaying_, platform_.defaults);
 }
@@ -32,9 +52,12 @@ void NotchController::start()
     auto self = shared_from_this();
 
     // The three windows, created once for the whole run.
-    panel_ = platform_.panels.makeNotchPanel({model_, nowPlaying_});
+    panel_ = platform_.panels.makeNotchPanel();
+    views_.hostRootView(*panel_, {model_, nowPlaying_, &platform_.loginItems});
     sensor_ = platform_.panels.makeSensorPanel(weakly(self, [](NotchController& c) { c.open(); }));
-    edgeLight_ = platform_.panels.makeEdgeLightPanel(model_, warmWhite);
+    sensor_->setShape(closedNotchShape);
+    edgeLight_ = platform_.panels.makeEdgeLightPanel();
+    views_.hostEdgeLightView(*edgeLight_, model_, warmWhite);
 
     layout();
     sensor_->orderFront();
@@ -117,8 +140,8 @@ Rect NotchController::sensorFrame() const
 {
     const Rect& screen = model_->geometry().screenFrame;
     const Size closed = model_->closedSize();
-    return {screen.midX() - (closed.width + 12) / 2, screen.maxY() - closed.height, closed.width + 12,
-            closed.height};
+    const double width = NotchMetrics::sensorWidth(closed.width);
+    return {screen.midX() - width / 2, screen.maxY() - closed.height, width, closed.height};
 }
 
 void NotchController::layout()
@@ -126,8 +149,9 @@ void NotchController::layout()
     model_->setGeometry(NotchGeometry::current(platform_.screens));
     const NotchGeometry& geometry = model_->geometry();
     const Rect& screen = geometry.screenFrame;
-    const double height = geometry.notchSize.height + 150 + 40;
-    panel_->setFrame({screen.midX() - 442, screen.maxY() - height, 884, height}, true);
+    const double height = NotchMetrics::panelHeight(geometry.notchSize.height);
+    const double width = NotchMetrics::panelWidth;
+    panel_->setFrame({screen.midX() - width / 2, screen.maxY() - height, width, height}, true);
     edgeLight_->setFrame(screen, true);
     sensor_->setFrame(sensorFrame(), false);
 }
@@ -179,15 +203,17 @@ Rect NotchController::closedHoverZone() const
 {
     const Rect& screen = model_->geometry().screenFrame;
     const Size closed = model_->closedSize();
-    return {screen.midX() - (closed.width + 20) / 2, screen.maxY() - (closed.height + 2), closed.width + 20,
-            closed.height + 2 + 20};
+    const double width = NotchMetrics::hoverWidth(closed.width);
+    const double depth = closed.height + NotchMetrics::hoverDepth;
+    return {screen.midX() - width / 2, screen.maxY() - depth, width, depth + NotchMetrics::aboveTopEdge};
 }
 
 Rect NotchController::openHitRect() const
 {
     const Rect& screen = model_->geometry().screenFrame;
-    const double nh = model_->geometry().notchSize.height;
-    return {screen.midX() - 408, screen.maxY() - (nh + 160), 816, nh + 160 + 20};
+    const double depth = NotchMetrics::openHitHeight(model_->geometry().notchSize.height);
+    const double width = NotchMetrics::openHitWidth;
+    return {screen.midX() - width / 2, screen.maxY() - depth, width, depth + NotchMetrics::aboveTopEdge};
 }
 
 void NotchController::installMonitors()

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "Music/RelayCommandLine.h"
 #include "Notch/NotchModel.h"
+#include "Notch/NotchViews.h"
 #include "base/Clock.h"
 #include "base/Geometry.h"
 #include "base/MainQueue.h"
 #include "platform/EventMonitors.h"
+#include "platform/NotchPlatform.h"
 #include "platform/Panel.h"
 
 #include <memory>
@@ -13,35 +14,10 @@
 
 namespace nolta {
 
-class AppEvents;
-class ChildProcessLauncher;
-class CrossProcessNotifications;
-class Defaults;
-class DragPasteboard;
-class Haptics;
-class ImageCodec;
-class LoginItems;
-class NowPlaying;
-class Pointer;
-class Screens;
-
-// Every platform service the controller and the objects it owns reach.
-struct NotchPlatform {
-    const Clock& clock;
-    MainQueue& mainQueue;
-    const Screens& screens;
-    const Pointer& pointer;
-    EventMonitors& eventMonitors;
-    const DragPasteboard& dragPasteboard;
-    Haptics& haptics;
-    PanelFactory& panels;
-    Defaults& defaults;
-    LoginItems& loginItems;
-    CrossProcessNotifications& notifications;
-    AppEvents& appEvents;
-    ChildProcessLauncher& processes;
-    const ImageCodec& imageCodec;
-    RelayCommandLine relay;
+// What the composition root hands the controller: the platform's services and the host of the views.
+struct NotchControllerInputs {
+    NotchPlatform platform;
+    NotchViews& views;
 };
 
 // Owns every long-lived object of the program and runs the notch's open/close behaviour.
@@ -58,7 +34,7 @@ public:
     static constexpr Color warmWhite{1.0, 0.96, 0.9, 1.0};
 
     // Construction shows nothing and starts nothing.
-    static std::shared_ptr<NotchController> create(const NotchPlatform& platform);
+    static std::shared_ptr<NotchController> create(const NotchControllerInputs& inputs);
 
     void start();  // once
     void stop();   // once, at termination
@@ -85,7 +61,7 @@ public:
     bool isPolling() const { return pollTimer_ != nullptr; }
 
 private:
-    explicit NotchController(const NotchPlatform& platform);
+    explicit NotchController(const NotchControllerInputs& inputs);
 
     void observeLiveActivity();
     void observeRingLight();
@@ -93,6 +69,7 @@ private:
     void performFirstRunSteps();
 
     NotchPlatform platform_;
+    NotchViews& views_;
 
     std::shared_ptr<NowPlaying> nowPlaying_;
     std::shared_ptr<NotchModel> model_;

@@ -27,9 +27,9 @@ Item {
 
     Row {
         anchors.right: parent.right
-        anchors.rightMargin: 18
+        anchors.rightMargin: NotchMetrics.headerInset
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 6
+        spacing: NotchMetrics.headerSpacing
 
         // Enters and leaves growing from 0.9 and fading.
         Item {

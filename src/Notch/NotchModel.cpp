@@ -1,6 +1,7 @@
 #include "Notch/NotchModel.h"
 
 #include "Music/NowPlaying.h"
+#include "Notch/NotchMetrics.h"
 #include "platform/Defaults.h"
 
 namespace nolta {
@@ -43,7 +44,7 @@ Size NotchModel::closedSize() const
 {
     const Size notch = geometry().notchSize;
     if (liveActivityActive()) {
-        return {notch.width + 2 * (notch.height + 4), notch.height};
+        return {notch.width + 2 * (notch.height + NotchMetrics::liveActivityGap), notch.height};
     }
     return notch;
 }

@@ -14,18 +14,8 @@ Item {
     required property NativeSettingsMenu settingsMenu
     required property NotchDropTarget dropTarget
 
-    // The shape as drawn at this moment, in this item's coordinates; without a compositor the window is
-    // cut to it.
-    readonly property real shapeX: notchShape.x
-    readonly property real shapeWidth: notchShape.width
-    readonly property real shapeHeight: notchShape.height
-    readonly property real shapeTopRadius: topRadius.value
-    readonly property real shapeBottomRadius: bottomRadius.value
-
     readonly property bool isOpen: notch.isOpen
     readonly property bool showsLiveActivity: !isOpen && notch.liveActivityActive
-    readonly property real notchHeight: notch.notchSize.height
-    readonly property real openHeight: notchHeight + 150
     readonly property bool reduceMotion: environment.reduceMotion
 
     anchors.fill: parent
@@ -51,11 +41,36 @@ Item {
         response: 0.38
         dampingFraction: 0.9
     }
-    ShapeMotion { id: bodyWidth; target: root.isOpen ? 780 : root.notch.closedSize.width; tolerance: 0.01 }
-    ShapeMotion { id: bodyHeight; target: root.isOpen ? root.openHeight : root.notch.closedSize.height; tolerance: 0.01 }
-    ShapeMotion { id: topRadius; target: root.isOpen ? 12 : 6; tolerance: 0.01 }
-    ShapeMotion { id: bottomRadius; target: root.isOpen ? 32 : 10; tolerance: 0.01 }
+    ShapeMotion {
+        id: bodyWidth
+        target: root.isOpen ? root.notch.openSize.width : root.notch.closedSize.width
+        tolerance: 0.01
+    }
+    ShapeMotion {
+        id: bodyHeight
+        target: root.isOpen ? root.notch.openSize.height : root.notch.closedSize.height
+        tolerance: 0.01
+    }
+    ShapeMotion {
+        id: topRadius
+        target: root.isOpen ? NotchMetrics.openTopRadius : NotchMetrics.closedTopRadius
+        tolerance: 0.01
+    }
+    ShapeMotion {
+        id: bottomRadius
+        target: root.isOpen ? NotchMetrics.openBottomRadius : NotchMetrics.closedBottomRadius
+        tolerance: 0.01
+    }
     ShapeMotion { id: openness; target: root.isOpen ? 1 : 0 }
+
+    // The shape as drawn at this moment, in window coordinates; without a compositor the window is cut to it.
+    NotchWindowShape {
+        x: notchShape.x
+        width: notchShape.width
+        height: notchShape.height
+        topRadius: topRadius.value
+        bottomRadius: bottomRadius.value
+    }
 
     // The opened content appears after 0.06 s with a spring and leaves quickly, fading and shrinking
     // towards the top centre.
@@ -76,18 +91,17 @@ Item {
         duration: 0.18
     }
 
-    // Shadow: black 0.55, blur radius 24 (a Gaussian of σ 12, so that it has faded out within the
-    // window's 40 points below the sheet), 12 down.
+    // The shadow of the opened sheet, which has faded out within the window's band below the sheet.
     NotchShadow {
         id: shadow
-        blur: 12
+        blur: NotchMetrics.shadowSigma
         x: notchShape.x - margin
-        y: notchShape.y + 12 - margin
+        y: notchShape.y + NotchMetrics.shadowOffset - margin
         width: notchShape.width + 2 * margin
         height: notchShape.height + 2 * margin
         topRadius: topRadius.value
         bottomRadius: bottomRadius.value
-        opacity: 0.55 * openness.value
+        opacity: NotchMetrics.shadowOpacity * openness.value
         visible: openness.value > 0.002
     }
 
@@ -110,7 +124,8 @@ Item {
         Item {
             id: contents
             anchors.fill: parent
-            visible: liveActivityPlace.visible || openContentLoader.active
+            // Both read the fade itself: a child's `visible` is false while its parent is hidden.
+            visible: liveActivityFade.value > 0 || openContentLoader.active
             layer.enabled: visible
             layer.effect: OpacityMask { maskSource: body }
 
@@ -123,15 +138,15 @@ Item {
                 width: root.notch.closedSize.width
                 height: root.notch.closedSize.height
                 opacity: liveActivityFade.value
-                visible: opacity > 0
+                visible: liveActivityFade.value > 0
             }
 
             Loader {
                 id: openContentLoader
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: 0
-                width: 780
-                height: root.openHeight
+                width: root.notch.openSize.width
+                height: root.notch.openSize.height
                 active: root.isOpen || materialize.value > 0
                 opacity: materialize.value
                 scale: 0.95 + 0.05 * materialize.value
@@ -149,12 +164,12 @@ Item {
             topRadius: topRadius.value
             bottomRadius: bottomRadius.value
             fillColor: "transparent"
-            strokeColor: Qt.rgba(1, 1, 1, 0.08)
-            strokeWidth: 1
+            strokeColor: Qt.rgba(1, 1, 1, NotchMetrics.hairlineOpacity)
+            strokeWidth: NotchMetrics.hairlineWidth
             opacity: openness.value
             visible: openness.value > 0.002
             // Half of the line lies outside the shape.
-            layer.sourceRect: Qt.rect(-1, -1, width + 2, height + 2)
+            layer.sourceRect: Qt.rect(-strokeWidth, -strokeWidth, width + 2 * strokeWidth, height + 2 * strokeWidth)
         }
 
         DropArea {

@@ -19,24 +19,24 @@ Item {
 
     Item {
         id: row
-        x: 22
-        y: header.height + 4
-        width: content.width - 2 * 22
-        height: content.height - header.height - 4 - 20
+        x: NotchMetrics.contentSideInset
+        y: header.height + NotchMetrics.rowTopInset
+        width: content.width - 2 * NotchMetrics.contentSideInset
+        height: content.height - header.height - NotchMetrics.rowTopInset - NotchMetrics.rowBottomInset
 
-        // The camera mirror goes here (diameter 122).
+        // The camera mirror goes here.
         Item {
             id: mirrorPlace
             objectName: "mirrorPlace"
-            width: 122
+            width: NotchMetrics.mirrorDiameter
             height: row.height
         }
         // The music panel goes here: all the width the others leave.
         Item {
             id: musicPlace
             objectName: "musicPlace"
-            x: mirrorPlace.width + 20
-            width: row.width - mirrorPlace.width - shelfPlace.width - 2 * 20
+            x: mirrorPlace.width + NotchMetrics.rowSpacing
+            width: NotchMetrics.musicWidth
             height: row.height
         }
         // The shelf goes here.
@@ -44,7 +44,7 @@ Item {
             id: shelfPlace
             objectName: "shelfPlace"
             x: row.width - width
-            width: 214
+            width: NotchMetrics.shelfWidth
             height: row.height
         }
     }

@@ -2,10 +2,10 @@
 
 #include "Notch/NotchOutline.h"
 #include "base/AlphaBlur.h"
+#include "ui/NotchPath.h"
 
 #include <QImage>
 #include <QPainter>
-#include <QPainterPath>
 #include <QQuickWindow>
 #include <QSGSimpleTextureNode>
 
@@ -16,27 +16,6 @@ namespace nolta {
 namespace {
 
 constexpr double resolution = 0.25;  // pixels per point
-
-QPainterPath pathOf(const NotchOutline& outline)
-{
-    auto point = [](Point p) { return QPointF(p.x, p.y); };
-    QPainterPath path(point(outline.start));
-    for (const auto& segment : outline.segments) {
-        switch (segment.kind) {
-        case NotchOutline::Segment::Line:
-            path.lineTo(point(segment.to));
-            break;
-        case NotchOutline::Segment::Quad:
-            path.quadTo(point(segment.control1), point(segment.to));
-            break;
-        case NotchOutline::Segment::Cubic:
-            path.cubicTo(point(segment.control1), point(segment.control2), point(segment.to));
-            break;
-        }
-    }
-    path.closeSubpath();
-    return path;
-}
 
 }  // namespace
 
@@ -92,7 +71,7 @@ QImage NotchShadow::render() const
         QPainter painter(&coverage);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.scale(resolution, resolution);
-        painter.fillPath(pathOf(NotchOutline::in(shape, topRadius_, bottomRadius_)), Qt::black);
+        painter.fillPath(painterPath(NotchOutline::in(shape, topRadius_, bottomRadius_).path()), Qt::black);
     }
 
     std::vector<float> plane(static_cast<std::size_t>(width) * height);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Notch/NotchMetrics.h"
+
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
@@ -40,9 +42,9 @@ protected:
 private:
     QImage render() const;
 
-    qreal topRadius_ = 12;
-    qreal bottomRadius_ = 32;
-    qreal blur_ = 12;
+    qreal topRadius_ = NotchMetrics::openTopRadius;
+    qreal bottomRadius_ = NotchMetrics::openBottomRadius;
+    qreal blur_ = NotchMetrics::shadowSigma;
 };
 
 }  // namespace nolta

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Music/NowPlaying.h"
+#include "ui/ModelObservation.h"
 
 #include <QObject>
 #include <QString>
@@ -10,7 +11,7 @@
 
 namespace nolta {
 
-// NowPlaying as QML sees it.
+// NowPlaying as QML sees it. Getters return the mirrored values.
 class NowPlayingFacade : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -21,22 +22,19 @@ class NowPlayingFacade : public QObject {
 public:
     explicit NowPlayingFacade(std::shared_ptr<NowPlaying> nowPlaying, QObject* parent = nullptr);
 
-    QString title() const { return current_.title; }
-    bool isPlaying() const { return current_.isPlaying; }
+    QString title() const { return title_; }
+    bool isPlaying() const { return isPlaying_; }
 
 signals:
     void titleChanged();
     void isPlayingChanged();
 
 private:
+    using F = NowPlayingFacade;
     std::shared_ptr<NowPlaying> nowPlaying_;
-    struct Snapshot {
-        QString title;
-        bool isPlaying = false;
-    };
-    Snapshot current_;
-    Snapshot previous_;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    ModelMirror mirror_{this};
+    Mirrored<QString> title_ = mirror_.of(&F::titleChanged, [this] { return QString::fromStdString(nowPlaying_->title()); });
+    Mirrored<bool> isPlaying_ = mirror_.of(&F::isPlayingChanged, [this] { return nowPlaying_->isPlaying(); });
 };
 
 }  // namespace nolta

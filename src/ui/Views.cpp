@@ -5,6 +5,7 @@
 #include "ui/NativeSettingsMenu.h"
 #include "ui/NotchDropTarget.h"
 #include "ui/NotchModelFacade.h"
+#include "ui/NotchWindowShape.h"
 #include "ui/NowPlayingFacade.h"
 #include "ui/SymbolImageProvider.h"
 #include "ui/ViewEnvironment.h"
@@ -91,6 +92,11 @@ QQuickItem* createNotchRootView(QQmlEngine& engine, const NotchRootViewInputs& i
                           {QStringLiteral("dropTarget"), QVariant::fromValue(new NotchDropTarget(inputs.addToShelf))},
                       },
                       parent);
+}
+
+NotchWindowShape* windowShapeOf(const QQuickItem& rootView)
+{
+    return rootView.findChild<NotchWindowShape*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 QQuickItem* createEdgeLightView(QQmlEngine& engine, std::shared_ptr<NotchModel> model, Color color,

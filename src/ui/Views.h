@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Notch/NotchViews.h"
 #include "base/Color.h"
-#include "platform/Panel.h"
 
 #include <memory>
 
@@ -10,9 +10,13 @@ class QQuickItem;
 
 namespace nolta {
 
+class NotchWindowShape;
+
 // The QML content of the notch window and of the edge-light window, created into `parent`
 // (the window's content item) and filling it.
 QQuickItem* createNotchRootView(QQmlEngine& engine, const NotchRootViewInputs& inputs, QQuickItem* parent);
+// Where the root view writes the shape it draws at this moment.
+NotchWindowShape* windowShapeOf(const QQuickItem& rootView);
 // `accessibility` (reduce motion) may be left out; the glow then always animates with its spring.
 QQuickItem* createEdgeLightView(QQmlEngine& engine, std::shared_ptr<NotchModel> model, Color color,
                                 QQuickItem* parent, const Accessibility* accessibility = nullptr);

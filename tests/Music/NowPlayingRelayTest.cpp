@@ -165,7 +165,7 @@ TEST(NowPlayingInTheController, TheControllerStartsAndStopsTheRelay)
 {
     FakePlatform fake;
     ResourceDirectory resources;
-    fake.relay = resources.relay();
+    fake.resourceDirectory = resources.path.string();
     auto controller = NotchController::create(fake.platform());
     controller->start();
     ASSERT_EQ(fake.processes.children.size(), 1u);

@@ -248,8 +248,21 @@ TEST_F(NotchControllerTest, StartCreatesPlacesAndShowsTheWindowsAndStopRemovesMo
 {
     fx.monitors.refuseGlobal = true;  // a refused monitor is simply not recorded
     controller = started();
-    EXPECT_EQ(fx.panels.creationOrder, (std::vector<std::string>{"notch", "sensor", "edgeLight"}));
-    EXPECT_EQ(fx.panels.edgeLightColor, (Color{1.0, 0.96, 0.9, 1.0}));
+    EXPECT_EQ(fx.panels.creationOrder,
+              (std::vector<std::string>{"notch", "root view", "sensor", "edgeLight", "edge-light view"}));
+    EXPECT_EQ(fx.views.rootViewPanel, fx.panels.notch.panel);
+    EXPECT_EQ(fx.views.rootViewInputs.model, controller->model());
+    EXPECT_EQ(fx.views.rootViewInputs.nowPlaying, controller->nowPlaying());
+    EXPECT_EQ(fx.views.edgeLightViewPanel, fx.panels.edgeLight.panel);
+    EXPECT_EQ(fx.views.edgeLightColor, (Color{1.0, 0.96, 0.9, 1.0}));
+    // The sensor takes the closed shape at whatever size it has: flares of 6 reaching 6 down, corners of 10.
+    ASSERT_TRUE(fx.panels.sensor.shape);
+    const auto sensorShape = fx.panels.sensor.shape({202, 24});
+    ASSERT_EQ(sensorShape.size(), 1u);
+    EXPECT_EQ(sensorShape[0].start, (Point{0, 0}));
+    EXPECT_EQ(sensorShape[0].segments.at(0).to, (Point{6, 6}));
+    EXPECT_EQ(sensorShape[0].segments.at(1).to, (Point{6, 14}));
+    EXPECT_EQ(sensorShape[0].segments.at(2).to, (Point{16, 24}));
     EXPECT_EQ(fx.panels.notch.frame, Rect(720 - 442, 900 - 214, 884, 214));
     EXPECT_EQ(fx.panels.edgeLight.frame, Rect(0, 0, 1440, 900));
     EXPECT_EQ(fx.panels.sensor.frame, Rect(720 - 101, 876, 202, 24));

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Notch/NotchViews.h"
 #include "platform/Panel.h"
+
+#include <string>
 
 #include <vector>
 
@@ -8,17 +11,20 @@ namespace nolta::testing {
 
 // Records what the controller does to a window.
 struct PanelRecord {
+    const Panel* panel = nullptr;  // the window made
     Rect frame;
     bool visible = false;
     bool ignoresMouseEvents = false;
     int orderFrontCount = 0;
     int orderOutCount = 0;
     std::vector<bool> redisplays;
+    PanelShape shape;
+    int shapeChanges = 0;
 };
 
 class FakePanel final : public Panel {
 public:
-    explicit FakePanel(PanelRecord& record) : record_(record) {}
+    explicit FakePanel(PanelRecord& record) : record_(record) { record_.panel = this; }
     void setFrame(const Rect& frame, bool redisplay) override
     {
         record_.frame = frame;
@@ -35,6 +41,8 @@ public:
         ++record_.orderOutCount;
     }
     void setIgnoresMouseEvents(bool ignores) override { record_.ignoresMouseEvents = ignores; }
+    void setShape(PanelShape shape) override { record_.shape = std::move(shape); }
+    void shapeChanged() override { ++record_.shapeChanges; }
 
 private:
     PanelRecord& record_;
@@ -46,10 +54,10 @@ public:
     PanelRecord sensor;
     PanelRecord edgeLight;
     std::function<void()> sensorOnEnter;
-    Color edgeLightColor;
+    // What was made and hosted, in order: "notch", "root view", "sensor", "edgeLight", "edge-light view".
     std::vector<std::string> creationOrder;
 
-    std::unique_ptr<Panel> makeNotchPanel(const NotchRootViewInputs&) override
+    std::unique_ptr<Panel> makeNotchPanel() override
     {
         creationOrder.push_back("notch");
         notch.ignoresMouseEvents = true;  // click-through at creation
@@ -61,13 +69,39 @@ public:
         sensorOnEnter = std::move(onEnter);
         return std::make_unique<FakePanel>(sensor);
     }
-    std::unique_ptr<Panel> makeEdgeLightPanel(std::shared_ptr<NotchModel>, Color color) override
+    std::unique_ptr<Panel> makeEdgeLightPanel() override
     {
         creationOrder.push_back("edgeLight");
-        edgeLightColor = color;
         edgeLight.ignoresMouseEvents = true;
         return std::make_unique<FakePanel>(edgeLight);
     }
+};
+
+// Records which views were hosted in which window.
+class FakeNotchViews final : public NotchViews {
+public:
+    explicit FakeNotchViews(std::vector<std::string>& order) : order_(order) {}
+
+    Panel* rootViewPanel = nullptr;
+    NotchRootViewInputs rootViewInputs;
+    Panel* edgeLightViewPanel = nullptr;
+    Color edgeLightColor;
+
+    void hostRootView(Panel& panel, const NotchRootViewInputs& inputs) override
+    {
+        order_.push_back("root view");
+        rootViewPanel = &panel;
+        rootViewInputs = inputs;
+    }
+    void hostEdgeLightView(Panel& panel, std::shared_ptr<NotchModel>, Color color) override
+    {
+        order_.push_back("edge-light view");
+        edgeLightViewPanel = &panel;
+        edgeLightColor = color;
+    }
+
+private:
+    std::vector<std::string>& order_;
 };
 
 }  // namespace nolta::testing

@@ -24,20 +24,22 @@ struct FakePlatform {
     FakeDragPasteboard pasteboard;
     FakeHaptics haptics;
     FakePanelFactory panels;
+    FakeNotchViews views{panels.creationOrder};
     MemoryDefaults defaults;
     FakeLoginItems loginItems;
     FakeNotifications notifications;
     FakeAppEvents appEvents;
     FakeChildProcessLauncher processes;
     FakeImageCodec imageCodec;
-    RelayCommandLine relay;  // none: the controller tests run without a relay
+    std::string resourceDirectory;  // none: the controller tests run without a relay
 
     FakePlatform() { screens.list = {FakeScreens::plain({0, 0, 1440, 900}, 24)}; }
 
-    NotchPlatform platform()
+    NotchControllerInputs platform()
     {
-        return {clock, queue, screens, pointer, monitors, pasteboard, haptics, panels, defaults, loginItems,
-                notifications, appEvents, processes, imageCodec, relay};
+        return {{clock, queue, screens, pointer, monitors, pasteboard, haptics, panels, defaults, loginItems,
+                 notifications, appEvents, processes, imageCodec, resourceDirectory},
+                views};
     }
 };
 

@@ -1,6 +1,7 @@
 #include "ViewFixture.h"
 #include "base/Spring.h"
 #include "base/TimingCurve.h"
+#include "ui/NotchWindowShape.h"
 #include "ui/Views.h"
 
 #include <QDropEvent>
@@ -18,6 +19,7 @@ struct NotchRootViewTest : ViewFixture {
     std::vector<std::vector<std::string>> shelved;
     std::unique_ptr<QQuickWindow> window;
     QQuickItem* root = nullptr;
+    NotchWindowShape* shape = nullptr;
 
     double nh() const { return model->geometry().notchSize.height; }
 
@@ -29,6 +31,8 @@ struct NotchRootViewTest : ViewFixture {
         inputs.addToShelf = [this](const std::vector<std::string>& files) { shelved.push_back(files); };
         root = createNotchRootView(engine, inputs, window->contentItem());
         ASSERT_NE(root, nullptr);
+        shape = windowShapeOf(*root);
+        ASSERT_NE(shape, nullptr);
         QCoreApplication::processEvents();
     }
 
@@ -39,9 +43,9 @@ struct NotchRootViewTest : ViewFixture {
         ViewFixture::TearDown();
     }
 
-    double shapeX() const { return root->property("shapeX").toDouble(); }
-    double shapeWidth() const { return root->property("shapeWidth").toDouble(); }
-    double shapeHeight() const { return root->property("shapeHeight").toDouble(); }
+    double shapeX() const { return shape->x(); }
+    double shapeWidth() const { return shape->width(); }
+    double shapeHeight() const { return shape->height(); }
 
     QQuickItem* item(const char* name) const { return root->findChild<QQuickItem*>(QLatin1String(name)); }
     QQuickItem* openContent() const
@@ -70,21 +74,43 @@ TEST_F(NotchRootViewTest, ClosedShapeHugsTheNotchAndWidensForTheLiveActivity)
     EXPECT_DOUBLE_EQ(shapeX(), (884 - 202) / 2.0);
     EXPECT_FALSE(anyMoving(root));
 
+    // The live activity's place shows, fading in, while the music plays, and hides again with a pause.
+    QQuickItem* place = item("liveActivityPlace");
+    ASSERT_NE(place, nullptr);
+    EXPECT_FALSE(place->isVisible());
     nowPlaying->setTitle("Clair de lune");
     nowPlaying->setIsPlaying(true);
     EXPECT_TRUE(anyMoving(root));
     animations.run(0.1, 0.016);
     EXPECT_GT(shapeWidth(), 202);
     EXPECT_LT(shapeWidth(), 274);
+    EXPECT_TRUE(place->isVisible());
+    EXPECT_GT(place->opacity(), 0);
+    EXPECT_LT(place->opacity(), 1);
     settle(root);
     EXPECT_DOUBLE_EQ(shapeWidth(), 190 + 2 * (32 + 4) + 12);
     EXPECT_DOUBLE_EQ(shapeHeight(), 32);
+    EXPECT_TRUE(place->isVisible());
+    EXPECT_EQ(place->opacity(), 1);
+    EXPECT_EQ(place->size(), QSizeF(190 + 2 * (32 + 4), 32));
     keep(frame(), "closed-live-activity");
 
     nowPlaying->setIsPlaying(false);
     settle(root);
     EXPECT_DOUBLE_EQ(shapeWidth(), 202);
+    EXPECT_FALSE(place->isVisible());
     keep(frame(), "closed");
+
+    nowPlaying->setIsPlaying(true);
+    settle(root);
+    EXPECT_TRUE(place->isVisible());
+    // Opening hides it: the opened content takes the shape.
+    model->setIsOpen(true);
+    settle(root);
+    EXPECT_FALSE(place->isVisible());
+    model->setIsOpen(false);
+    settle(root);
+    EXPECT_TRUE(place->isVisible());
 }
 
 TEST_F(NotchRootViewTest, ANewGeometryAppliesAtOnce)
@@ -111,8 +137,8 @@ TEST_F(NotchRootViewTest, OpeningGrowsTheSheetWithOneSpring)
     EXPECT_DOUBLE_EQ(shapeWidth(), 804);
     EXPECT_DOUBLE_EQ(shapeHeight(), nh() + 150);
     EXPECT_DOUBLE_EQ(shapeX(), 40);
-    EXPECT_DOUBLE_EQ(root->property("shapeTopRadius").toDouble(), 12);
-    EXPECT_DOUBLE_EQ(root->property("shapeBottomRadius").toDouble(), 32);
+    EXPECT_DOUBLE_EQ(shape->topRadius(), 12);
+    EXPECT_DOUBLE_EQ(shape->bottomRadius(), 32);
 
     // Reopening while it closes turns the shape around from where it is, with the speed it has.
     model->setIsOpen(false);

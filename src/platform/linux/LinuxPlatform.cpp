@@ -73,7 +73,7 @@ LinuxPlatform::LinuxPlatform()
     appEvents_ = std::make_unique<QtAppEvents>();
     accessibility_ = std::make_unique<GnomeAccessibility>();
     panelStack_ = std::make_shared<X11PanelStack>(events_.get());
-    panels_ = std::make_unique<QtPanelFactory>(panelStack_, *loginItems_, *accessibility_);
+    panels_ = std::make_unique<QtPanelFactory>(panelStack_);
     processes_ = std::make_unique<PosixChildProcessLauncher>(*mainQueue_);
     imageCodec_ = std::make_unique<QtImageCodec>();
     // Created now, so that it follows the players' activity from the start for its fallback choice. Once
@@ -94,7 +94,7 @@ NotchPlatform LinuxPlatform::notchPlatform()
 {
     return {SystemClock::shared(), *mainQueue_, *screens_, *pointer_, *eventMonitors_, *dragPasteboard_,
             *haptics_, *panels_, *defaults_, *loginItems_, *notifications_, *appEvents_, *processes_,
-            *imageCodec_, RelayCommandLine::inResourceDirectory(resourceDirectory())};
+            *imageCodec_, resourceDirectory()};
 }
 
 }  // namespace nolta

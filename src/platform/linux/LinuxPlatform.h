@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Notch/NotchController.h"
+#include "platform/NotchPlatform.h"
 
 #include <memory>
 #include <string>
@@ -35,8 +35,10 @@ public:
     NotchPlatform notchPlatform();
 
     IniDefaults& defaults() { return *defaults_; }
+    XdgLoginItems& loginItems() { return *loginItems_; }
+    const GnomeAccessibility& accessibility() const { return *accessibility_; }
 
-    // Where the relay's loader script and library are shipped.
+    // Where the program's files are shipped: the relay's loader script and library.
     static std::string resourceDirectory();
 
 private:

@@ -1,6 +1,7 @@
 #include "platform/linux/qt/QtPanel.h"
 
 #include "platform/linux/qt/GlobalCoordinates.h"
+#include "platform/linux/qt/PanelShapeRegion.h"
 
 #include <xcb/shape.h>
 
@@ -34,9 +35,9 @@ QtPanel::QtPanel(std::unique_ptr<QWindow> window, Level level, std::shared_ptr<X
     window_->setFlags(flags());
     window_->create();  // the native window exists from now on, so its shapes can be set before it shows
     stack_->add(window_.get(), level_);
-    compositorListener_ = stack_->addCompositorListener([this](bool) { updateShape(); });
-    QObject::connect(window_.get(), &QWindow::widthChanged, context_.get(), [this] { updateShape(); });
-    QObject::connect(window_.get(), &QWindow::heightChanged, context_.get(), [this] { updateShape(); });
+    compositorListener_ = stack_->addCompositorListener([this](bool) { shapeChanged(); });
+    QObject::connect(window_.get(), &QWindow::widthChanged, context_.get(), [this] { shapeChanged(); });
+    QObject::connect(window_.get(), &QWindow::heightChanged, context_.get(), [this] { shapeChanged(); });
 }
 
 QtPanel::~QtPanel()
@@ -94,15 +95,15 @@ void QtPanel::applyInputShape()
     xcb_flush(c);
 }
 
-void QtPanel::setDrawnRegion(DrawnRegion region)
+void QtPanel::setShape(PanelShape shape)
 {
-    drawnRegion_ = std::move(region);
+    shape_ = std::move(shape);
     applyShape();
 }
 
-void QtPanel::updateShape()
+void QtPanel::shapeChanged()
 {
-    if (shapeUpdatePending_ || !drawnRegion_ || (stack_->hasCompositor() && !shaped_)) {
+    if (shapeUpdatePending_ || !shape_ || (stack_->hasCompositor() && !shaped_)) {
         return;
     }
     shapeUpdatePending_ = true;
@@ -117,7 +118,7 @@ void QtPanel::updateShape()
 
 void QtPanel::applyShape()
 {
-    const bool shape = drawnRegion_ && !stack_->hasCompositor();
+    const bool shape = shape_ && !stack_->hasCompositor();
     xcb_connection_t* c = qtConnection();
     if ((!shape && !shaped_) || !c || !window_->handle()) {
         return;
@@ -126,7 +127,8 @@ void QtPanel::applyShape()
     if (shape) {
         const double ratio = window_->devicePixelRatio();
         std::vector<xcb_rectangle_t> rectangles;
-        for (const QRect& r : drawnRegion_()) {
+        const QRegion drawn = panelShapeRegion(shape_({double(window_->width()), double(window_->height())}));
+        for (const QRect& r : drawn) {
             const QRect native(QPoint(qFloor(r.x() * ratio), qFloor(r.y() * ratio)),
                                QPoint(qCeil((r.right() + 1) * ratio) - 1, qCeil((r.bottom() + 1) * ratio) - 1));
             rectangles.push_back({qint16(native.x()), qint16(native.y()), quint16(native.width()),

@@ -15,12 +15,10 @@ namespace nolta {
 
 // One of Nolta's three windows: an override-redirect X11 window above all others that never takes the
 // focus. Click-through is its X input shape, set directly so the window is never re-mapped and the
-// region always follows the window's size. Without a compositor it is shaped to what it draws.
+// region always follows the window's size. Without a compositor it is cut to its shape.
 class QtPanel final : public Panel {
 public:
     using Level = X11PanelStack::Level;
-    // The region the window draws in, in window coordinates; used only without a compositor.
-    using DrawnRegion = std::function<QRegion()>;
 
     QtPanel(std::unique_ptr<QWindow> window, Level level, std::shared_ptr<X11PanelStack> stack);
     ~QtPanel() override;
@@ -31,17 +29,16 @@ public:
     void orderFront() override;
     void orderOut() override;
     void setIgnoresMouseEvents(bool ignores) override;
+    // Applies at once, so the window never shows unshaped.
+    void setShape(PanelShape shape) override;
+    // Re-applies the bounding shape, once for all changes of one turn of the event loop (an animation
+    // frame moves several values).
+    void shapeChanged() override;
 
     QWindow& window() const { return *window_; }
     // Connections made with this as their context end with the panel.
     QObject& context() const { return *context_; }
     bool ignoresMouseEvents() const { return ignoresMouseEvents_; }
-
-    // Applies at once, so the window never shows unshaped.
-    void setDrawnRegion(DrawnRegion region);
-    // Re-applies the bounding shape after what is drawn has changed, once for all changes of one turn of
-    // the event loop (an animation frame moves several properties).
-    void updateShape();
 
     // The window flags every panel carries.
     static Qt::WindowFlags flags();
@@ -55,7 +52,7 @@ private:
     std::shared_ptr<X11PanelStack> stack_;
     int compositorListener_ = 0;
     bool ignoresMouseEvents_ = false;
-    DrawnRegion drawnRegion_;
+    PanelShape shape_;
     bool shaped_ = false;
     bool shapeUpdatePending_ = false;
     std::unique_ptr<QObject> context_;

@@ -4,35 +4,28 @@
 
 #include <memory>
 
-class QQmlEngine;
+class QQuickWindow;
 
 namespace nolta {
 
-class Accessibility;
-class LoginItems;
 class X11PanelStack;
 
-// Creates the three windows: the notch window (a Qt Quick window hosting the root view), the drag sensor
-// and the edge-light window (a Qt Quick window hosting the edge light), all sharing one QML engine.
+// Creates the three windows: the notch window and the edge-light window as Qt Quick windows for the
+// views the composition root puts in, and the drag sensor.
 class QtPanelFactory final : public PanelFactory {
 public:
-    QtPanelFactory(std::shared_ptr<X11PanelStack> stack, LoginItems& loginItems, const Accessibility& accessibility);
+    explicit QtPanelFactory(std::shared_ptr<X11PanelStack> stack);
     ~QtPanelFactory() override;
 
-    std::unique_ptr<Panel> makeNotchPanel(const NotchRootViewInputs& inputs) override;
+    std::unique_ptr<Panel> makeNotchPanel() override;
     std::unique_ptr<Panel> makeSensorPanel(std::function<void()> onEnter) override;
-    std::unique_ptr<Panel> makeEdgeLightPanel(std::shared_ptr<NotchModel> model, Color color) override;
+    std::unique_ptr<Panel> makeEdgeLightPanel() override;
 
-    QQmlEngine& engine() { return *engine_; }
-
-    // How far in from the screen edges the ring light's glow reaches: the outer stroke and its blur.
-    static constexpr int edgeGlowDepth = 104;
+    // The Qt Quick window of a notch or edge-light panel made here; none for any other panel.
+    static QQuickWindow* quickWindow(Panel& panel);
 
 private:
     std::shared_ptr<X11PanelStack> stack_;
-    LoginItems& loginItems_;
-    const Accessibility& accessibility_;
-    std::unique_ptr<QQmlEngine> engine_;
 };
 
 }  // namespace nolta

@@ -1,4 +1,6 @@
-#include "platform/linux/qt/NotchShapeRegion.h"
+#include "platform/linux/qt/PanelShapeRegion.h"
+
+#include "Notch/NotchOutline.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,11 @@ struct Probe {
     int y;
     bool inside;
 };
+
+QRegion notchShapeRegion(const QRectF& r, double topRadius, double bottomRadius)
+{
+    return panelShapeRegion({NotchOutline::in({r.x(), r.y(), r.width(), r.height()}, topRadius, bottomRadius).path()});
+}
 
 void expectRegion(const QRegion& region, std::initializer_list<Probe> probes, const char* shape)
 {
@@ -40,10 +47,23 @@ TEST(NotchShapeRegion, CoversWhatTheShapeDrawsAndNothingElse)
                  "open");
 }
 
+TEST(NotchShapeRegion, NestedOutlinesLeaveTheInnerOneOut)
+{
+    // The ring light's band along the edges of a 400 × 300 window, 100 deep.
+    const QRegion band =
+        panelShapeRegion({ClosedPath::rectangle({0, 0, 400, 300}), ClosedPath::rectangle({100, 100, 200, 100})});
+    expectRegion(band,
+                 {{0, 0, true}, {399, 299, true}, {99, 150, true}, {300, 150, true}, {200, 99, true},
+                  {100, 100, false}, {200, 150, false}, {299, 199, false}, {400, 150, false}},
+                 "band");
+}
+
 TEST(NotchShapeRegion, AnEmptyFrameDrawsNothing)
 {
+    // An outline without area covers no pixels, not even the row a polygon of it would round to.
     EXPECT_TRUE(notchShapeRegion(QRectF(0, 0, 0, 24), 6, 10).isEmpty());
-    EXPECT_TRUE(notchShapeRegion(QRectF(0, 0, 202, 0), 6, 10).isEmpty());
+    EXPECT_TRUE(panelShapeRegion({ClosedPath::rectangle({10, 10, 100, 0})}).isEmpty());
+    EXPECT_TRUE(panelShapeRegion({}).isEmpty());
 }
 
 }  // namespace

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "base/Color.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace nolta {
+
+class Accessibility;
+class LoginItems;
+class NotchModel;
+class NowPlaying;
+class Panel;
+
+// What the notch panel's root view shows.
+struct NotchRootViewInputs {
+    std::shared_ptr<NotchModel> model;
+    std::shared_ptr<NowPlaying> nowPlaying;
+    LoginItems* loginItems = nullptr;            // the settings menu's launch-at-login toggle
+    const Accessibility* accessibility = nullptr;  // reduce motion
+    // Takes the file URLs of an accepted drop on the notch, in their order: the shelf's add.
+    std::function<void(const std::vector<std::string>& fileURLs)> addToShelf = nullptr;
+};
+
+// Puts the views into the windows the controller made; the composition root implements it. A hosted view
+// also gives its window its shape.
+class NotchViews {
+public:
+    virtual ~NotchViews() = default;
+    virtual void hostRootView(Panel& notchPanel, const NotchRootViewInputs& inputs) = 0;
+    virtual void hostEdgeLightView(Panel& edgeLightPanel, std::shared_ptr<NotchModel> model, Color color) = 0;
+};
+
+}  // namespace nolta

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Notch/NotchViews.h"
+
+#include <functional>
+#include <memory>
+
+class QQmlEngine;
+class QQuickWindow;
+
+namespace nolta {
+
+class Accessibility;
+class LoginItems;
+
+// The views of the notch's windows, in QML: the root view in the notch panel, which cuts the panel to the
+// shape it draws, and the edge light in its full-screen panel, cut to the band its glow covers. All views
+// share one QML engine, which lives as long as this.
+class QtNotchViews final : public NotchViews {
+public:
+    // The Qt Quick window a panel shows its views in; none for a panel that has none.
+    using WindowOf = std::function<QQuickWindow*(Panel&)>;
+
+    QtNotchViews(WindowOf windowOf, LoginItems& loginItems, const Accessibility& accessibility);
+    ~QtNotchViews() override;
+
+    void hostRootView(Panel& notchPanel, const NotchRootViewInputs& inputs) override;
+    void hostEdgeLightView(Panel& edgeLightPanel, std::shared_ptr<NotchModel> model, Color color) override;
+
+    QQmlEngine& engine() { return *engine_; }
+
+private:
+    WindowOf windowOf_;
+    LoginItems& loginItems_;
+    const Accessibility& accessibility_;
+    std::unique_ptr<QQmlEngine> engine_;
+};
+
+}  // namespace nolta

@@ -1,8 +1,11 @@
 #include "ArtworkLoader.h"
 
+#include "EmbeddedArtwork.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <filesystem>
 #include <vector>
 
 #include <fcntl.h>
@@ -182,18 +185,25 @@ ArtworkBytes ArtworkLoader::readFile(const std::string& path)
     return result;
 }
 
+std::optional<ArtworkLoader::FileStamp> ArtworkLoader::stampOf(const std::string& path)
+{
+    const auto st = statOf(path);
+    if (!st) {
+        return std::nullopt;
+    }
+    return FileStamp{st->st_dev, st->st_ino, st->st_size,
+                     static_cast<long long>(st->st_mtim.tv_sec) * 1000000000LL + st->st_mtim.tv_nsec};
+}
+
 ArtworkBytes ArtworkLoader::load(const std::string& artUrl)
 {
     std::optional<std::string> path = pathFromFileUrl(artUrl);
     std::optional<FileStamp> stamp;
     if (path) {
-        if (const auto st = statOf(*path)) {
-            stamp = FileStamp{st->st_dev, st->st_ino, st->st_size,
-                              static_cast<long long>(st->st_mtim.tv_sec) * 1000000000LL + st->st_mtim.tv_nsec};
-        }
+        stamp = stampOf(*path);
     }
-    if (cached_ && artUrl == cachedUrl_ && stamp == cachedStamp_) {
-        return cachedBytes_;
+    if (art_.filled && artUrl == art_.url && stamp == art_.stamp) {
+        return art_.bytes;
     }
     ArtworkBytes bytes;
     if (path) {
@@ -201,10 +211,29 @@ ArtworkBytes ArtworkLoader::load(const std::string& artUrl)
     } else {
         bytes = decodeDataUrl(artUrl);
     }
-    cached_ = true;
-    cachedUrl_ = artUrl;
-    cachedStamp_ = stamp;
-    cachedBytes_ = bytes;
+    art_ = {true, artUrl, stamp, std::nullopt, bytes};
+    return bytes;
+}
+
+ArtworkBytes ArtworkLoader::load(const std::string& artUrl, const std::string& trackUrl)
+{
+    if (!artUrl.empty()) {
+        if (auto bytes = load(artUrl)) {
+            return bytes;
+        }
+    }
+    const std::optional<std::string> path = pathFromFileUrl(trackUrl);
+    if (!path) {
+        return nullptr;
+    }
+    // The folder's own stamp changes when an image is put beside the track or taken away.
+    const auto stamp = stampOf(*path);
+    const auto folderStamp = stampOf(std::filesystem::path(*path).parent_path().string());
+    if (track_.filled && trackUrl == track_.url && stamp == track_.stamp && folderStamp == track_.folderStamp) {
+        return track_.bytes;
+    }
+    ArtworkBytes bytes = stamp ? embeddedOrFolderArtwork(*path) : nullptr;
+    track_ = {true, trackUrl, stamp, folderStamp, bytes};
     return bytes;
 }
 

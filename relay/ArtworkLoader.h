@@ -19,6 +19,10 @@ public:
     static constexpr std::size_t maximumSize = 16 * 1024 * 1024;
 
     ArtworkBytes load(const std::string& artUrl);
+    // The cover of a track: the art URL's; when that gives nothing and the track is a local file:// URL, the
+    // picture embedded in the file or the image beside it (see embeddedOrFolderArtwork). Each is read again
+    // only when its URL or its file changed; for the track also when its folder changed.
+    ArtworkBytes load(const std::string& artUrl, const std::string& trackUrl);
 
     // The local path a file:// URL names, or none (another host, a malformed escape, a NUL byte).
     static std::optional<std::string> pathFromFileUrl(std::string_view url);
@@ -34,10 +38,17 @@ private:
         bool operator==(const FileStamp&) const = default;
     };
 
-    std::string cachedUrl_;
-    std::optional<FileStamp> cachedStamp_;
-    ArtworkBytes cachedBytes_;
-    bool cached_ = false;
+    struct Cached {
+        bool filled = false;
+        std::string url;
+        std::optional<FileStamp> stamp;
+        std::optional<FileStamp> folderStamp;
+        ArtworkBytes bytes;
+    };
+    static std::optional<FileStamp> stampOf(const std::string& path);
+
+    Cached art_;    // behind the art URL
+    Cached track_;  // inside or beside the track's file
 };
 
 }  // namespace nolta

@@ -1,0 +1,201 @@
+#include "Music/ArtworkFetcher.h"
+
+#include "NoltaLog.h"
+#include "base/JsonReader.h"
+#include "platform/Defaults.h"
+#include "platform/PlayerArtworkAddress.h"
+
+namespace nolta {
+
+namespace {
+
+std::string_view trimmed(std::string_view text)
+{
+    constexpr std::string_view space = " \t\r\n\v\f";
+    const auto first = text.find_first_not_of(space);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+
+void replaceAll(std::string& text, std::string_view from, std::string_view to)
+{
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+}
+
+}  // namespace
+
+ArtworkFetcher::ArtworkFetcher(ArtworkFetcherPlatform platform) : platform_(std::move(platform))
+{
+    if (!platform_.log) {
+        platform_.log = NoltaLog::write;
+    }
+}
+
+ArtworkFetcher::~ArtworkFetcher()
+{
+    abandoned_ = true;
+}
+
+void ArtworkFetcher::waitUntilIdle()
+{
+    queue_.waitUntilIdle();
+}
+
+std::string ArtworkFetcher::cacheKey(const Request& request)
+{
+    return request.artist + "|" + request.album + "|" + request.title;
+}
+
+std::string ArtworkFetcher::percentEncoded(std::string_view text)
+{
+    constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size() * 3);
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                                c == '-' || c == '.' || c == '_' || c == '~';
+        if (unreserved) {
+            out += ch;
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> ArtworkFetcher::searchAddress(std::string_view service, const Request& request)
+{
+    std::string term = request.artist;
+    if (!request.title.empty()) {
+        term += term.empty() ? "" : " ";
+        term += request.title;
+    }
+    if (term.empty()) {
+        return std::nullopt;
+    }
+    while (!service.empty() && service.back() == '/') {
+        service.remove_suffix(1);
+    }
+    return std::string(service) + "/search?term=" + percentEncoded(term) + "&entity=song&limit=1";
+}
+
+std::optional<std::string> ArtworkFetcher::coverAddress(std::string_view searchBody)
+{
+    const auto json = JsonReader::parse(searchBody);
+    if (!json || !json->is_object()) {
+        return std::nullopt;
+    }
+    const auto results = json->find("results");
+    if (results == json->end() || !results->is_array() || results->empty() || !results->front().is_object()) {
+        return std::nullopt;
+    }
+    const auto& first = results->front();
+    const auto artwork = first.find("artworkUrl100");
+    if (artwork == first.end() || !artwork->is_string()) {
+        return std::nullopt;
+    }
+    auto address = artwork->get<std::string>();
+    if (address.empty()) {
+        return std::nullopt;
+    }
+    replaceAll(address, "100x100bb", "600x600bb");
+    return address;
+}
+
+void ArtworkFetcher::fetch(Request request, std::function<void(CoverBytes)> completion)
+{
+    // The defaults store belongs to the caller's thread; the address is read here and travels with the task.
+    std::string service = platform_.defaults.stringForKey(searchAddressKey);
+    if (service.empty()) {
+        service = defaultSearchAddress;
+    }
+    queue_.async([this, request = std::move(request), service = std::move(service),
+                  completion = std::move(completion)]() mutable {
+        CoverBytes result;
+        try {
+            const std::string key = cacheKey(request);
+            if (const auto cached = cache_.find(key); cached != cache_.end()) {
+                result = cached->second;
+            } else if (!abandoned_) {
+                const Found found = find(request, service);
+                const bool hasBundle = request.bundleID && !request.bundleID->empty();
+                std::string line = "Cover für „" + request.title + "“ (" + (hasBundle ? *request.bundleID : "?") + "): ";
+                if (found.bytes) {
+                    line += std::string("aus ") + found.source + ", " + std::to_string(found.bytes->size()) + " Bytes";
+                    cache_[key] = found.bytes;
+                } else {
+                    line += "keins gefunden";
+                }
+                if (!abandoned_) {
+                    platform_.log(line);
+                }
+                result = found.bytes;
+            }
+        } catch (...) {
+            result = nullptr;  // out of memory, at worst: no cover, and still one completion
+        }
+        platform_.mainQueue.post([completion = std::move(completion), result = std::move(result)] { completion(result); });
+    });
+}
+
+ArtworkFetcher::Found ArtworkFetcher::find(const Request& request, const std::string& service)
+{
+    // "com.apple.Music" names an application that does not exist on this system: that source finds nothing.
+    if (request.bundleID == spotifyBundleID) {
+        if (auto bytes = spotifyArtwork()) {
+            return {std::move(bytes), "Spotify"};
+        }
+    }
+    return {iTunesSearchArtwork(request, service), "iTunes-Suche"};
+}
+
+CoverBytes ArtworkFetcher::download(const std::string& url)
+{
+    if (abandoned_) {
+        return nullptr;
+    }
+    HttpRequest request{url, requestTimeout, waitLimit, maximumRedirects, maximumDownloadSize, &abandoned_};
+    auto body = platform_.http.get(request);
+    // An empty answer is no cover: caching it would hide the real one for the rest of the run.
+    if (!body || body->empty()) {
+        return nullptr;
+    }
+    return std::make_shared<const std::vector<std::uint8_t>>(std::move(*body));
+}
+
+CoverBytes ArtworkFetcher::spotifyArtwork()
+{
+    const auto address = platform_.players.artworkAddress(spotifyBundleID);
+    if (!address) {
+        return nullptr;
+    }
+    const std::string_view url = trimmed(*address);
+    if (!url.starts_with("https://")) {
+        return nullptr;
+    }
+    return download(std::string(url));
+}
+
+CoverBytes ArtworkFetcher::iTunesSearchArtwork(const Request& request, const std::string& service)
+{
+    const auto search = searchAddress(service, request);
+    if (!search) {
+        return nullptr;
+    }
+    const auto body = download(*search);
+    if (!body) {
+        return nullptr;
+    }
+    const auto cover =
+        coverAddress(std::string_view(reinterpret_cast<const char*>(body->data()), body->size()));
+    return cover ? download(*cover) : nullptr;
+}
+
+}  // namespace nolta

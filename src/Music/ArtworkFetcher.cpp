@@ -1,9 +1,10 @@
 #include "Music/ArtworkFetcher.h"
 
 #include "NoltaLog.h"
-#include "base/JsonReader.h"
 #include "platform/Defaults.h"
 #include "platform/PlayerArtworkAddress.h"
+
+#include <nlohmann/json.hpp>
 
 namespace nolta {
 
@@ -88,12 +89,13 @@ std::optional<std::string> ArtworkFetcher::searchAddress(std::string_view servic
 
 std::optional<std::string> ArtworkFetcher::coverAddress(std::string_view searchBody)
 {
-    const auto json = JsonReader::parse(searchBody);
-    if (!json || !json->is_object()) {
+    // A search answer is small and read once, off the main thread: nlohmann's plain parse will do.
+    const auto json = nlohmann::json::parse(searchBody, nullptr, false);
+    if (json.is_discarded() || !json.is_object()) {
         return std::nullopt;
     }
-    const auto results = json->find("results");
-    if (results == json->end() || !results->is_array() || results->empty() || !results->front().is_object()) {
+    const auto results = json.find("results");
+    if (results == json.end() || !results->is_array() || results->empty() || !results->front().is_object()) {
         return std::nullopt;
     }
     const auto& first = results->front();

@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 
+#include "Music/MediaRemote.h"
 #include "Notch/NotchController.h"
 #include "platform/linux/LinuxPlatform.h"
 
@@ -40,12 +41,14 @@ AppDelegate::~AppDelegate()
 {
     // The controller holds references into the platform's adapters.
     controller_.reset();
+    MediaRemote::reset();
     platform_.reset();
 }
 
 void AppDelegate::applicationDidFinishLaunching()
 {
     platform_ = std::make_unique<LinuxPlatform>();
+    MediaRemote::install(&platform_->mediaCommands());
     auto controller = NotchController::create(platform_->notchPlatform());
     controller->start();
     controller_ = std::move(controller);

@@ -11,6 +11,7 @@ class DBusNotifications;
 class GnomeAccessibility;
 class IniDefaults;
 class ImageCodec;
+class MediaCommands;
 class NoHaptics;
 class PosixChildProcessLauncher;
 class QtAppEvents;
@@ -35,6 +36,7 @@ public:
     NotchPlatform notchPlatform();
 
     IniDefaults& defaults() { return *defaults_; }
+    MediaCommands& mediaCommands() { return *mediaCommands_; }
 
     // Where the relay's loader script and library are shipped.
     static std::string resourceDirectory();
@@ -56,6 +58,7 @@ private:
     std::unique_ptr<QtPanelFactory> panels_;
     std::unique_ptr<PosixChildProcessLauncher> processes_;
     std::unique_ptr<ImageCodec> imageCodec_;
+    std::unique_ptr<MediaCommands> mediaCommands_;
 };
 
 }  // namespace nolta

@@ -37,7 +37,6 @@ struct MprisPlayers::Creation {
     MprisPlayers* owner;
     std::string busName;
     GCancellable* cancellable;
-    std::int32_t pid = 0;
 
     ~Creation() { g_object_unref(cancellable); }
 };
@@ -92,10 +91,6 @@ MprisPlayers::~MprisPlayers()
 {
     g_cancellable_cancel(cancellable_);
     g_object_unref(cancellable_);
-    for (auto& [busName, cancellable] : pending_) {
-        g_cancellable_cancel(cancellable);
-        g_object_unref(cancellable);
-    }
     for (auto& [busName, player] : players_) {
         release(player);
     }
@@ -121,6 +116,11 @@ std::optional<std::string> MprisPlayers::playerWithPid(std::int32_t pid) const
     for (const auto& busName : choice_.ranking()) {
         const auto it = players_.find(busName);
         if (it != players_.end() && it->second.pid == pid) {
+            return busName;
+        }
+    }
+    for (const auto& [busName, player] : players_) {
+        if (player.pid == pid) {
             return busName;
         }
     }
@@ -183,11 +183,11 @@ void MprisPlayers::onNameOwnerChanged(GVariant* parameters)
 
 void MprisPlayers::add(const std::string& busName)
 {
-    if (players_.contains(busName) || pending_.contains(busName)) {
+    if (players_.contains(busName)) {
         return;
     }
     GCancellable* cancellable = g_cancellable_new();
-    pending_[busName] = G_CANCELLABLE(g_object_ref(cancellable));
+    players_[busName].reading = G_CANCELLABLE(g_object_ref(cancellable));
     auto* creation = new Creation{this, busName, cancellable};
     g_dbus_connection_call(connection_, busDaemon, busDaemonPath, busDaemon, "GetConnectionUnixProcessID",
                            g_variant_new("(s)", busName.c_str()), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
@@ -208,7 +208,7 @@ void MprisPlayers::onPid(GObject* connection, GAsyncResult* result, void* data)
     if (reply) {
         guint32 pid = 0;
         g_variant_get(reply, "(u)", &pid);
-        creation->pid = static_cast<std::int32_t>(pid);
+        creation->owner->players_[creation->busName].pid = static_cast<std::int32_t>(pid);
         g_variant_unref(reply);
     }
     // Loads the properties with the bus's default time-out; a player that never answers only keeps its
@@ -236,14 +236,12 @@ void MprisPlayers::onProxy(GObject*, GAsyncResult* result, void* data)
 void MprisPlayers::created(Creation& creation, GDBusProxy* proxy)
 {
     const std::string busName = creation.busName;
-    if (const auto it = pending_.find(busName); it != pending_.end()) {
-        g_object_unref(it->second);
-        pending_.erase(it);
-    }
-    if (proxy) {
-        Player& player = players_[busName];
+    Player& player = players_[busName];
+    g_clear_object(&player.reading);
+    if (!proxy) {
+        players_.erase(busName);
+    } else {
         player.proxy = proxy;
-        player.pid = creation.pid;
         GVariant* status = g_dbus_proxy_get_cached_property(proxy, "PlaybackStatus");
         GVariant* metadata = g_dbus_proxy_get_cached_property(proxy, "Metadata");
         takeState(player, status, metadata);
@@ -326,28 +324,32 @@ void MprisPlayers::onProxyProperties(GDBusProxy* proxy, GVariant* changed, bool 
 
 void MprisPlayers::remove(const std::string& busName)
 {
-    if (const auto it = pending_.find(busName); it != pending_.end()) {
-        g_cancellable_cancel(it->second);
-        g_object_unref(it->second);
-        pending_.erase(it);
-        awaited_.erase(busName);
-        settleIfRead();
-        return;
-    }
     const auto it = players_.find(busName);
     if (it == players_.end()) {
         return;
     }
+    const bool read = !it->second.reading;
     release(it->second);
     players_.erase(it);
+    if (!read) {
+        awaited_.erase(busName);
+        settleIfRead();
+        return;
+    }
     choice_.forget(busName);
     listener_(Event::Vanished, busName);
 }
 
 void MprisPlayers::release(Player& player)
 {
-    g_signal_handlers_disconnect_by_data(player.proxy, this);
-    g_object_unref(player.proxy);
+    if (player.reading) {
+        g_cancellable_cancel(player.reading);
+        g_object_unref(player.reading);
+    }
+    if (player.proxy) {
+        g_signal_handlers_disconnect_by_data(player.proxy, this);
+        g_object_unref(player.proxy);
+    }
     if (player.metadata) {
         g_variant_unref(player.metadata);
     }

@@ -57,7 +57,7 @@ public:
     bool settled() const { return settled_; }
     // The now-playing player's bus name.
     std::optional<std::string> current() const;
-    // The best-ranked player whose process is `pid`.
+    // The best-ranked player whose process is `pid`, else any other such player on the bus.
     std::optional<std::string> playerWithPid(std::int32_t pid) const;
     // The mpris:trackid of the player's current track, "" when it has none.
     std::string trackId(const std::string& busName) const;
@@ -66,6 +66,7 @@ public:
 
 private:
     struct Player {
+        GCancellable* reading = nullptr;  // set until the player's first read is done
         GDBusProxy* proxy = nullptr;
         std::int32_t pid = 0;
         std::string status;
@@ -98,8 +99,7 @@ private:
     bool listed_ = false;
     bool settled_ = false;
     std::set<std::string> awaited_;                // listed at the start and not read yet
-    std::map<std::string, GCancellable*> pending_;  // being read, by bus name
-    std::map<std::string, Player> players_;        // read, by bus name
+    std::map<std::string, Player> players_;  // by bus name, those still being read too
     PlayerChoice choice_;
 };
 

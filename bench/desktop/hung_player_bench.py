@@ -3,8 +3,8 @@
 
   relay first line      from starting the relay to its first line for a healthy mpv, with 0, 1 and 2 hung
                         players on the bus (median of the runs)
-  open signal           from sending de.vexa.nolta.open to the opened notch on the screen, Nolta running
-                        when a hung player appears just before the signal (median of the runs)
+  open signal           from sending de.vexa.nolta.open to the opened notch on the screen, without a hung
+                        player and with one that appears just before the signal (median of the runs)
 
     bench/desktop/hung_player_bench.py --build BUILD_DIR [--runs N]
 """
@@ -59,7 +59,7 @@ def relay_first_line(share, hung, timeout):
         session.close()
 
 
-def open_signal_delay(build, timeout):
+def open_signal_delay(build, timeout, hung):
     session = Session(os.path.join(build, "tests", "desktop"))
     try:
         session.start()
@@ -67,15 +67,15 @@ def open_signal_delay(build, timeout):
         desktop.move(AWAY)
         desktop.start()
         time.sleep(1.0)  # past the start
-        hung = session._spawn("hung", [sys.executable, HUNG_PLAYER, "hung"])
-        time.sleep(0.3)  # its name is on the bus
+        if hung:
+            session._spawn("hung", [sys.executable, HUNG_PLAYER, "hung"])
+            time.sleep(0.3)  # its name is on the bus
         started = time.monotonic()
         session.dbus_signal("open")
         while time.monotonic() - started < timeout:
             if desktop.is_open():
                 return time.monotonic() - started
             time.sleep(0.01)
-        del hung
         return float("inf")
     finally:
         session.close()
@@ -94,9 +94,11 @@ def main():
         runs = [relay_first_line(share, hung, args.timeout) for _ in range(args.runs)]
         print("relay first line, %d hung: median %.3f s (runs %s)"
               % (hung, statistics.median(runs), ", ".join("%.3f" % r for r in runs)), flush=True)
-    runs = [open_signal_delay(build, args.timeout) for _ in range(args.runs)]
-    print("open signal with a hung player appearing: median %.3f s (runs %s)"
-          % (statistics.median(runs), ", ".join("%.3f" % r for r in runs)), flush=True)
+    for hung in (False, True):
+        runs = [open_signal_delay(build, args.timeout, hung) for _ in range(args.runs)]
+        print("open signal, %s: median %.3f s (runs %s)"
+              % ("a hung player appearing" if hung else "no hung player", statistics.median(runs),
+                 ", ".join("%.3f" % r for r in runs)), flush=True)
 
 
 if __name__ == "__main__":

@@ -47,6 +47,7 @@ struct MprisClientThread::Client {
     GMainContext* context;
     GCancellable* cancellable = g_cancellable_new();
     GDBusConnection* connection = nullptr;
+    GDBusConnection* shared = nullptr;
     std::unique_ptr<MprisPlayers> players;
     GSource* retry = nullptr;
     GSource* loss = nullptr;
@@ -98,6 +99,7 @@ struct MprisClientThread::Client {
         }
         connection = newConnection;
         retryMs = firstRetryMs;
+        keepSharedConnectionOnClose();
         players = std::make_unique<MprisPlayers>(connection, [this](MprisPlayers::Event event, const std::string&) {
             if (event == MprisPlayers::Event::Settled) {
                 runWaiting();
@@ -107,6 +109,31 @@ struct MprisClientThread::Client {
                 loss = runOn(context, 0, [this] { lost(); });
             }
         });
+    }
+
+    // Others in the process (GSettings' dconf backend) use GIO's shared session connection, which raises
+    // SIGTERM when the bus goes away unless told otherwise. It is told so each time the bus is there, in
+    // case the connection is a new one.
+    void keepSharedConnectionOnClose()
+    {
+        g_bus_get(
+            G_BUS_TYPE_SESSION, cancellable,
+            [](GObject*, GAsyncResult* result, gpointer self) {
+                GError* error = nullptr;
+                GDBusConnection* connection = g_bus_get_finish(result, &error);
+                const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+                g_clear_error(&error);
+                if (cancelled || !connection) {
+                    return;
+                }
+                g_dbus_connection_set_exit_on_close(connection, FALSE);
+                auto* client = static_cast<Client*>(self);
+                if (client->shared) {
+                    g_object_unref(client->shared);
+                }
+                client->shared = connection;
+            },
+            this);
     }
 
     void run(std::function<void(MprisPlayers&)> task)
@@ -163,6 +190,7 @@ struct MprisClientThread::Client {
         destroy(retry);
         destroy(loss);
         disconnect();
+        g_clear_object(&shared);
     }
 };
 

@@ -43,7 +43,9 @@ std::unique_ptr<MprisNowPlayingSource> MprisNowPlayingSource::connect(std::funct
 
 MprisNowPlayingSource::MprisNowPlayingSource(std::function<void()> onChange,
                                              std::function<void()> onDisconnected)
-    : onChange_(std::move(onChange)), onDisconnected_(std::move(onDisconnected)), lifetime_(std::make_shared<MprisNowPlayingSource*>(this))
+    : onChange_(std::move(onChange)),
+      onDisconnected_(std::move(onDisconnected)),
+      lifetime_(std::make_shared<MprisNowPlayingSource*>(this))
 {
 }
 

@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 
+#include "Music/MediaRemote.h"
 #include "Notch/NotchController.h"
 #include "platform/linux/GnomeAccessibility.h"
 #include "platform/linux/LinuxPlatform.h"
@@ -46,12 +47,14 @@ AppDelegate::~AppDelegate()
     // the adapters.
     controller_.reset();
     views_.reset();
+    MediaRemote::reset();
     platform_.reset();
 }
 
 void AppDelegate::applicationDidFinishLaunching()
 {
     platform_ = std::make_unique<LinuxPlatform>();
+    MediaRemote::install(&platform_->mediaCommands());
     views_ = std::make_unique<QtNotchViews>(&QtPanelFactory::quickWindow, platform_->loginItems(),
                                             platform_->accessibility());
     auto controller = NotchController::create({platform_->notchPlatform(), *views_});

@@ -4,7 +4,6 @@
 #include "platform/linux/GnomeAccessibility.h"
 #include "platform/linux/NoHaptics.h"
 #include "platform/linux/PosixChildProcess.h"
-#include "Music/MediaRemote.h"
 #include "platform/linux/dbus/DBusNotifications.h"
 #include "platform/linux/mpris/MprisMediaCommands.h"
 #include "platform/linux/qt/QtAppEvents.h"
@@ -76,10 +75,7 @@ LinuxPlatform::LinuxPlatform()
     panels_ = std::make_unique<QtPanelFactory>(panelStack_);
     processes_ = std::make_unique<PosixChildProcessLauncher>(*mainQueue_);
     imageCodec_ = std::make_unique<QtImageCodec>();
-    // Created now, so that it follows the players' activity from the start for its fallback choice. Once
-    // looked up, the command channel answers until the process ends, so the adapter is never released.
-    static MprisMediaCommands* const mediaCommands = new MprisMediaCommands();
-    MediaRemote::setLookup([]() -> MediaCommands* { return mediaCommands; });
+    mediaCommands_ = std::make_unique<MprisMediaCommands>();
 }
 
 std::string LinuxPlatform::resourceDirectory()

@@ -11,6 +11,7 @@ class DBusNotifications;
 class GnomeAccessibility;
 class IniDefaults;
 class ImageCodec;
+class MediaCommands;
 class NoHaptics;
 class PosixChildProcessLauncher;
 class QtAppEvents;
@@ -37,6 +38,7 @@ public:
     IniDefaults& defaults() { return *defaults_; }
     XdgLoginItems& loginItems() { return *loginItems_; }
     const GnomeAccessibility& accessibility() const { return *accessibility_; }
+    MediaCommands& mediaCommands() { return *mediaCommands_; }
 
     // Where the program's files are shipped: the relay's loader script and library.
     static std::string resourceDirectory();
@@ -58,6 +60,7 @@ private:
     std::unique_ptr<QtPanelFactory> panels_;
     std::unique_ptr<PosixChildProcessLauncher> processes_;
     std::unique_ptr<ImageCodec> imageCodec_;
+    std::unique_ptr<MediaCommands> mediaCommands_;
 };
 
 }  // namespace nolta

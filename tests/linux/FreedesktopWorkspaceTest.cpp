@@ -13,6 +13,8 @@
 #include <QUrl>
 
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 using namespace nolta;
 using namespace nolta::testing;
@@ -40,15 +42,16 @@ public:
 
 // A private session bus, a default application for folders and text that writes down what it opened (GIO
 // hands it local files as paths),
-// and the environment that makes GIO find them (set before GIO first reads it in this process).
+// and the environment that makes GIO find them, set once for the suite because GIO reads it once.
 class FreedesktopWorkspaceTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    static void SetUpTestSuite()
     {
-        const fs::path data = home.path() / "data";
-        const fs::path config = home.path() / "config";
-        const fs::path opener = home.path() / "opener.sh";
-        writeFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + (home.path() / "opened").string() + "'\n");
+        home = new TemporaryFolder("nolta-workspace-");
+        const fs::path data = home->path() / "data";
+        const fs::path config = home->path() / "config";
+        const fs::path opener = home->path() / "opener.sh";
+        writeFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + (home->path() / "opened").string() + "'\n");
         fs::permissions(opener, fs::perms::owner_all);
         writeFile(data / "applications" / "nolta-test-opener.desktop",
                   "[Desktop Entry]\nType=Application\nName=Opener\nMimeType=inode/directory;text/plain;\nExec="
@@ -56,38 +59,56 @@ protected:
         writeFile(config / "mimeapps.list",
                   "[Default Applications]\ninode/directory=nolta-test-opener.desktop\n"
                   "text/plain=nolta-test-opener.desktop\n");
-        fs::create_directories(home.path() / "empty");
-        ::setenv("XDG_DATA_HOME", data.c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-        ::setenv("XDG_DATA_DIRS", (home.path() / "empty").c_str(), 1);
+        setEnvironment("XDG_DATA_HOME", data.string());
+        setEnvironment("XDG_CONFIG_HOME", config.string());
 
         qtTestApplication();
-        const QString socket = QString::fromStdString((home.path() / "bus").string());
-        busDaemon.start(QStringLiteral("dbus-daemon"),
+        const QString socket = QString::fromStdString((home->path() / "bus").string());
+        busDaemon = new QProcess;
+        busDaemon->start(QStringLiteral("dbus-daemon"),
                         {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
                          QStringLiteral("--address=unix:path=") + socket});
-        ASSERT_TRUE(busDaemon.waitForStarted());
+        ASSERT_TRUE(busDaemon->waitForStarted());
         address = QStringLiteral("unix:path=") + socket;
         ASSERT_TRUE(processEventsUntil([&] { return QFileInfo::exists(socket); }));
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8().constData(), 1);
+        setEnvironment("DBUS_SESSION_BUS_ADDRESS", address.toStdString());
+    }
+
+    static void setEnvironment(const char* name, const std::string& value)
+    {
+        const char* old = std::getenv(name);
+        saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        ::setenv(name, value.c_str(), 1);
+    }
+
+    static void TearDownTestSuite()
+    {
+        busDaemon->terminate();
+        busDaemon->waitForFinished();
+        delete busDaemon;
+        for (const auto& [name, value] : saved) {
+            value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
+        }
+        saved.clear();
+        delete home;
     }
 
     void TearDown() override
     {
         QDBusConnection::disconnectFromBus(QStringLiteral("workspace"));
         QDBusConnection::disconnectFromBus(QStringLiteral("file-manager"));
-        busDaemon.terminate();
-        busDaemon.waitForFinished();
+        fs::remove(home->path() / "opened");
     }
 
-    QStringList opened() const
+    static QStringList opened()
     {
-        return QString::fromStdString(readFile(home.path() / "opened")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return QString::fromStdString(readFile(home->path() / "opened")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
-    TemporaryFolder home{"nolta-workspace-"};
-    QProcess busDaemon;
-    QString address;
+    static inline TemporaryFolder* home = nullptr;
+    static inline QProcess* busDaemon = nullptr;
+    static inline QString address;
+    static inline std::vector<std::pair<const char*, std::optional<std::string>>> saved;
 };
 
 TEST_F(FreedesktopWorkspaceTest, RevealAsksTheFileManagerToShowTheFile)
@@ -108,7 +129,7 @@ TEST_F(FreedesktopWorkspaceTest, RevealAsksTheFileManagerToShowTheFile)
 
 TEST_F(FreedesktopWorkspaceTest, WithoutAFileManagerRevealOpensTheParentFolder)
 {
-    const fs::path folder = home.path() / "Ordner mit Ü";
+    const fs::path folder = home->path() / "Ordner mit Ü";
     writeFile(folder / "Notiz.txt", "x");
     const QString folderURL = QUrl::fromLocalFile(QString::fromStdString(folder.string())).toString(QUrl::FullyEncoded);
     {
@@ -122,7 +143,7 @@ TEST_F(FreedesktopWorkspaceTest, WithoutAFileManagerRevealOpensTheParentFolder)
 
 TEST_F(FreedesktopWorkspaceTest, OpenStartsTheDefaultApplication)
 {
-    const fs::path note = home.path() / "Notiz 1.txt";
+    const fs::path note = home->path() / "Notiz 1.txt";
     writeFile(note, "x");
     const QString url = QUrl::fromLocalFile(QString::fromStdString(note.string())).toString(QUrl::FullyEncoded);
     FreedesktopWorkspace workspace(QDBusConnection::connectToBus(address, QStringLiteral("workspace")));

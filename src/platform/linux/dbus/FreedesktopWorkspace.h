@@ -1,6 +1,5 @@
 #pragma once
 
-#include "base/SerialQueue.h"
 #include "platform/Workspace.h"
 
 #include <QDBusConnection>
@@ -10,13 +9,12 @@
 
 namespace nolta {
 
-// Opens URLs through GIO's default application for their type, on a worker thread; reveals files through
+// Opens URLs through GIO's default application for their type, each on a thread of its own; reveals files through
 // the file manager's org.freedesktop.FileManager1.ShowItems on the session bus, and opens the parent
 // folder when no file manager answers.
 class FreedesktopWorkspace final : public Workspace {
 public:
     static constexpr int revealTimeoutMs = 10000;
-    static constexpr const char* launchQueueLabel = "de.vexa.nolta.workspace";
 
     explicit FreedesktopWorkspace(QDBusConnection bus = QDBusConnection::sessionBus());
     ~FreedesktopWorkspace() override;
@@ -29,7 +27,6 @@ private:
 
     QDBusConnection bus_;
     std::unique_ptr<QObject> replies_;  // owns the watchers of calls under way
-    SerialQueue launches_{launchQueueLabel};
 };
 
 }  // namespace nolta

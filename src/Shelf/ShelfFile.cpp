@@ -1,6 +1,7 @@
 #include "Shelf/ShelfFile.h"
 
-#include "base/JsonReader.h"
+#include <nlohmann/json.hpp>
+
 
 #include <cerrno>
 #include <fcntl.h>
@@ -193,14 +194,15 @@ std::optional<std::string> encode(const std::vector<ShelfItem>& items)
 
 std::optional<std::vector<ShelfItem>> decode(std::string_view bytes)
 {
-    const auto json = JsonReader::parse(bytes);
-    if (!json || !json->is_array()) {
+    // nlohmann refuses invalid UTF-8 and anything after the value, as a shelf file must.
+    const auto json = nlohmann::json::parse(bytes, nullptr, false);
+    if (json.is_discarded() || !json.is_array()) {
         return std::nullopt;
     }
     std::vector<ShelfItem> items;
-    items.reserve(json->size());
+    items.reserve(json.size());
     std::unordered_set<Uuid> ids;
-    for (const auto& element : *json) {
+    for (const auto& element : json) {
         if (!element.is_object()) {
             return std::nullopt;
         }

@@ -52,6 +52,11 @@ LogCapture::LogCapture()
     start_ = sizeOf(file);
 }
 
+LogCapture::~LogCapture()
+{
+    NoltaLog::flush();
+}
+
 std::vector<std::string> LogCapture::lines() const
 {
     NoltaLog::flush();

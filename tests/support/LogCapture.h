@@ -12,6 +12,7 @@ namespace nolta::testing {
 class LogCapture {
 public:
     LogCapture();
+    ~LogCapture();  // waits for the lines still on their way, so none is left for the program's exit
     // The messages, without their time of day, in order.
     std::vector<std::string> lines() const;
 

@@ -42,7 +42,7 @@ void BM_BareTransform(benchmark::State& state)
 {
     float* in = fftwf_alloc_real(N);
     fftwf_complex* out = fftwf_alloc_complex(N / 2 + 1);
-    fftwf_plan plan = fftwf_plan_dft_r2c_1d(N, in, out, FFTW_MEASURE);
+    fftwf_plan plan = fftwf_plan_dft_r2c_1d(N, in, out, FFTW_ESTIMATE);
     std::uint32_t seed = 1;
     for (int i = 0; i < N; ++i) {
         in[i] = noiseSample(seed);

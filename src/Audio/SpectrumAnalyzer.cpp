@@ -16,7 +16,8 @@ namespace {
 constexpr std::size_t N = SpectrumAnalyzer::frameLength;
 
 // One plan for the whole process: FFTW's planner is not thread-safe, its execute functions are. Every
-// analyzer runs it on its own arrays through the new-array interface.
+// analyzer runs it on its own arrays through the new-array interface. Estimated, not measured: measuring
+// takes about 0.2 s at start-up for a transform only about 5 % faster.
 struct Transform {
     fftwf_plan plan;
     std::array<float, N> window;
@@ -25,7 +26,7 @@ struct Transform {
     {
         float* in = fftwf_alloc_real(N);
         fftwf_complex* out = fftwf_alloc_complex(N / 2 + 1);
-        plan = fftwf_plan_dft_r2c_1d(static_cast<int>(N), in, out, FFTW_MEASURE);
+        plan = fftwf_plan_dft_r2c_1d(static_cast<int>(N), in, out, FFTW_ESTIMATE);
         fftwf_free(out);
         fftwf_free(in);
         if (!plan) {

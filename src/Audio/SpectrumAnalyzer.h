@@ -58,9 +58,10 @@ private:
     std::array<float, bandCount> smoothed_{};
     std::array<float, bandCount> averageDB_;
     // Every sample is stored twice, a frame apart, so the newest frame is always one contiguous run starting
-    // at the oldest sample. The transform reads and writes these in place of the arrays its plan was made
-    // with, so they keep the same SIMD alignment.
+    // at the oldest sample.
     alignas(64) std::array<float, 2 * frameLength> ring_{};
+    // The transform reads and writes these in place of the arrays its plan was made with, so they keep the
+    // same SIMD alignment.
     alignas(64) std::array<float, frameLength> frame_;
     alignas(64) std::array<float, frameLength + 2> spectrum_;  // interleaved re, im of bins 0…2048
 };

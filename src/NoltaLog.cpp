@@ -10,16 +10,18 @@ namespace nolta::NoltaLog {
 
 namespace {
 
-SerialQueue& queue()
-{
-    static SerialQueue queue(queueLabel);
-    return queue;
-}
-
 const std::filesystem::path& url()
 {
     static const std::filesystem::path path = defaultPath();
     return path;
+}
+
+SerialQueue& queue()
+{
+    // The path first: statics end in reverse order, and the queue writes its last lines as it ends.
+    url();
+    static SerialQueue queue(queueLabel);
+    return queue;
 }
 
 }  // namespace

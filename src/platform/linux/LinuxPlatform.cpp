@@ -68,7 +68,7 @@ LinuxPlatform::LinuxPlatform()
     haptics_ = std::make_unique<NoHaptics>();
     defaults_ = std::make_unique<IniDefaults>();
     loginItems_ = std::make_unique<XdgLoginItems>();
-    notifications_ = std::make_unique<DBusNotifications>();
+    notifications_ = std::make_unique<DBusNotifications>(*mainQueue_);
     appEvents_ = std::make_unique<QtAppEvents>();
     accessibility_ = std::make_unique<GnomeAccessibility>();
     panelStack_ = std::make_shared<X11PanelStack>(events_.get());

@@ -22,7 +22,7 @@ import hung_player  # noqa: E402
 import mpris_session  # noqa: E402
 from mpris_session import wait_until  # noqa: E402
 
-SHARE_DIR = None
+RELAY_DIR = None
 TRACK_KEYS = ["album", "artist", "artwork", "duration", "elapsed", "pid", "playing", "rate", "timestamp", "title"]
 # The relay polls every 2 s; three intervals of silence show that polls of unchanged playback stay quiet.
 QUIET_SECONDS = 6.5
@@ -34,8 +34,8 @@ class Relay:
     def __init__(self, session, command_prefix=()):
         self.lines = queue.Queue()
         self.process = session.spawn(
-            [*command_prefix, "/usr/bin/perl", os.path.join(SHARE_DIR, "playback-relay.pl"),
-             os.path.join(SHARE_DIR, "PlaybackRelay.so")],
+            [*command_prefix, "/usr/bin/perl", os.path.join(RELAY_DIR, "playback-relay.pl"),
+             os.path.join(RELAY_DIR, "PlaybackRelay.so")],
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.reader = threading.Thread(target=self._read, daemon=True)
         self.reader.start()
@@ -226,11 +226,11 @@ class RelayStreamTest(unittest.TestCase):
         env = dict(self.session.env)
         env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(self.session.folder, "no-such-bus")
         result = subprocess.run(
-            ["/usr/bin/perl", os.path.join(SHARE_DIR, "playback-relay.pl"), os.path.join(SHARE_DIR, "PlaybackRelay.so")],
+            ["/usr/bin/perl", os.path.join(RELAY_DIR, "playback-relay.pl"), os.path.join(RELAY_DIR, "PlaybackRelay.so")],
             env=env, capture_output=True, timeout=30)
         self.assertEqual((result.stdout, result.stderr), (b"", b""))
 
 
 if __name__ == "__main__":
-    SHARE_DIR = os.path.abspath(sys.argv[1])
+    RELAY_DIR = os.path.abspath(sys.argv[1])
     unittest.main(argv=[sys.argv[0], *sys.argv[2:]], verbosity=2)

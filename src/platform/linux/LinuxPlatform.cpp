@@ -80,8 +80,10 @@ LinuxPlatform::LinuxPlatform()
 
 std::string LinuxPlatform::resourceDirectory()
 {
-    // The build tree mirrors the installed one: <prefix>/bin/nolta and <prefix>/share/nolta/.
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/nolta")).toStdString();
+    // The relay's directory relative to the program's (bin/ to lib/nolta/ or lib/<multiarch>/nolta/), the
+    // same in the build tree and wherever the prefix is installed.
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/" NOLTA_RELAY_DIR_FROM_BIN))
+        .toStdString();
 }
 
 LinuxPlatform::~LinuxPlatform() = default;

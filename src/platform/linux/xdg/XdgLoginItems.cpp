@@ -73,6 +73,7 @@ bool XdgLoginItems::registerApp()
         << "Type=Application\n"
         << "Name=Nolta\n"
         << "Exec=" << *exec << "\n"
+        << "Icon=nolta\n"
         << "Terminal=false\n"
         << "X-GNOME-Autostart-enabled=true\n";
     out.flush();

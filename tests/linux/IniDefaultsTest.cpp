@@ -159,6 +159,12 @@ TEST_F(IniDefaultsTest, AHugeFileIsSetAsideUnread)
     EXPECT_EQ(aside.st_ino, before.st_ino);
     EXPECT_EQ(contents(path() + QStringLiteral(".unreadable")), QByteArray("an earlier backup"));
     EXPECT_TRUE(IniDefaults(path()).boolForKey("welcomed"));
+
+    // A FIFO, which reading would wait on until someone writes, goes the same way.
+    ASSERT_TRUE(QFile::remove(path()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+    EXPECT_FALSE(IniDefaults(path()).boolForKey("welcomed"));
+    EXPECT_TRUE(QFileInfo(path() + QStringLiteral(".unreadable.2")).exists());
 }
 
 // Without a home there is no path: the values hold for the run and nothing lands in the working directory.

@@ -14,14 +14,13 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// `seconds` from now on the steady clock; none, negative and NaN are now, and far futures are capped at
-// a century, well inside the clock's range.
-SteadyClock::time_point after(double seconds)
+// `seconds` on the steady clock; none, negative and NaN are zero, and long spans are capped at a century,
+// well inside the clock's range.
+SteadyClock::duration span(double seconds)
 {
     constexpr double century = 100.0 * 365 * 86400;
-    const double clamped = seconds > 0 ? std::min(seconds, century) : 0.0;  // also NaN
-    return SteadyClock::now()
-           + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(clamped));
+    const double clamped = seconds > 0 ? std::min(seconds, century) : 0.0;
+    return std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(clamped));
 }
 
 // Whole milliseconds until `deadline`, rounded up, so that a timer started for them never ends before it.
@@ -36,7 +35,8 @@ int millisecondsUntil(SteadyClock::time_point deadline)
 }
 
 // A single-shot timer for a deadline. Qt may still wake a timer a little early (its coarse timers by up to
-// 5 %), and far deadlines do not fit one start: either way it is started again for what is left.
+// 5 %), and a far deadline does not fit one start: on each wake-up before the deadline, rearmIfEarly
+// starts it again for what is left.
 QTimer* deadlineTimer(QObject* parent)
 {
     auto* timer = new QTimer(parent);
@@ -92,15 +92,14 @@ std::shared_ptr<WorkItem> QtMainQueue::postAfter(double delay, std::function<voi
 {
     auto item = std::make_shared<WorkItem>(std::move(task));
     // Due from the call, not from when the main thread gets to arming it.
-    onMainThread([this, item, due = after(delay)] { arm(item, due); });
+    onMainThread([this, item, due = SteadyClock::now() + span(delay)] { arm(item, due); });
     return item;
 }
 
 std::shared_ptr<RepeatingTimer> QtMainQueue::scheduleRepeating(double interval, std::function<void()> tick)
 {
     auto timer = std::make_shared<RepeatingTimer>(std::move(tick));
-    const auto period = std::chrono::duration_cast<SteadyClock::duration>(
-        std::chrono::duration<double>(std::clamp(std::isnan(interval) ? 0.0 : interval, 0.001, 86400.0)));
+    const auto period = span(interval > 0.001 ? interval : 0.001);  // NaN too becomes a millisecond
     onMainThread([this, timer, first = SteadyClock::now() + period, period] { arm(timer, first, period); });
     return timer;
 }

@@ -22,6 +22,10 @@ const std::filesystem::path& resources()
         auto dir = std::filesystem::temp_directory_path() / ("nolta-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         std::ofstream(dir / "playback-relay.pl") << "# loader\n";
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(resources(), ignored);
+        });
         return dir;
     }();
     return path;

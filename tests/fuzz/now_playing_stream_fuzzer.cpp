@@ -9,23 +9,19 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 using namespace nolta;
 using namespace nolta::testing;
 
 namespace {
 
+// One folder with a loader script for every run, the same for all runs (libFuzzer ends without exit handlers).
 const std::filesystem::path& resources()
 {
     static const std::filesystem::path path = [] {
-        auto dir = std::filesystem::temp_directory_path() / ("nolta-fuzz-" + std::to_string(::getpid()));
+        auto dir = std::filesystem::temp_directory_path() / "nolta-fuzz-resources";
         std::filesystem::create_directories(dir);
         std::ofstream(dir / "playback-relay.pl") << "# loader\n";
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(resources(), ignored);
-        });
         return dir;
     }();
     return path;

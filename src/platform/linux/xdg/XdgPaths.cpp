@@ -1,5 +1,7 @@
 #include "platform/linux/xdg/XdgPaths.h"
 
+#include "base/HomeFolder.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -7,36 +9,46 @@ namespace nolta::XdgPaths {
 
 namespace {
 
-QString baseDirectory(const char* variable, const QString& fallbackUnderHome)
+QString baseDirectory(const QString& configured, const std::optional<std::string>& home, const char* underHome)
 {
     // Relative values are invalid by the base-directory rules and must be ignored.
-    const QString configured = qEnvironmentVariable(variable);
     if (QDir::isAbsolutePath(configured)) {
         return QDir::cleanPath(configured);
     }
-    return QDir::homePath() + fallbackUnderHome;
+    if (!home) {
+        return QString();
+    }
+    return QDir::cleanPath(QString::fromStdString(*home) + QLatin1String(underHome));
 }
 
 }  // namespace
 
+QString configHome(const QString& configured, const std::optional<std::string>& home)
+{
+    return baseDirectory(configured, home, "/.config");
+}
+
 QString configHome()
 {
-    return baseDirectory("XDG_CONFIG_HOME", QStringLiteral("/.config"));
+    return configHome(qEnvironmentVariable("XDG_CONFIG_HOME"), homeFolder());
 }
 
 QString dataHome()
 {
-    return baseDirectory("XDG_DATA_HOME", QStringLiteral("/.local/share"));
+    return baseDirectory(qEnvironmentVariable("XDG_DATA_HOME"), homeFolder(), "/.local/share");
 }
 
 QString cacheHome()
 {
-    return baseDirectory("XDG_CACHE_HOME", QStringLiteral("/.cache"));
+    return baseDirectory(qEnvironmentVariable("XDG_CACHE_HOME"), homeFolder(), "/.cache");
 }
 
 QStringList dataDirs()
 {
-    QStringList dirs{dataHome()};
+    QStringList dirs;
+    if (const QString home = dataHome(); !home.isEmpty()) {
+        dirs.append(home);
+    }
     QString configured = qEnvironmentVariable("XDG_DATA_DIRS");
     if (configured.isEmpty()) {
         configured = QStringLiteral("/usr/local/share/:/usr/share/");
@@ -51,7 +63,11 @@ QStringList dataDirs()
 
 std::filesystem::path shelfFile()
 {
-    return std::filesystem::path(QFile::encodeName(dataHome()).toStdString()) / "Nolta" / "ablage.json";
+    const QString home = dataHome();
+    if (home.isEmpty()) {
+        return {};
+    }
+    return std::filesystem::path(QFile::encodeName(home).toStdString()) / "Nolta" / "ablage.json";
 }
 
 }  // namespace nolta::XdgPaths

@@ -24,7 +24,7 @@ struct PrivateStateFolder {
     }
     ~PrivateStateFolder()
     {
-        // The log's queue was made after this folder, so it has already written its last line.
+        NoltaLog::flush();
         std::error_code ignored;
         fs::remove_all(folder, ignored);
     }
@@ -33,7 +33,7 @@ struct PrivateStateFolder {
 fs::path logFile()
 {
     static PrivateStateFolder state;
-    return NoltaLog::defaultPath();
+    return NoltaLog::defaultPath().value_or(state.folder / "Nolta" / "Nolta.log");
 }
 
 std::uintmax_t sizeOf(const fs::path& file)

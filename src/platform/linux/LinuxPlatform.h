@@ -8,12 +8,14 @@
 namespace nolta {
 
 class DBusNotifications;
+class DesktopCameraPrivacySettings;
 class GnomeAccessibility;
 class IniDefaults;
 class ImageCodec;
 class NoHaptics;
 class PosixChildProcessLauncher;
 class QtAppEvents;
+class QtCameraDevice;
 class QtMainQueue;
 class QtPanelFactory;
 class QtScreens;
@@ -37,6 +39,7 @@ public:
     IniDefaults& defaults() { return *defaults_; }
     XdgLoginItems& loginItems() { return *loginItems_; }
     const GnomeAccessibility& accessibility() const { return *accessibility_; }
+    QtCameraDevice& camera() { return *camera_; }
 
     // Where the program's files are shipped: the relay's loader script and library.
     static std::string resourceDirectory();
@@ -58,6 +61,8 @@ private:
     std::unique_ptr<QtPanelFactory> panels_;
     std::unique_ptr<PosixChildProcessLauncher> processes_;
     std::unique_ptr<ImageCodec> imageCodec_;
+    std::shared_ptr<QtCameraDevice> camera_;
+    std::unique_ptr<DesktopCameraPrivacySettings> cameraPrivacySettings_;
 };
 
 }  // namespace nolta

@@ -22,6 +22,7 @@ Item {
     readonly property bool ringLightOn: notch.ringLightOn
     readonly property bool showsToggle: running && (hovering || ringLightOn)
 
+    objectName: "mirror"
     width: diameter
     height: diameter
     Accessible.role: Accessible.Grouping

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
-import Qt5Compat.GraphicalEffects
+import QtQuick.Window
 import Nolta
 
 // The camera mirror of the opened notch: a faint disc with the camera's mirrored picture in a circle,
@@ -70,13 +70,6 @@ Item {
         color: Qt.rgba(1, 1, 1, MirrorMetrics.discOpacity)
     }
 
-    Rectangle {
-        id: circle
-        anchors.fill: parent
-        radius: width / 2
-        visible: false
-    }
-
     Item {
         id: picture
         objectName: "mirrorPicture"
@@ -84,9 +77,17 @@ Item {
         opacity: shown.value
         scale: MirrorMetrics.pictureHiddenScale + (1 - MirrorMetrics.pictureHiddenScale) * shown.value
         visible: shown.value > 0
-        layer.enabled: visible
-        layer.effect: OpacityMask { maskSource: circle }
         Component.onCompleted: mirror.preview.parent = picture
+
+        // Cut to the circle by the sheet's own black around it: an offscreen layer over the picture would
+        // draw the whole notch twice for every camera frame.
+        Image {
+            anchors.fill: parent
+            z: 1
+            source: "image://symbol/circle.cutout/ff000000"
+            sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
+            smooth: true
+        }
     }
 
     SymbolImage {

@@ -13,6 +13,9 @@ Item {
     required property ViewEnvironment environment
     required property NativeSettingsMenu settingsMenu
     required property NotchDropTarget dropTarget
+    required property CameraFacade camera
+    // The camera's picture, kept for the whole run; the opened content's mirror shows it.
+    property Item cameraPreview: CameraPreview { objectName: "cameraPreview" }
 
     readonly property bool isOpen: notch.isOpen
     readonly property bool showsLiveActivity: !isOpen && notch.liveActivityActive
@@ -154,6 +157,8 @@ Item {
                 sourceComponent: OpenContent {
                     notch: root.notch
                     settingsMenu: root.settingsMenu
+                    camera: root.camera
+                    cameraPreview: root.cameraPreview
                 }
             }
         }

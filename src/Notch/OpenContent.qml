@@ -8,6 +8,8 @@ Item {
 
     required property NotchModelFacade notch
     required property NativeSettingsMenu settingsMenu
+    required property CameraFacade camera
+    required property Item cameraPreview
 
     NotchHeader {
         id: header
@@ -24,12 +26,18 @@ Item {
         width: content.width - 2 * NotchMetrics.contentSideInset
         height: content.height - header.height - NotchMetrics.rowTopInset - NotchMetrics.rowBottomInset
 
-        // The camera mirror goes here.
         Item {
             id: mirrorPlace
             objectName: "mirrorPlace"
             width: NotchMetrics.mirrorDiameter
             height: row.height
+
+            MirrorView {
+                anchors.centerIn: parent
+                camera: content.camera
+                notch: content.notch
+                preview: content.cameraPreview
+            }
         }
         // The music panel goes here: all the width the others leave.
         Item {

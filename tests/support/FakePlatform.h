@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Notch/NotchController.h"
+#include "support/FakeCameraDevice.h"
 #include "support/FakeChildProcess.h"
 #include "support/FakeImageCodec.h"
 #include "support/FakeInput.h"
@@ -9,6 +10,7 @@
 #include "support/FakePanels.h"
 #include "support/FakeScreens.h"
 #include "support/ManualClock.h"
+#include "support/ManualTaskQueue.h"
 #include "support/MemoryDefaults.h"
 
 namespace nolta::testing {
@@ -32,13 +34,17 @@ struct FakePlatform {
     FakeChildProcessLauncher processes;
     FakeImageCodec imageCodec;
     std::string resourceDirectory;  // none: the controller tests run without a relay
+    std::shared_ptr<FakeCameraDevice> camera = std::make_shared<FakeCameraDevice>();
+    FakeCameraPrivacySettings cameraPrivacySettings;
+    std::shared_ptr<ManualTaskQueue> cameraQueue = std::make_shared<ManualTaskQueue>();
 
     FakePlatform() { screens.list = {FakeScreens::plain({0, 0, 1440, 900}, 24)}; }
 
     NotchControllerInputs platform()
     {
         return {{clock, queue, screens, pointer, monitors, pasteboard, haptics, panels, defaults, loginItems,
-                 notifications, appEvents, processes, imageCodec, resourceDirectory},
+                 notifications, appEvents, processes, imageCodec, resourceDirectory, camera, cameraPrivacySettings,
+                 cameraQueue},
                 views};
     }
 };

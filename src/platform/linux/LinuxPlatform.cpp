@@ -1,12 +1,14 @@
 #include "platform/linux/LinuxPlatform.h"
 
 #include "base/Clock.h"
+#include "platform/linux/DesktopCameraPrivacySettings.h"
 #include "platform/linux/GnomeAccessibility.h"
 #include "platform/linux/NoHaptics.h"
 #include "platform/linux/PosixChildProcess.h"
 #include "platform/linux/dbus/DBusNotifications.h"
 #include "platform/linux/mpris/MprisMediaCommands.h"
 #include "platform/linux/qt/QtAppEvents.h"
+#include "platform/linux/qt/QtCameraDevice.h"
 #include "platform/linux/qt/QtMainQueue.h"
 #include "platform/linux/qt/QtImageCodec.h"
 #include "platform/linux/qt/QtPanelFactory.h"
@@ -76,6 +78,9 @@ LinuxPlatform::LinuxPlatform()
     processes_ = std::make_unique<PosixChildProcessLauncher>(*mainQueue_);
     imageCodec_ = std::make_unique<QtImageCodec>();
     mediaCommands_ = std::make_unique<MprisMediaCommands>();
+    // Before any view: the media backend then starts up on the camera's own thread, not on the main thread.
+    camera_ = std::make_shared<QtCameraDevice>();
+    cameraPrivacySettings_ = std::make_unique<DesktopCameraPrivacySettings>();
 }
 
 std::string LinuxPlatform::resourceDirectory()
@@ -92,7 +97,7 @@ NotchPlatform LinuxPlatform::notchPlatform()
 {
     return {SystemClock::shared(), *mainQueue_, *screens_, *pointer_, *eventMonitors_, *dragPasteboard_,
             *haptics_, *panels_, *defaults_, *loginItems_, *notifications_, *appEvents_, *processes_,
-            *imageCodec_, resourceDirectory()};
+            *imageCodec_, resourceDirectory(), camera_, *cameraPrivacySettings_};
 }
 
 }  // namespace nolta

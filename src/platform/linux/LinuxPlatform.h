@@ -8,6 +8,7 @@
 namespace nolta {
 
 class DBusNotifications;
+class DesktopCameraPrivacySettings;
 class GnomeAccessibility;
 class IniDefaults;
 class ImageCodec;
@@ -15,6 +16,7 @@ class MediaCommands;
 class NoHaptics;
 class PosixChildProcessLauncher;
 class QtAppEvents;
+class QtCameraDevice;
 class QtMainQueue;
 class QtPanelFactory;
 class QtScreens;
@@ -39,6 +41,7 @@ public:
     XdgLoginItems& loginItems() { return *loginItems_; }
     const GnomeAccessibility& accessibility() const { return *accessibility_; }
     MediaCommands& mediaCommands() { return *mediaCommands_; }
+    QtCameraDevice& camera() { return *camera_; }
 
     // Where the program's files are shipped: the relay's loader script and library.
     static std::string resourceDirectory();
@@ -61,6 +64,8 @@ private:
     std::unique_ptr<PosixChildProcessLauncher> processes_;
     std::unique_ptr<ImageCodec> imageCodec_;
     std::unique_ptr<MediaCommands> mediaCommands_;
+    std::shared_ptr<QtCameraDevice> camera_;
+    std::unique_ptr<DesktopCameraPrivacySettings> cameraPrivacySettings_;
 };
 
 }  // namespace nolta

@@ -75,6 +75,9 @@ def rss_mb(pid):
     return float("nan")
 
 
+EXTRA_ENV = {}
+
+
 def first_frame(session, desktop, nolta):
     """Seconds from launch until the closed notch shows, polled about every 0.2 ms."""
     conf = os.path.join(session.config_home, "Nolta")
@@ -82,7 +85,7 @@ def first_frame(session, desktop, nolta):
     with open(os.path.join(conf, "Nolta.conf"), "w") as f:
         f.write(WELCOMED)
     started = time.monotonic()
-    session.start_nolta(nolta)
+    session.start_nolta(nolta, EXTRA_ENV)
     while not is_black(session.pixel(desktop.mid_x, desktop.nh // 2)):
         if time.monotonic() - started > 30:
             raise AssertionError("no first frame within 30 s")
@@ -160,7 +163,9 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--shots", help="a folder for screenshots of the closed, open and ring-light states")
     parser.add_argument("--no-relay", action="store_true")
+    parser.add_argument("--env", action="append", default=[], help="KEY=VALUE for Nolta's environment (experiments)")
     args = parser.parse_args()
+    EXTRA_ENV.update(item.split("=", 1) for item in args.env)
     build = os.path.abspath(args.build)
     nolta = os.path.join(build, "bin", "nolta")
     reference_binary = os.path.join(build, "bench", "reference_window")
@@ -197,7 +202,7 @@ def main():
         reference.stop()
 
         # Frames per tick: a run with the render loop's timing log.
-        desktop.start(env_changes=FRAME_LOG)
+        desktop.start(env_changes={**FRAME_LOG, **EXTRA_ENV})
         time.sleep(3)
         mark = os.path.getsize(session.nolta_output)
         for _ in range(3):

@@ -6,7 +6,7 @@
 
 #include <QObject>
 
-class QMouseEvent;
+class QPointF;
 
 #include <map>
 #include <vector>
@@ -20,7 +20,9 @@ class X11Pointer;
 // window of the listening connection (no grab, so every other program keeps its events). A batch of
 // events costs one pointer query; consecutive moves collapse into one. Local monitors: an application
 // event filter that sees the mouse events of Nolta's own windows and never consumes them. Like global
-// monitors elsewhere, the global ones skip the clicks that went to Nolta's own windows.
+// monitors elsewhere, the global ones skip the clicks that went to Nolta's own windows. The pointer
+// entering one of Nolta's windows counts as a move when it comes from elsewhere: under XWayland a pointer
+// arriving from a Wayland window may bring no motion the server reports as such.
 class X11EventMonitors final : public QObject, public EventMonitors {
 public:
     X11EventMonitors(X11EventConnection* connection, X11Pointer& pointer);
@@ -38,7 +40,7 @@ private:
     void onEvent(const xcb_generic_event_t& event);
     void queue(MouseEventKind kind);
     void deliverPending();
-    void deliverLocal(MouseEventKind kind, const QMouseEvent& event);
+    void deliverLocal(MouseEventKind kind, QPointF globalPosition, Qt::MouseButtons buttons);
 
     X11EventConnection* connection_;
     X11Pointer& pointer_;

@@ -4,6 +4,7 @@
 #include "Music/RelayCommandLine.h"
 #include "Notch/NotchMetrics.h"
 #include "Notch/NotchOutline.h"
+#include "Shelf/ShelfStore.h"
 #include "platform/AppEvents.h"
 #include "platform/CrossProcessNotifications.h"
 #include "platform/Defaults.h"
@@ -42,6 +43,8 @@ NotchController::NotchController(const NotchControllerInputs& inputs)
       nowPlaying_(std::make_shared<NowPlaying>(
           NowPlayingPlatform{platform_.clock, platform_.mainQueue, platform_.processes, platform_.imageCodec,
                              RelayCommandLine::inResourceDirectory(platform_.resourceDirectory)})),
+      shelf_(std::make_shared<ShelfStore>(
+          ShelfPlatform{platform_.mainQueue, platform_.thumbnailer, platform_.shelfFile})),
       dragChangeCount_(platform_.dragPasteboard.changeCount())
 {
     model_ = std::make_shared<NotchModel>(NotchGeometry::current(platform_.screens), nowPlaying_, platform_.defaults);
@@ -53,7 +56,18 @@ void NotchController::start()
 
     // The three windows, created once for the whole run.
     panel_ = platform_.panels.makeNotchPanel();
-    views_.hostRootView(*panel_, {model_, nowPlaying_, &platform_.loginItems});
+    NotchRootViewInputs rootView;
+    rootView.model = model_;
+    rootView.nowPlaying = nowPlaying_;
+    rootView.loginItems = &platform_.loginItems;
+    rootView.addToShelf = [weak = std::weak_ptr(shelf_)](const std::vector<std::string>& fileURLs) {
+        if (auto shelf = weak.lock()) {
+            shelf->add(fileURLs);
+        }
+    };
+    rootView.shelf = shelf_;
+    rootView.workspace = &platform_.workspace;
+    views_.hostRootView(*panel_, rootView);
     sensor_ = platform_.panels.makeSensorPanel(weakly(self, [](NotchController& c) { c.open(); }));
     sensor_->setShape(closedNotchShape);
     edgeLight_ = platform_.panels.makeEdgeLightPanel();
@@ -78,6 +92,7 @@ void NotchController::start()
 void NotchController::stop()
 {
     nowPlaying_->stop();
+    shelf_->waitUntilSaved();
     for (auto token : monitors_) {
         platform_.eventMonitors.removeMonitor(token);
     }

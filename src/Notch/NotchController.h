@@ -14,6 +14,8 @@
 
 namespace nolta {
 
+class ShelfStore;
+
 // What the composition root hands the controller: the platform's services and the host of the views.
 struct NotchControllerInputs {
     NotchPlatform platform;
@@ -55,6 +57,7 @@ public:
 
     const std::shared_ptr<NotchModel>& model() const { return model_; }
     const std::shared_ptr<NowPlaying>& nowPlaying() const { return nowPlaying_; }
+    const std::shared_ptr<ShelfStore>& shelf() const { return shelf_; }
     bool isPinned() const { return pinned_; }
     bool isMenuTracking() const { return menuTracking_; }
     bool hasPendingClose() const { return closeWork_ != nullptr; }
@@ -72,6 +75,7 @@ private:
     NotchViews& views_;
 
     std::shared_ptr<NowPlaying> nowPlaying_;
+    std::shared_ptr<ShelfStore> shelf_;
     std::shared_ptr<NotchModel> model_;
     std::unique_ptr<Panel> panel_;
     std::unique_ptr<Panel> sensor_;

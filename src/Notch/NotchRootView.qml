@@ -13,6 +13,7 @@ Item {
     required property ViewEnvironment environment
     required property NativeSettingsMenu settingsMenu
     required property NotchDropTarget dropTarget
+    required property ShelfFacade shelf
 
     readonly property bool isOpen: notch.isOpen
     readonly property bool showsLiveActivity: !isOpen && notch.liveActivityActive
@@ -154,6 +155,7 @@ Item {
                 sourceComponent: OpenContent {
                     notch: root.notch
                     settingsMenu: root.settingsMenu
+                    shelf: root.shelf
                 }
             }
         }

@@ -14,6 +14,8 @@ class LoginItems;
 class NotchModel;
 class NowPlaying;
 class Panel;
+class ShelfStore;
+class Workspace;
 
 // What the notch panel's root view shows.
 struct NotchRootViewInputs {
@@ -23,6 +25,8 @@ struct NotchRootViewInputs {
     const Accessibility* accessibility = nullptr;  // reduce motion
     // Takes the file URLs of an accepted drop on the notch, in their order: the shelf's add.
     std::function<void(const std::vector<std::string>& fileURLs)> addToShelf = nullptr;
+    std::shared_ptr<ShelfStore> shelf = nullptr;  // the shelf's tiles and the header's clear button
+    Workspace* workspace = nullptr;               // opens and reveals the shelf's files
 };
 
 // Puts the views into the windows the controller made; the composition root implements it. A hosted view

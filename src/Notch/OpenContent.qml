@@ -8,6 +8,7 @@ Item {
 
     required property NotchModelFacade notch
     required property NativeSettingsMenu settingsMenu
+    required property ShelfFacade shelf
 
     NotchHeader {
         id: header
@@ -15,6 +16,7 @@ Item {
         height: content.notch.notchSize.height
         notch: content.notch
         settingsMenu: content.settingsMenu
+        shelf: content.shelf
     }
 
     Item {
@@ -39,13 +41,18 @@ Item {
             width: NotchMetrics.musicWidth
             height: row.height
         }
-        // The shelf goes here.
         Item {
             id: shelfPlace
             objectName: "shelfPlace"
             x: row.width - width
             width: NotchMetrics.shelfWidth
             height: row.height
+
+            ShelfView {
+                anchors.fill: parent
+                shelf: content.shelf
+                isTargeted: content.notch.isDropTargeted
+            }
         }
     }
 }

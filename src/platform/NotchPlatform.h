@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace nolta {
@@ -18,6 +19,8 @@ class MainQueue;
 class PanelFactory;
 class Pointer;
 class Screens;
+class Thumbnailer;
+class Workspace;
 
 // Every platform service the controller and the objects it owns reach.
 struct NotchPlatform {
@@ -35,8 +38,12 @@ struct NotchPlatform {
     AppEvents& appEvents;
     ChildProcessLauncher& processes;
     const ImageCodec& imageCodec;
+    Thumbnailer& thumbnailer;
+    Workspace& workspace;
     // Where the program's shipped files lie (the relay's loader and library); empty when unknown.
     std::string resourceDirectory;
+    // The shelf's file.
+    std::filesystem::path shelfFile;
 };
 
 }  // namespace nolta

@@ -8,8 +8,11 @@
 #include "support/FakeNotifications.h"
 #include "support/FakePanels.h"
 #include "support/FakeScreens.h"
+#include "support/FakeThumbnailer.h"
+#include "support/FakeWorkspace.h"
 #include "support/ManualClock.h"
 #include "support/MemoryDefaults.h"
+#include "support/TemporaryFolder.h"
 
 namespace nolta::testing {
 
@@ -31,14 +34,19 @@ struct FakePlatform {
     FakeAppEvents appEvents;
     FakeChildProcessLauncher processes;
     FakeImageCodec imageCodec;
+    FakeThumbnailer thumbnailer;
+    FakeWorkspace workspace;
     std::string resourceDirectory;  // none: the controller tests run without a relay
+    TemporaryFolder dataHome{"nolta-controller-"};
+    std::filesystem::path shelfFile = dataHome.path() / "Nolta" / "ablage.json";
 
     FakePlatform() { screens.list = {FakeScreens::plain({0, 0, 1440, 900}, 24)}; }
 
     NotchControllerInputs platform()
     {
         return {{clock, queue, screens, pointer, monitors, pasteboard, haptics, panels, defaults, loginItems,
-                 notifications, appEvents, processes, imageCodec, resourceDirectory},
+                 notifications, appEvents, processes, imageCodec, thumbnailer, workspace, resourceDirectory,
+                 shelfFile},
                 views};
     }
 };

@@ -3,12 +3,16 @@
 #include "ManualAnimationDriver.h"
 #include "Music/NowPlaying.h"
 #include "Notch/NotchModel.h"
+#include "Shelf/ShelfStore.h"
 #include "support/FakeAccessibility.h"
 #include "support/FakeChildProcess.h"
 #include "support/FakeImageCodec.h"
 #include "support/FakeLoginItems.h"
 #include "support/ManualClock.h"
 #include "support/MemoryDefaults.h"
+#include "support/FakeThumbnailer.h"
+#include "support/FakeWorkspace.h"
+#include "support/TemporaryFolder.h"
 #include "ui/AnimatedValue.h"
 
 #include <QCoreApplication>
@@ -44,6 +48,11 @@ struct ViewFixture : ::testing::Test {
         std::make_shared<NowPlaying>(NowPlayingPlatform{clock, queue, processes, imageCodec, {}});
     NotchGeometry geometry{{0, 0, 1920, 1080}, {190, 32}, false};
     std::shared_ptr<NotchModel> model = std::make_shared<NotchModel>(geometry, nowPlaying, defaults);
+    TemporaryFolder folder{"nolta-views-"};
+    FakeThumbnailer thumbnailer;
+    FakeWorkspace workspace;
+    std::shared_ptr<ShelfStore> shelf =
+        std::make_shared<ShelfStore>(ShelfPlatform{queue, thumbnailer, folder.path() / "Nolta" / "ablage.json"});
     QQmlEngine engine;
 
     static inline QStringList* warnings = nullptr;

@@ -5,12 +5,14 @@
 #include "platform/linux/NoHaptics.h"
 #include "platform/linux/PosixChildProcess.h"
 #include "platform/linux/dbus/DBusNotifications.h"
+#include "platform/linux/dbus/FreedesktopWorkspace.h"
 #include "platform/linux/mpris/MprisMediaCommands.h"
 #include "platform/linux/qt/QtAppEvents.h"
 #include "platform/linux/qt/QtMainQueue.h"
 #include "platform/linux/qt/QtImageCodec.h"
 #include "platform/linux/qt/QtPanelFactory.h"
 #include "platform/linux/qt/QtScreens.h"
+#include "platform/linux/qt/QtThumbnailer.h"
 #include "platform/linux/x11/X11DragPasteboard.h"
 #include "platform/linux/x11/X11EventConnection.h"
 #include "platform/linux/x11/X11EventMonitors.h"
@@ -18,6 +20,7 @@
 #include "platform/linux/x11/X11Pointer.h"
 #include "platform/linux/xdg/IniDefaults.h"
 #include "platform/linux/xdg/XdgLoginItems.h"
+#include "platform/linux/xdg/XdgPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -76,6 +79,8 @@ LinuxPlatform::LinuxPlatform()
     processes_ = std::make_unique<PosixChildProcessLauncher>(*mainQueue_);
     imageCodec_ = std::make_unique<QtImageCodec>();
     mediaCommands_ = std::make_unique<MprisMediaCommands>();
+    thumbnailer_ = std::make_unique<QtThumbnailer>();
+    workspace_ = std::make_unique<FreedesktopWorkspace>();
 }
 
 std::string LinuxPlatform::resourceDirectory()
@@ -90,7 +95,7 @@ NotchPlatform LinuxPlatform::notchPlatform()
 {
     return {SystemClock::shared(), *mainQueue_, *screens_, *pointer_, *eventMonitors_, *dragPasteboard_,
             *haptics_, *panels_, *defaults_, *loginItems_, *notifications_, *appEvents_, *processes_,
-            *imageCodec_, resourceDirectory()};
+            *imageCodec_, *thumbnailer_, *workspace_, resourceDirectory(), XdgPaths::shelfFile()};
 }
 
 }  // namespace nolta

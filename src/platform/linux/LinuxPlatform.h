@@ -8,6 +8,7 @@
 namespace nolta {
 
 class DBusNotifications;
+class FreedesktopWorkspace;
 class GnomeAccessibility;
 class IniDefaults;
 class ImageCodec;
@@ -18,6 +19,7 @@ class QtAppEvents;
 class QtMainQueue;
 class QtPanelFactory;
 class QtScreens;
+class QtThumbnailer;
 class X11DragPasteboard;
 class X11EventConnection;
 class X11EventMonitors;
@@ -61,6 +63,8 @@ private:
     std::unique_ptr<PosixChildProcessLauncher> processes_;
     std::unique_ptr<ImageCodec> imageCodec_;
     std::unique_ptr<MediaCommands> mediaCommands_;
+    std::unique_ptr<QtThumbnailer> thumbnailer_;
+    std::unique_ptr<FreedesktopWorkspace> workspace_;
 };
 
 }  // namespace nolta

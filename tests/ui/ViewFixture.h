@@ -102,10 +102,25 @@ struct ViewFixture : ::testing::Test {
         return true;
     }
 
+    // Looks through the object tree and the item tree: a Repeater's delegates are only child items.
     static bool anyMoving(QObject* root)
     {
-        const auto values = root->findChildren<AnimatedValue*>();
-        return std::any_of(values.begin(), values.end(), [](AnimatedValue* v) { return v->isMoving(); });
+        if (auto* value = qobject_cast<AnimatedValue*>(root); value && value->isMoving()) {
+            return true;
+        }
+        for (QObject* child : root->children()) {
+            if (anyMoving(child)) {
+                return true;
+            }
+        }
+        if (auto* item = qobject_cast<QQuickItem*>(root)) {
+            for (QQuickItem* child : item->childItems()) {
+                if (child->parent() != root && anyMoving(child)) {
+                    return true;
+                }
+            }
+        }
+        return false;
     }
 
     // Runs frames until every animation under `root` rests; returns the seconds that took.

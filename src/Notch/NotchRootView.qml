@@ -181,6 +181,8 @@ Item {
                 drag.accept(Qt.CopyAction)
                 root.notch.isDropTargeted = true
             }
+            // Every answer to the source says copy: one that says move would let it delete the files.
+            onPositionChanged: drag => drag.accept(Qt.CopyAction)
             onExited: root.notch.isDropTargeted = false
             onDropped: drop => {
                 root.notch.isDropTargeted = false

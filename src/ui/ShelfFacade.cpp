@@ -133,7 +133,8 @@ void ShelfFacade::drag(const QString& id, QQuickItem* source)
     }
     // Copy or link only: no drop target may take the file from its place.
     drag->exec(Qt::CopyAction | Qt::LinkAction, Qt::CopyAction);
-    drag->deleteLater();
+    // Not deleted here: the target may ask for the data after `exec` returns, and the drag manager lets
+    // the object go when it is done with it.
     // The drag took the button's release; the tile must not stay pressed.
     if (QQuickWindow* window = source->window()) {
         if (QQuickItem* grabber = window->mouseGrabberItem()) {

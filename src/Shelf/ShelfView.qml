@@ -178,6 +178,8 @@ Item {
             delegate: ShelfTile {
                 shelf: view.shelf
                 entersWithTransition: view.showsEntrances
+                viewLeft: row.contentX
+                viewRight: row.contentX + row.width
                 y: (row.height - height) / 2
             }
         }

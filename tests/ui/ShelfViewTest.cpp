@@ -290,11 +290,12 @@ TEST_F(ShelfViewTest, HoverOffersTheRemoveButtonAndRemovingFadesTheTileOut)
     open();
     auto shown = tiles();
     ASSERT_EQ(shown.size(), 2);
-    QQuickItem* button = part(shown[0], "removeButton");
-    EXPECT_FALSE(button->isVisible());
+    EXPECT_EQ(part(shown[0], "removeButton"), nullptr);
 
     hover(shown[0]);
     settle(root);
+    QQuickItem* button = part(shown[0], "removeButton");
+    ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->isVisible());
     EXPECT_EQ(button->parentItem()->opacity(), 1);
     // Read by assistive technology: the tile by its file name, the button as its removal.
@@ -304,7 +305,7 @@ TEST_F(ShelfViewTest, HoverOffersTheRemoveButtonAndRemovingFadesTheTileOut)
     EXPECT_EQ(corner.right(), 72 + 2);
     EXPECT_EQ(corner.top(), -2);
     EXPECT_NEAR(part(shown[0], "tileBackground")->property("color").value<QColor>().alphaF(), 0.09, 0.005);
-    EXPECT_FALSE(part(shown[1], "removeButton")->isVisible());
+    EXPECT_EQ(part(shown[1], "removeButton"), nullptr);
     keep(shelfFrame(), "shelf-hovered-tile");
 
     // The button takes the entry off the shelf; the tile shrinks and fades while the other moves up.

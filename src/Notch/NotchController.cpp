@@ -4,6 +4,7 @@
 #include "Music/RelayCommandLine.h"
 #include "Notch/NotchMetrics.h"
 #include "Notch/NotchOutline.h"
+#include "Shelf/ShelfStore.h"
 #include "platform/AppEvents.h"
 #include "platform/CrossProcessNotifications.h"
 #include "platform/Defaults.h"
@@ -42,6 +43,8 @@ NotchController::NotchController(const NotchControllerInputs& inputs)
       nowPlaying_(std::make_shared<NowPlaying>(
           NowPlayingPlatform{platform_.clock, platform_.mainQueue, platform_.processes, platform_.imageCodec,
                              RelayCommandLine::inResourceDirectory(platform_.resourceDirectory)})),
+      shelf_(std::make_shared<ShelfStore>(
+          ShelfPlatform{platform_.mainQueue, platform_.thumbnailer, platform_.shelfFile})),
       camera_(std::make_shared<Camera>(CameraPlatform{platform_.mainQueue, platform_.camera, platform_.cameraQueue})),
       dragChangeCount_(platform_.dragPasteboard.changeCount())
 {
@@ -57,6 +60,13 @@ void NotchController::start()
     NotchRootViewInputs rootView{model_, nowPlaying_, &platform_.loginItems};
     rootView.camera = camera_;
     rootView.cameraPrivacySettings = &platform_.cameraPrivacySettings;
+    rootView.addToShelf = [weak = std::weak_ptr(shelf_)](const std::vector<std::string>& fileURLs) {
+        if (auto shelf = weak.lock()) {
+            shelf->add(fileURLs);
+        }
+    };
+    rootView.shelf = shelf_;
+    rootView.workspace = &platform_.workspace;
     views_.hostRootView(*panel_, rootView);
     sensor_ = platform_.panels.makeSensorPanel(weakly(self, [](NotchController& c) { c.open(); }));
     sensor_->setShape(closedNotchShape);
@@ -83,6 +93,7 @@ void NotchController::stop()
 {
     nowPlaying_->stop();
     camera_->stop();
+    shelf_->waitUntilSaved();
     for (auto token : monitors_) {
         platform_.eventMonitors.removeMonitor(token);
     }

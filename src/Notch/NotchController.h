@@ -15,6 +15,8 @@
 
 namespace nolta {
 
+class ShelfStore;
+
 // What the composition root hands the controller: the platform's services and the host of the views.
 struct NotchControllerInputs {
     NotchPlatform platform;
@@ -56,6 +58,7 @@ public:
 
     const std::shared_ptr<NotchModel>& model() const { return model_; }
     const std::shared_ptr<NowPlaying>& nowPlaying() const { return nowPlaying_; }
+    const std::shared_ptr<ShelfStore>& shelf() const { return shelf_; }
     const std::shared_ptr<Camera>& camera() const { return camera_; }
     bool isPinned() const { return pinned_; }
     bool isMenuTracking() const { return menuTracking_; }
@@ -74,6 +77,7 @@ private:
     NotchViews& views_;
 
     std::shared_ptr<NowPlaying> nowPlaying_;
+    std::shared_ptr<ShelfStore> shelf_;
     std::shared_ptr<Camera> camera_;
     std::shared_ptr<NotchModel> model_;
     std::unique_ptr<Panel> panel_;

@@ -16,6 +16,7 @@ Item {
     required property CameraFacade camera
     // The camera's picture, kept for the whole run; the opened content's mirror shows it.
     property Item cameraPreview: CameraPreview { objectName: "cameraPreview" }
+    required property ShelfFacade shelf
 
     readonly property bool isOpen: notch.isOpen
     readonly property bool showsLiveActivity: !isOpen && notch.liveActivityActive
@@ -165,6 +166,7 @@ Item {
                     settingsMenu: root.settingsMenu
                     camera: root.camera
                     cameraPreview: root.cameraPreview
+                    shelf: root.shelf
                 }
             }
         }
@@ -197,6 +199,8 @@ Item {
                 drag.accept(Qt.CopyAction)
                 root.notch.isDropTargeted = true
             }
+            // Every answer to the source says copy: one that says move would let it delete the files.
+            onPositionChanged: drag => drag.accept(Qt.CopyAction)
             onExited: root.notch.isDropTargeted = false
             onDropped: drop => {
                 root.notch.isDropTargeted = false

@@ -16,6 +16,8 @@ class LoginItems;
 class NotchModel;
 class NowPlaying;
 class Panel;
+class ShelfStore;
+class Workspace;
 
 // What the notch panel's root view shows.
 struct NotchRootViewInputs {
@@ -28,6 +30,8 @@ struct NotchRootViewInputs {
     // The mirror's camera and what its "Kamera erlauben" opens.
     std::shared_ptr<Camera> camera = nullptr;
     CameraPrivacySettings* cameraPrivacySettings = nullptr;
+    std::shared_ptr<ShelfStore> shelf = nullptr;  // the shelf's tiles and the header's clear button
+    Workspace* workspace = nullptr;               // opens and reveals the shelf's files
 };
 
 // Puts the views into the windows the controller made; the composition root implements it. A hosted view

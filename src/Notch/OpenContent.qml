@@ -10,6 +10,7 @@ Item {
     required property NativeSettingsMenu settingsMenu
     required property CameraFacade camera
     required property Item cameraPreview
+    required property ShelfFacade shelf
 
     NotchHeader {
         id: header
@@ -17,6 +18,7 @@ Item {
         height: content.notch.notchSize.height
         notch: content.notch
         settingsMenu: content.settingsMenu
+        shelf: content.shelf
     }
 
     Item {
@@ -47,13 +49,18 @@ Item {
             width: NotchMetrics.musicWidth
             height: row.height
         }
-        // The shelf goes here.
         Item {
             id: shelfPlace
             objectName: "shelfPlace"
             x: row.width - width
             width: NotchMetrics.shelfWidth
             height: row.height
+
+            ShelfView {
+                anchors.fill: parent
+                shelf: content.shelf
+                isTargeted: content.notch.isDropTargeted
+            }
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "platform/CameraDevice.h"
 #include "platform/CameraPrivacySettings.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,8 @@ class MainQueue;
 class PanelFactory;
 class Pointer;
 class Screens;
+class Thumbnailer;
+class Workspace;
 
 // Every platform service the controller and the objects it owns reach.
 struct NotchPlatform {
@@ -40,8 +43,12 @@ struct NotchPlatform {
     AppEvents& appEvents;
     ChildProcessLauncher& processes;
     const ImageCodec& imageCodec;
+    Thumbnailer& thumbnailer;
+    Workspace& workspace;
     // Where the program's shipped files lie (the relay's loader and library); empty when unknown.
     std::string resourceDirectory;
+    // The shelf's file.
+    std::filesystem::path shelfFile;
     // The camera behind the mirror and the desktop's camera privacy settings.
     std::shared_ptr<CameraDevice> camera;
     CameraPrivacySettings& cameraPrivacySettings;

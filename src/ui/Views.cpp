@@ -8,6 +8,8 @@
 #include "ui/NotchModelFacade.h"
 #include "ui/NotchWindowShape.h"
 #include "ui/NowPlayingFacade.h"
+#include "ui/ShelfFacade.h"
+#include "ui/ShelfPictures.h"
 #include "ui/SymbolImageProvider.h"
 #include "ui/ViewEnvironment.h"
 
@@ -84,6 +86,13 @@ QString argbHex(Color color)
 
 QQuickItem* createNotchRootView(QQmlEngine& engine, const NotchRootViewInputs& inputs, QQuickItem* parent)
 {
+    // The shelf's pictures come from the latest root view's shelf.
+    auto pictures = std::make_shared<ShelfPictures>();
+    const QString picturesId = QString::fromLatin1(ShelfPictures::providerId);
+    if (engine.imageProvider(picturesId)) {
+        engine.removeImageProvider(picturesId);
+    }
+    engine.addImageProvider(picturesId, new ShelfPictureProvider(pictures));
     return createView(engine, "NotchRootView",
                       {
                           {QStringLiteral("notch"), QVariant::fromValue(new NotchModelFacade(inputs.model))},
@@ -94,6 +103,8 @@ QQuickItem* createNotchRootView(QQmlEngine& engine, const NotchRootViewInputs& i
                           {QStringLiteral("dropTarget"), QVariant::fromValue(new NotchDropTarget(inputs.addToShelf))},
                           {QStringLiteral("camera"),
                            QVariant::fromValue(new CameraFacade(inputs.camera, inputs.cameraPrivacySettings))},
+                          {QStringLiteral("shelf"),
+                           QVariant::fromValue(new ShelfFacade(inputs.shelf, inputs.workspace, pictures))},
                       },
                       parent);
 }

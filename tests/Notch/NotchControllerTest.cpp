@@ -1,5 +1,6 @@
 #include "Music/NowPlaying.h"
 #include "Notch/NotchController.h"
+#include "Shelf/ShelfStore.h"
 #include "support/FakePlatform.h"
 
 #include <gtest/gtest.h>
@@ -407,6 +408,35 @@ TEST_F(NotchControllerTest, GlancesShorterThanTheDelayNeverTouchTheCamera)
     EXPECT_EQ(controller->camera()->status(), Camera::Status::idle);
     EXPECT_EQ(controller->camera()->pendingStart(), nullptr);
     EXPECT_EQ(fx.queue.scheduledCount(), 0u) << "nothing may wait while closed";
+}
+
+TEST_F(NotchControllerTest, DropsOnTheRootViewLandOnTheShelfWhichIsSavedByStop)
+{
+    // An entry of an earlier run, loaded at construction.
+    writeFile(fx.dataHome.path() / "kept.txt", "kept");
+    const std::string kept = "file://" + (fx.dataHome.path() / "kept.txt").string();
+    writeFile(fx.shelfFile, "[{\"id\":\"6F1C2D3E-0000-4000-8000-00000000000A\",\"url\":\"" + kept + "\"}]");
+    controller = started();
+    const auto& inputs = fx.views.rootViewInputs;
+    ASSERT_EQ(inputs.shelf, controller->shelf());
+    EXPECT_EQ(inputs.workspace, &fx.workspace);
+    ASSERT_EQ(controller->shelf()->items().size(), 1u);
+
+    ASSERT_TRUE(inputs.addToShelf);
+    inputs.addToShelf({"file:///tmp/b.txt", kept, "file:///tmp/a%20b.png"});
+    const auto& items = controller->shelf()->items();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[1].url, "file:///tmp/b.txt");
+    EXPECT_EQ(items[2].url, "file:///tmp/a%20b.png");
+
+    controller->stop();
+    const std::string file = readFile(fx.shelfFile);
+    EXPECT_NE(file.find("file:\\/\\/\\/tmp\\/a%20b.png"), std::string::npos) << file;
+
+    // The view's callback outliving the controller does nothing.
+    auto addToShelf = inputs.addToShelf;
+    controller.reset();
+    addToShelf({"file:///tmp/c.txt"});
 }
 
 TEST_F(NotchControllerTest, PendingWorkDoesNothingOnceTheControllerIsGone)

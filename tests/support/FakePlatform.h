@@ -9,9 +9,12 @@
 #include "support/FakeNotifications.h"
 #include "support/FakePanels.h"
 #include "support/FakeScreens.h"
+#include "support/FakeThumbnailer.h"
+#include "support/FakeWorkspace.h"
 #include "support/ManualClock.h"
 #include "support/ManualTaskQueue.h"
 #include "support/MemoryDefaults.h"
+#include "support/TemporaryFolder.h"
 
 namespace nolta::testing {
 
@@ -33,7 +36,11 @@ struct FakePlatform {
     FakeAppEvents appEvents;
     FakeChildProcessLauncher processes;
     FakeImageCodec imageCodec;
+    FakeThumbnailer thumbnailer;
+    FakeWorkspace workspace;
     std::string resourceDirectory;  // none: the controller tests run without a relay
+    TemporaryFolder dataHome{"nolta-controller-"};
+    std::filesystem::path shelfFile = dataHome.path() / "Nolta" / "ablage.json";
     std::shared_ptr<FakeCameraDevice> camera = std::make_shared<FakeCameraDevice>();
     FakeCameraPrivacySettings cameraPrivacySettings;
     std::shared_ptr<ManualTaskQueue> cameraQueue = std::make_shared<ManualTaskQueue>();
@@ -43,8 +50,8 @@ struct FakePlatform {
     NotchControllerInputs platform()
     {
         return {{clock, queue, screens, pointer, monitors, pasteboard, haptics, panels, defaults, loginItems,
-                 notifications, appEvents, processes, imageCodec, resourceDirectory, camera, cameraPrivacySettings,
-                 cameraQueue},
+                 notifications, appEvents, processes, imageCodec, thumbnailer, workspace, resourceDirectory,
+                 shelfFile, camera, cameraPrivacySettings, cameraQueue},
                 views};
     }
 };

@@ -6,6 +6,7 @@
 #include "platform/linux/NoHaptics.h"
 #include "platform/linux/PosixChildProcess.h"
 #include "platform/linux/dbus/DBusNotifications.h"
+#include "platform/linux/dbus/FreedesktopWorkspace.h"
 #include "platform/linux/mpris/MprisMediaCommands.h"
 #include "platform/linux/qt/QtAppEvents.h"
 #include "platform/linux/qt/QtCameraDevice.h"
@@ -13,6 +14,7 @@
 #include "platform/linux/qt/QtImageCodec.h"
 #include "platform/linux/qt/QtPanelFactory.h"
 #include "platform/linux/qt/QtScreens.h"
+#include "platform/linux/qt/QtThumbnailer.h"
 #include "platform/linux/x11/X11DragPasteboard.h"
 #include "platform/linux/x11/X11EventConnection.h"
 #include "platform/linux/x11/X11EventMonitors.h"
@@ -20,6 +22,7 @@
 #include "platform/linux/x11/X11Pointer.h"
 #include "platform/linux/xdg/IniDefaults.h"
 #include "platform/linux/xdg/XdgLoginItems.h"
+#include "platform/linux/xdg/XdgPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -78,6 +81,8 @@ LinuxPlatform::LinuxPlatform()
     processes_ = std::make_unique<PosixChildProcessLauncher>(*mainQueue_);
     imageCodec_ = std::make_unique<QtImageCodec>();
     mediaCommands_ = std::make_unique<MprisMediaCommands>();
+    thumbnailer_ = std::make_unique<QtThumbnailer>();
+    workspace_ = std::make_unique<FreedesktopWorkspace>();
     // Before any view: the media backend then starts up on the camera's own thread, not on the main thread.
     camera_ = std::make_shared<QtCameraDevice>();
     cameraPrivacySettings_ = std::make_unique<DesktopCameraPrivacySettings>();
@@ -97,7 +102,8 @@ NotchPlatform LinuxPlatform::notchPlatform()
 {
     return {SystemClock::shared(), *mainQueue_, *screens_, *pointer_, *eventMonitors_, *dragPasteboard_,
             *haptics_, *panels_, *defaults_, *loginItems_, *notifications_, *appEvents_, *processes_,
-            *imageCodec_, resourceDirectory(), camera_, *cameraPrivacySettings_};
+            *imageCodec_, *thumbnailer_, *workspace_, resourceDirectory(), XdgPaths::shelfFile(), camera_,
+            *cameraPrivacySettings_};
 }
 
 }  // namespace nolta

@@ -9,6 +9,7 @@ namespace nolta {
 
 class DBusNotifications;
 class DesktopCameraPrivacySettings;
+class FreedesktopWorkspace;
 class GnomeAccessibility;
 class IniDefaults;
 class ImageCodec;
@@ -20,6 +21,7 @@ class QtCameraDevice;
 class QtMainQueue;
 class QtPanelFactory;
 class QtScreens;
+class QtThumbnailer;
 class X11DragPasteboard;
 class X11EventConnection;
 class X11EventMonitors;
@@ -66,6 +68,8 @@ private:
     std::unique_ptr<MediaCommands> mediaCommands_;
     std::shared_ptr<QtCameraDevice> camera_;
     std::unique_ptr<DesktopCameraPrivacySettings> cameraPrivacySettings_;
+    std::unique_ptr<QtThumbnailer> thumbnailer_;
+    std::unique_ptr<FreedesktopWorkspace> workspace_;
 };
 
 }  // namespace nolta

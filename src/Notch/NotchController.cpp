@@ -1,5 +1,7 @@
 #include "Notch/NotchController.h"
 
+#include "Audio/AudioSpectrum.h"
+#include "Audio/TapSupervisor.h"
 #include "Music/NowPlaying.h"
 #include "Music/RelayCommandLine.h"
 #include "Notch/NotchMetrics.h"
@@ -44,7 +46,13 @@ NotchController::NotchController(const NotchControllerInputs& inputs)
                              RelayCommandLine::inResourceDirectory(platform_.resourceDirectory)})),
       dragChangeCount_(platform_.dragPasteboard.changeCount())
 {
+    spectrum_ = AudioSpectrum::create({platform_.clock, platform_.mainQueue, platform_.audioCapture});
     model_ = std::make_shared<NotchModel>(NotchGeometry::current(platform_.screens), nowPlaying_, platform_.defaults);
+    tapSupervisor_ = TapSupervisor::create(platform_.clock, platform_.mainQueue, spectrum_,
+                                           [model = std::weak_ptr(model_)] {
+                                               auto m = model.lock();
+                                               return m && m->liveActivityActive();
+                                           });
 }
 
 void NotchController::start()
@@ -53,7 +61,10 @@ void NotchController::start()
 
     // The three windows, created once for the whole run.
     panel_ = platform_.panels.makeNotchPanel();
-    views_.hostRootView(*panel_, {model_, nowPlaying_, &platform_.loginItems});
+    NotchRootViewInputs rootView{model_, nowPlaying_, &platform_.loginItems};
+    rootView.spectrum = spectrum_;
+    rootView.clock = &platform_.clock;
+    views_.hostRootView(*panel_, rootView);
     sensor_ = platform_.panels.makeSensorPanel(weakly(self, [](NotchController& c) { c.open(); }));
     sensor_->setShape(closedNotchShape);
     edgeLight_ = platform_.panels.makeEdgeLightPanel();
@@ -67,6 +78,7 @@ void NotchController::start()
 
     nowPlaying_->start();
 
+    tapSupervisor_->update();
     observeLiveActivity();
     observeRingLight();
 
@@ -77,6 +89,7 @@ void NotchController::start()
 
 void NotchController::stop()
 {
+    tapSupervisor_->stop();
     nowPlaying_->stop();
     for (auto token : monitors_) {
         platform_.eventMonitors.removeMonitor(token);
@@ -167,6 +180,7 @@ void NotchController::observeLiveActivity()
                                         return;
                                     }
                                     c->sensor_->setFrame(c->sensorFrame(), false);
+                                    c->tapSupervisor_->update();
                                     c->observeLiveActivity();
                                 });
                             });

@@ -10,6 +10,8 @@
 namespace nolta {
 
 class Accessibility;
+class AudioSpectrum;
+class Clock;
 class LoginItems;
 class NotchModel;
 class NowPlaying;
@@ -23,6 +25,9 @@ struct NotchRootViewInputs {
     const Accessibility* accessibility = nullptr;  // reduce motion
     // Takes the file URLs of an accepted drop on the notch, in their order: the shelf's add.
     std::function<void(const std::vector<std::string>& fileURLs)> addToShelf = nullptr;
+    // The live activity's levels, read at the time of `clock`; without them the meter shows its idle pattern.
+    std::shared_ptr<const AudioSpectrum> spectrum = nullptr;
+    const Clock* clock = nullptr;
 };
 
 // Puts the views into the windows the controller made; the composition root implements it. A hosted view

@@ -5,6 +5,7 @@
 namespace nolta {
 
 class AppEvents;
+class AudioCapture;
 class ChildProcessLauncher;
 class Clock;
 class CrossProcessNotifications;
@@ -35,6 +36,7 @@ struct NotchPlatform {
     AppEvents& appEvents;
     ChildProcessLauncher& processes;
     const ImageCodec& imageCodec;
+    AudioCapture& audioCapture;
     // Where the program's shipped files lie (the relay's loader and library); empty when unknown.
     std::string resourceDirectory;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Notch/NotchController.h"
+#include "support/FakeAudioCapture.h"
 #include "support/FakeChildProcess.h"
 #include "support/FakeImageCodec.h"
 #include "support/FakeInput.h"
@@ -18,6 +19,7 @@ namespace nolta::testing {
 struct FakePlatform {
     ManualClock clock;
     ManualMainQueue queue{clock};
+    FakeAudioCapture audioCapture;  // before the views: what they hold may stop it when they go
     FakeScreens screens;
     FakePointer pointer;
     FakeEventMonitors monitors;
@@ -38,7 +40,7 @@ struct FakePlatform {
     NotchControllerInputs platform()
     {
         return {{clock, queue, screens, pointer, monitors, pasteboard, haptics, panels, defaults, loginItems,
-                 notifications, appEvents, processes, imageCodec, resourceDirectory},
+                 notifications, appEvents, processes, imageCodec, audioCapture, resourceDirectory},
                 views};
     }
 };

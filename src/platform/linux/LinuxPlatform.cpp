@@ -6,6 +6,7 @@
 #include "platform/linux/PosixChildProcess.h"
 #include "platform/linux/dbus/DBusNotifications.h"
 #include "platform/linux/mpris/MprisMediaCommands.h"
+#include "platform/linux/pulse/PulseAudioCapture.h"
 #include "platform/linux/qt/QtAppEvents.h"
 #include "platform/linux/qt/QtMainQueue.h"
 #include "platform/linux/qt/QtImageCodec.h"
@@ -76,6 +77,7 @@ LinuxPlatform::LinuxPlatform()
     processes_ = std::make_unique<PosixChildProcessLauncher>(*mainQueue_);
     imageCodec_ = std::make_unique<QtImageCodec>();
     mediaCommands_ = std::make_unique<MprisMediaCommands>();
+    audioCapture_ = std::make_unique<PulseAudioCapture>();
 }
 
 std::string LinuxPlatform::resourceDirectory()
@@ -90,7 +92,7 @@ NotchPlatform LinuxPlatform::notchPlatform()
 {
     return {SystemClock::shared(), *mainQueue_, *screens_, *pointer_, *eventMonitors_, *dragPasteboard_,
             *haptics_, *panels_, *defaults_, *loginItems_, *notifications_, *appEvents_, *processes_,
-            *imageCodec_, resourceDirectory()};
+            *imageCodec_, *audioCapture_, resourceDirectory()};
 }
 
 }  // namespace nolta

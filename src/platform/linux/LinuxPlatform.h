@@ -14,6 +14,7 @@ class ImageCodec;
 class MediaCommands;
 class NoHaptics;
 class PosixChildProcessLauncher;
+class PulseAudioCapture;
 class QtAppEvents;
 class QtMainQueue;
 class QtPanelFactory;
@@ -61,6 +62,7 @@ private:
     std::unique_ptr<PosixChildProcessLauncher> processes_;
     std::unique_ptr<ImageCodec> imageCodec_;
     std::unique_ptr<MediaCommands> mediaCommands_;
+    std::unique_ptr<PulseAudioCapture> audioCapture_;
 };
 
 }  // namespace nolta

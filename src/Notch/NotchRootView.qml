@@ -13,6 +13,7 @@ Item {
     required property ViewEnvironment environment
     required property NativeSettingsMenu settingsMenu
     required property NotchDropTarget dropTarget
+    required property LevelMeterSource levelMeter
 
     readonly property bool isOpen: notch.isOpen
     readonly property bool showsLiveActivity: !isOpen && notch.liveActivityActive
@@ -129,7 +130,7 @@ Item {
             layer.enabled: visible
             layer.effect: OpacityMask { maskSource: body }
 
-            // The closed notch's live activity (artwork and level bars beside the notch) goes here.
+            // The closed notch's live activity: artwork and level bars beside the notch.
             Item {
                 id: liveActivityPlace
                 objectName: "liveActivityPlace"
@@ -139,6 +140,14 @@ Item {
                 height: root.notch.closedSize.height
                 opacity: liveActivityFade.value
                 visible: liveActivityFade.value > 0
+
+                LiveActivityView {
+                    anchors.fill: parent
+                    nowPlaying: root.nowPlaying
+                    levels: root.levelMeter
+                    notchSize: root.notch.notchSize
+                    shown: root.showsLiveActivity
+                }
             }
 
             Loader {

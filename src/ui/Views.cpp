@@ -1,7 +1,9 @@
 #include "ui/Views.h"
 
 #include "Mirror/EdgeGlow.h"
+#include "ui/ArtworkImageProvider.h"
 #include "ui/EdgeGlowImageProvider.h"
+#include "ui/LevelMeterSource.h"
 #include "ui/NativeSettingsMenu.h"
 #include "ui/NotchDropTarget.h"
 #include "ui/NotchModelFacade.h"
@@ -31,6 +33,9 @@ void prepareEngine(QQmlEngine& engine)
     }
     if (!engine.imageProvider(QString::fromLatin1(SymbolImageProvider::providerId))) {
         engine.addImageProvider(QString::fromLatin1(SymbolImageProvider::providerId), new SymbolImageProvider);
+    }
+    if (!engine.imageProvider(QString::fromLatin1(ArtworkImageProvider::providerId))) {
+        engine.addImageProvider(QString::fromLatin1(ArtworkImageProvider::providerId), new ArtworkImageProvider);
     }
     if (!engine.imageProvider(QString::fromLatin1(EdgeGlowImageProvider::providerId))) {
         engine.addImageProvider(QString::fromLatin1(EdgeGlowImageProvider::providerId), new EdgeGlowImageProvider);
@@ -90,6 +95,8 @@ QQuickItem* createNotchRootView(QQmlEngine& engine, const NotchRootViewInputs& i
                           {QStringLiteral("settingsMenu"),
                            QVariant::fromValue(new NativeSettingsMenu(inputs.model, inputs.loginItems))},
                           {QStringLiteral("dropTarget"), QVariant::fromValue(new NotchDropTarget(inputs.addToShelf))},
+                          {QStringLiteral("levelMeter"),
+                           QVariant::fromValue(new LevelMeterSource(inputs.spectrum, inputs.clock))},
                       },
                       parent);
 }

@@ -1,5 +1,7 @@
 #include "Notch/NotchController.h"
 
+#include "Audio/AudioSpectrum.h"
+#include "Audio/TapSupervisor.h"
 #include "Music/NowPlaying.h"
 #include "Music/RelayCommandLine.h"
 #include "Notch/NotchMetrics.h"
@@ -48,7 +50,13 @@ NotchController::NotchController(const NotchControllerInputs& inputs)
       camera_(std::make_shared<Camera>(CameraPlatform{platform_.mainQueue, platform_.camera, platform_.cameraQueue})),
       dragChangeCount_(platform_.dragPasteboard.changeCount())
 {
+    spectrum_ = AudioSpectrum::create({platform_.clock, platform_.mainQueue, platform_.audioCapture});
     model_ = std::make_shared<NotchModel>(NotchGeometry::current(platform_.screens), nowPlaying_, platform_.defaults);
+    tapSupervisor_ = TapSupervisor::create(platform_.clock, platform_.mainQueue, spectrum_,
+                                           [model = std::weak_ptr(model_)] {
+                                               auto m = model.lock();
+                                               return m && m->liveActivityActive();
+                                           });
 }
 
 void NotchController::start()
@@ -67,6 +75,8 @@ void NotchController::start()
     };
     rootView.shelf = shelf_;
     rootView.workspace = &platform_.workspace;
+    rootView.spectrum = spectrum_;
+    rootView.clock = &platform_.clock;
     views_.hostRootView(*panel_, rootView);
     sensor_ = platform_.panels.makeSensorPanel(weakly(self, [](NotchController& c) { c.open(); }));
     sensor_->setShape(closedNotchShape);
@@ -81,6 +91,7 @@ void NotchController::start()
 
     nowPlaying_->start();
 
+    tapSupervisor_->update();
     observeLiveActivity();
     observeRingLight();
 
@@ -91,6 +102,7 @@ void NotchController::start()
 
 void NotchController::stop()
 {
+    tapSupervisor_->stop();
     nowPlaying_->stop();
     camera_->stop();
     shelf_->waitUntilSaved();
@@ -183,6 +195,7 @@ void NotchController::observeLiveActivity()
                                         return;
                                     }
                                     c->sensor_->setFrame(c->sensorFrame(), false);
+                                    c->tapSupervisor_->update();
                                     c->observeLiveActivity();
                                 });
                             });

@@ -17,6 +17,7 @@ Item {
     // The camera's picture, kept for the whole run; the opened content's mirror shows it.
     property Item cameraPreview: CameraPreview { objectName: "cameraPreview" }
     required property ShelfFacade shelf
+    required property LevelMeterSource levelMeter
 
     readonly property bool isOpen: notch.isOpen
     readonly property bool showsLiveActivity: !isOpen && notch.liveActivityActive
@@ -139,7 +140,7 @@ Item {
             layer.enabled: visible && root.shapeMoving
             layer.effect: OpacityMask { maskSource: body }
 
-            // The closed notch's live activity (artwork and level bars beside the notch) goes here.
+            // The closed notch's live activity: artwork and level bars beside the notch.
             Item {
                 id: liveActivityPlace
                 objectName: "liveActivityPlace"
@@ -149,6 +150,14 @@ Item {
                 height: root.notch.closedSize.height
                 opacity: liveActivityFade.value
                 visible: liveActivityFade.value > 0
+
+                LiveActivityView {
+                    anchors.fill: parent
+                    nowPlaying: root.nowPlaying
+                    levels: root.levelMeter
+                    notchSize: root.notch.notchSize
+                    shown: root.showsLiveActivity
+                }
             }
 
             Loader {

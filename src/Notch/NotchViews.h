@@ -12,6 +12,8 @@ namespace nolta {
 class Accessibility;
 class Camera;
 class CameraPrivacySettings;
+class AudioSpectrum;
+class Clock;
 class LoginItems;
 class NotchModel;
 class NowPlaying;
@@ -32,6 +34,9 @@ struct NotchRootViewInputs {
     CameraPrivacySettings* cameraPrivacySettings = nullptr;
     std::shared_ptr<ShelfStore> shelf = nullptr;  // the shelf's tiles and the header's clear button
     Workspace* workspace = nullptr;               // opens and reveals the shelf's files
+    // The live activity's levels, read at the time of `clock`; without them the meter shows its idle pattern.
+    std::shared_ptr<const AudioSpectrum> spectrum = nullptr;
+    const Clock* clock = nullptr;
 };
 
 // Puts the views into the windows the controller made; the composition root implements it. A hosted view

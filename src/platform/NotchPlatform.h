@@ -11,6 +11,7 @@
 namespace nolta {
 
 class AppEvents;
+class AudioCapture;
 class ChildProcessLauncher;
 class Clock;
 class CrossProcessNotifications;
@@ -45,6 +46,7 @@ struct NotchPlatform {
     const ImageCodec& imageCodec;
     Thumbnailer& thumbnailer;
     Workspace& workspace;
+    AudioCapture& audioCapture;
     // Where the program's shipped files lie (the relay's loader and library); empty when unknown.
     std::string resourceDirectory;
     // The shelf's file.

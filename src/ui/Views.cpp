@@ -2,7 +2,9 @@
 
 #include "Mirror/EdgeGlow.h"
 #include "ui/CameraFacade.h"
+#include "ui/ArtworkImageProvider.h"
 #include "ui/EdgeGlowImageProvider.h"
+#include "ui/LevelMeterSource.h"
 #include "ui/NativeSettingsMenu.h"
 #include "ui/NotchDropTarget.h"
 #include "ui/NotchModelFacade.h"
@@ -35,6 +37,9 @@ void prepareEngine(QQmlEngine& engine)
     }
     if (!engine.imageProvider(QString::fromLatin1(SymbolImageProvider::providerId))) {
         engine.addImageProvider(QString::fromLatin1(SymbolImageProvider::providerId), new SymbolImageProvider);
+    }
+    if (!engine.imageProvider(QString::fromLatin1(ArtworkImageProvider::providerId))) {
+        engine.addImageProvider(QString::fromLatin1(ArtworkImageProvider::providerId), new ArtworkImageProvider);
     }
     if (!engine.imageProvider(QString::fromLatin1(EdgeGlowImageProvider::providerId))) {
         engine.addImageProvider(QString::fromLatin1(EdgeGlowImageProvider::providerId), new EdgeGlowImageProvider);
@@ -105,6 +110,8 @@ QQuickItem* createNotchRootView(QQmlEngine& engine, const NotchRootViewInputs& i
                            QVariant::fromValue(new CameraFacade(inputs.camera, inputs.cameraPrivacySettings))},
                           {QStringLiteral("shelf"),
                            QVariant::fromValue(new ShelfFacade(inputs.shelf, inputs.workspace, pictures))},
+                          {QStringLiteral("levelMeter"),
+                           QVariant::fromValue(new LevelMeterSource(inputs.spectrum, inputs.clock))},
                       },
                       parent);
 }

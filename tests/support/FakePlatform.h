@@ -2,6 +2,7 @@
 
 #include "Notch/NotchController.h"
 #include "support/FakeCameraDevice.h"
+#include "support/FakeAudioCapture.h"
 #include "support/FakeChildProcess.h"
 #include "support/FakeImageCodec.h"
 #include "support/FakeInput.h"
@@ -23,6 +24,7 @@ namespace nolta::testing {
 struct FakePlatform {
     ManualClock clock;
     ManualMainQueue queue{clock};
+    FakeAudioCapture audioCapture;  // before the views: what they hold may stop it when they go
     FakeScreens screens;
     FakePointer pointer;
     FakeEventMonitors monitors;
@@ -50,8 +52,8 @@ struct FakePlatform {
     NotchControllerInputs platform()
     {
         return {{clock, queue, screens, pointer, monitors, pasteboard, haptics, panels, defaults, loginItems,
-                 notifications, appEvents, processes, imageCodec, thumbnailer, workspace, resourceDirectory,
-                 shelfFile, camera, cameraPrivacySettings, cameraQueue},
+                 notifications, appEvents, processes, imageCodec, thumbnailer, workspace, audioCapture,
+                 resourceDirectory, shelfFile, camera, cameraPrivacySettings, cameraQueue},
                 views};
     }
 };

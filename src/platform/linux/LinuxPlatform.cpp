@@ -8,6 +8,7 @@
 #include "platform/linux/dbus/DBusNotifications.h"
 #include "platform/linux/dbus/FreedesktopWorkspace.h"
 #include "platform/linux/mpris/MprisMediaCommands.h"
+#include "platform/linux/pulse/PulseAudioCapture.h"
 #include "platform/linux/qt/QtAppEvents.h"
 #include "platform/linux/qt/QtCameraDevice.h"
 #include "platform/linux/qt/QtMainQueue.h"
@@ -86,6 +87,7 @@ LinuxPlatform::LinuxPlatform()
     // Before any view: the media backend then starts up on the camera's own thread, not on the main thread.
     camera_ = std::make_shared<QtCameraDevice>();
     cameraPrivacySettings_ = std::make_unique<DesktopCameraPrivacySettings>();
+    audioCapture_ = std::make_unique<PulseAudioCapture>();
 }
 
 std::string LinuxPlatform::resourceDirectory()
@@ -102,8 +104,8 @@ NotchPlatform LinuxPlatform::notchPlatform()
 {
     return {SystemClock::shared(), *mainQueue_, *screens_, *pointer_, *eventMonitors_, *dragPasteboard_,
             *haptics_, *panels_, *defaults_, *loginItems_, *notifications_, *appEvents_, *processes_,
-            *imageCodec_, *thumbnailer_, *workspace_, resourceDirectory(), XdgPaths::shelfFile(), camera_,
-            *cameraPrivacySettings_};
+            *imageCodec_, *thumbnailer_, *workspace_, *audioCapture_, resourceDirectory(), XdgPaths::shelfFile(),
+            camera_, *cameraPrivacySettings_};
 }
 
 }  // namespace nolta

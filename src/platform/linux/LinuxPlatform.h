@@ -16,6 +16,7 @@ class ImageCodec;
 class MediaCommands;
 class NoHaptics;
 class PosixChildProcessLauncher;
+class PulseAudioCapture;
 class QtAppEvents;
 class QtCameraDevice;
 class QtMainQueue;
@@ -70,6 +71,7 @@ private:
     std::unique_ptr<DesktopCameraPrivacySettings> cameraPrivacySettings_;
     std::unique_ptr<QtThumbnailer> thumbnailer_;
     std::unique_ptr<FreedesktopWorkspace> workspace_;
+    std::unique_ptr<PulseAudioCapture> audioCapture_;
 };
 
 }  // namespace nolta

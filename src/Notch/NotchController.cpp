@@ -41,6 +41,8 @@ NotchController::NotchController(const NotchControllerInputs& inputs)
       views_(inputs.views),
       nowPlaying_(std::make_shared<NowPlaying>(
           NowPlayingPlatform{platform_.clock, platform_.mainQueue, platform_.processes, platform_.imageCodec,
+                             platform_.coverQueue, platform_.http, platform_.playerArtwork, platform_.defaults,
+                             platform_.applications,
                              RelayCommandLine::inResourceDirectory(platform_.resourceDirectory)})),
       dragChangeCount_(platform_.dragPasteboard.changeCount())
 {
@@ -53,7 +55,11 @@ void NotchController::start()
 
     // The three windows, created once for the whole run.
     panel_ = platform_.panels.makeNotchPanel();
-    views_.hostRootView(*panel_, {model_, nowPlaying_, &platform_.loginItems});
+    views_.hostRootView(*panel_, {.model = model_,
+                                  .nowPlaying = nowPlaying_,
+                                  .loginItems = &platform_.loginItems,
+                                  .applications = &platform_.applications,
+                                  .musicApplication = &platform_.musicApplication});
     sensor_ = platform_.panels.makeSensorPanel(weakly(self, [](NotchController& c) { c.open(); }));
     sensor_->setShape(closedNotchShape);
     edgeLight_ = platform_.panels.makeEdgeLightPanel();

@@ -153,6 +153,7 @@ Item {
                 transformOrigin: Item.Top
                 sourceComponent: OpenContent {
                     notch: root.notch
+                    nowPlaying: root.nowPlaying
                     settingsMenu: root.settingsMenu
                 }
             }

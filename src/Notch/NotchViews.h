@@ -11,9 +11,11 @@ namespace nolta {
 
 class Accessibility;
 class LoginItems;
+class MusicApplicationLauncher;
 class NotchModel;
 class NowPlaying;
 class Panel;
+class RunningApplications;
 
 // What the notch panel's root view shows.
 struct NotchRootViewInputs {
@@ -23,6 +25,8 @@ struct NotchRootViewInputs {
     const Accessibility* accessibility = nullptr;  // reduce motion
     // Takes the file URLs of an accepted drop on the notch, in their order: the shelf's add.
     std::function<void(const std::vector<std::string>& fileURLs)> addToShelf = nullptr;
+    RunningApplications* applications = nullptr;          // the cover's badge and click
+    MusicApplicationLauncher* musicApplication = nullptr;  // "Musik öffnen"
 };
 
 // Puts the views into the windows the controller made; the composition root implements it. A hosted view

@@ -7,6 +7,7 @@ Item {
     id: content
 
     required property NotchModelFacade notch
+    required property NowPlayingFacade nowPlaying
     required property NativeSettingsMenu settingsMenu
 
     NotchHeader {
@@ -38,6 +39,11 @@ Item {
             x: mirrorPlace.width + NotchMetrics.rowSpacing
             width: NotchMetrics.musicWidth
             height: row.height
+
+            MusicView {
+                anchors.fill: parent
+                nowPlaying: content.nowPlaying
+            }
         }
         // The shelf goes here.
         Item {

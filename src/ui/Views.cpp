@@ -1,6 +1,8 @@
 #include "ui/Views.h"
 
 #include "Mirror/EdgeGlow.h"
+#include "ui/AppIconImageProvider.h"
+#include "ui/ArtworkImageProvider.h"
 #include "ui/EdgeGlowImageProvider.h"
 #include "ui/NativeSettingsMenu.h"
 #include "ui/NotchDropTarget.h"
@@ -31,6 +33,12 @@ void prepareEngine(QQmlEngine& engine)
     }
     if (!engine.imageProvider(QString::fromLatin1(SymbolImageProvider::providerId))) {
         engine.addImageProvider(QString::fromLatin1(SymbolImageProvider::providerId), new SymbolImageProvider);
+    }
+    if (!engine.imageProvider(QString::fromLatin1(ArtworkImageProvider::providerId))) {
+        engine.addImageProvider(QString::fromLatin1(ArtworkImageProvider::providerId), new ArtworkImageProvider);
+    }
+    if (!engine.imageProvider(QString::fromLatin1(AppIconImageProvider::providerId))) {
+        engine.addImageProvider(QString::fromLatin1(AppIconImageProvider::providerId), new AppIconImageProvider);
     }
     if (!engine.imageProvider(QString::fromLatin1(EdgeGlowImageProvider::providerId))) {
         engine.addImageProvider(QString::fromLatin1(EdgeGlowImageProvider::providerId), new EdgeGlowImageProvider);
@@ -85,7 +93,8 @@ QQuickItem* createNotchRootView(QQmlEngine& engine, const NotchRootViewInputs& i
     return createView(engine, "NotchRootView",
                       {
                           {QStringLiteral("notch"), QVariant::fromValue(new NotchModelFacade(inputs.model))},
-                          {QStringLiteral("nowPlaying"), QVariant::fromValue(new NowPlayingFacade(inputs.nowPlaying))},
+                          {QStringLiteral("nowPlaying"), QVariant::fromValue(new NowPlayingFacade(inputs.nowPlaying, inputs.applications,
+                                                                                   inputs.musicApplication))},
                           {QStringLiteral("environment"), QVariant::fromValue(new ViewEnvironment(inputs.accessibility))},
                           {QStringLiteral("settingsMenu"),
                            QVariant::fromValue(new NativeSettingsMenu(inputs.model, inputs.loginItems))},

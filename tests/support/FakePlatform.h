@@ -5,6 +5,7 @@
 #include "support/FakeImageCodec.h"
 #include "support/FakeInput.h"
 #include "support/FakeLoginItems.h"
+#include "support/FakeNowPlayingPorts.h"
 #include "support/FakeNotifications.h"
 #include "support/FakePanels.h"
 #include "support/FakeScreens.h"
@@ -31,6 +32,8 @@ struct FakePlatform {
     FakeAppEvents appEvents;
     FakeChildProcessLauncher processes;
     FakeImageCodec imageCodec;
+    FakeNowPlayingPorts nowPlayingPorts;
+    FakeMusicApplicationLauncher musicApplication;
     std::string resourceDirectory;  // none: the controller tests run without a relay
 
     FakePlatform() { screens.list = {FakeScreens::plain({0, 0, 1440, 900}, 24)}; }
@@ -38,7 +41,8 @@ struct FakePlatform {
     NotchControllerInputs platform()
     {
         return {{clock, queue, screens, pointer, monitors, pasteboard, haptics, panels, defaults, loginItems,
-                 notifications, appEvents, processes, imageCodec, resourceDirectory},
+                 notifications, appEvents, processes, imageCodec, nowPlayingPorts.covers, nowPlayingPorts.http,
+                 nowPlayingPorts.players, nowPlayingPorts.applications, musicApplication, resourceDirectory},
                 views};
     }
 };

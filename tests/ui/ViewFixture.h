@@ -7,6 +7,7 @@
 #include "support/FakeChildProcess.h"
 #include "support/FakeImageCodec.h"
 #include "support/FakeLoginItems.h"
+#include "support/FakeNowPlayingPorts.h"
 #include "support/ManualClock.h"
 #include "support/MemoryDefaults.h"
 #include "ui/AnimatedValue.h"
@@ -37,11 +38,12 @@ struct ViewFixture : ::testing::Test {
     ManualMainQueue queue{clock};
     FakeChildProcessLauncher processes;
     FakeImageCodec imageCodec;
+    FakeNowPlayingPorts nowPlayingPorts;
     MemoryDefaults defaults;
     FakeLoginItems loginItems;
     FakeAccessibility accessibility;
     std::shared_ptr<NowPlaying> nowPlaying =
-        std::make_shared<NowPlaying>(NowPlayingPlatform{clock, queue, processes, imageCodec, {}});
+        std::make_shared<NowPlaying>(nowPlayingPorts.platform(clock, queue, processes, imageCodec));
     NotchGeometry geometry{{0, 0, 1920, 1080}, {190, 32}, false};
     std::shared_ptr<NotchModel> model = std::make_shared<NotchModel>(geometry, nowPlaying, defaults);
     QQmlEngine engine;

@@ -1,9 +1,14 @@
 #include "platform/linux/LinuxPlatform.h"
 
 #include "base/Clock.h"
+#include "base/SerialQueue.h"
+#include "platform/PlayerArtworkAddress.h"
+#include "platform/RunningApplications.h"
 #include "platform/linux/GnomeAccessibility.h"
 #include "platform/linux/NoHaptics.h"
 #include "platform/linux/PosixChildProcess.h"
+#include "platform/linux/curl/CurlHttpClient.h"
+#include "platform/linux/gio/GioMusicApplicationLauncher.h"
 #include "Music/MediaRemote.h"
 #include "platform/linux/dbus/DBusNotifications.h"
 #include "platform/linux/mpris/MprisMediaCommands.h"
@@ -55,6 +60,16 @@ QtX11 qtX11()
     return x11;
 }
 
+// Until the program's MPRIS client answers for them: no player is known by its process id, and none
+// publishes a cover address.
+struct UnknownPlayers final : PlayerArtworkAddress {
+    std::optional<std::string> artworkAddress(const std::string&) override { return std::nullopt; }
+    struct Applications final : RunningApplications {
+        std::optional<RunningApplication> application(std::int32_t) const override { return std::nullopt; }
+        void activate(std::int32_t) override {}
+    };
+};
+
 }  // namespace
 
 LinuxPlatform::LinuxPlatform()
@@ -76,6 +91,11 @@ LinuxPlatform::LinuxPlatform()
     panels_ = std::make_unique<QtPanelFactory>(panelStack_);
     processes_ = std::make_unique<PosixChildProcessLauncher>(*mainQueue_);
     imageCodec_ = std::make_unique<QtImageCodec>();
+    http_ = std::make_unique<CurlHttpClient>();
+    playerArtwork_ = std::make_unique<UnknownPlayers>();
+    applications_ = std::make_unique<UnknownPlayers::Applications>();
+    musicApplication_ = std::make_unique<GioMusicApplicationLauncher>();
+    coverQueue_ = std::make_unique<SerialQueue>("de.vexa.nolta.cover");
     // Created now, so that it follows the players' activity from the start for its fallback choice. Once
     // looked up, the command channel answers until the process ends, so the adapter is never released.
     static MprisMediaCommands* const mediaCommands = new MprisMediaCommands();
@@ -94,7 +114,8 @@ NotchPlatform LinuxPlatform::notchPlatform()
 {
     return {SystemClock::shared(), *mainQueue_, *screens_, *pointer_, *eventMonitors_, *dragPasteboard_,
             *haptics_, *panels_, *defaults_, *loginItems_, *notifications_, *appEvents_, *processes_,
-            *imageCodec_, resourceDirectory()};
+            *imageCodec_, *coverQueue_, *http_, *playerArtwork_, *applications_, *musicApplication_,
+            resourceDirectory()};
 }
 
 }  // namespace nolta

@@ -7,16 +7,21 @@
 
 namespace nolta {
 
+class CurlHttpClient;
 class DBusNotifications;
+class GioMusicApplicationLauncher;
 class GnomeAccessibility;
 class IniDefaults;
 class ImageCodec;
 class NoHaptics;
+class PlayerArtworkAddress;
 class PosixChildProcessLauncher;
 class QtAppEvents;
 class QtMainQueue;
 class QtPanelFactory;
+class RunningApplications;
 class QtScreens;
+class SerialQueue;
 class X11DragPasteboard;
 class X11EventConnection;
 class X11EventMonitors;
@@ -58,6 +63,12 @@ private:
     std::unique_ptr<QtPanelFactory> panels_;
     std::unique_ptr<PosixChildProcessLauncher> processes_;
     std::unique_ptr<ImageCodec> imageCodec_;
+    std::unique_ptr<CurlHttpClient> http_;
+    std::unique_ptr<PlayerArtworkAddress> playerArtwork_;
+    std::unique_ptr<RunningApplications> applications_;
+    std::unique_ptr<GioMusicApplicationLauncher> musicApplication_;
+    // Released first: its last decodes still reach the codec and the main queue.
+    std::unique_ptr<SerialQueue> coverQueue_;
 };
 
 }  // namespace nolta

@@ -89,6 +89,9 @@ public:
     // Relay output not yet ended by a newline.
     std::size_t bufferedByteCount() const { return buffer_.size(); }
 
+    // Blocks until every fallback fetch asked so far has posted its completion. For tests.
+    void waitForArtworkFetches() { artworkFetcher_->waitUntilIdle(); }
+
     // For tests and the model's own writers.
     void setTitle(std::string value) { title_.set(std::move(value)); }
     void setIsPlaying(bool value) { isPlaying_.set(value); }

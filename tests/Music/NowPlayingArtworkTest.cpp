@@ -137,9 +137,11 @@ TEST_F(NowPlayingArtwork, ResultsForATrackThatHasGoneAreDiscarded)
 {
     // A fetch for A that completes after the change to B.
     serveSearch("A", pictureBytes("a"));
+    ports.http.holdRequests();
     feed(line("A"));
     queue.advance(0.81);
     feed(line("B"));
+    ports.http.releaseRequests();
     model->waitForArtworkFetches();
     queue.runPending();
     EXPECT_EQ(ports.covers.size(), 0u) << "A's cover was handed on for decoding";
@@ -152,18 +154,19 @@ TEST_F(NowPlayingArtwork, ResultsForATrackThatHasGoneAreDiscarded)
     EXPECT_FALSE(model->artwork());
     EXPECT_FALSE(model->artworkFromMediaRemote());
 
-    // A fallback cover of C whose fetch completed just before C's own relay cover came: the relay's stays.
+    // A fallback fetch for C that completes after C's own relay cover came: the relay's stays.
     serveSearch("C", pictureBytes("c"));
+    ports.http.holdRequests();
     queue.advance(0.81);
-    model->waitForArtworkFetches();  // the completion is posted
     const ImagePtr relayImage = filled(1, 2, 3);
     images.fixedImage = relayImage;
-    feed(line("C", relayCover("c")));
-    ports.covers.runAll();  // the relay's decode, posted after the completion
+    feedDecoded(line("C", relayCover("c")));
+    ASSERT_EQ(model->artwork(), relayImage);
     images.fixedImage = filled(9, 9, 9);
-    queue.runPending();  // the completion hands its bytes on for decoding, then the relay's cover shows
-    EXPECT_EQ(model->artwork(), relayImage);
-    ASSERT_EQ(ports.covers.size(), 1u);
+    ports.http.releaseRequests();
+    model->waitForArtworkFetches();
+    queue.runPending();
+    EXPECT_EQ(ports.covers.size(), 0u);
     decodeCovers();
     EXPECT_EQ(model->artwork(), relayImage);
     EXPECT_EQ(model->accent(), accentColor(relayImage));

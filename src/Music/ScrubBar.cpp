@@ -53,7 +53,7 @@ ScrubBarFrame ScrubBar::frame(double duration, double playbackElapsed, std::opti
     f.fillWidth = fillWidth(f.fraction, f.barHeight, width);
     f.elapsedText = format(f.elapsed);
     f.remainingText = "-" + format(std::max(duration - f.elapsed, 0.0));
-    f.enabled = duration > 0;
+    f.enabled = acceptsDrag(duration);
     f.opacity = f.enabled ? 1.0 : disabledOpacity;
     return f;
 }

@@ -35,6 +35,9 @@ struct ScrubBar {
     // Where a drag that ended at `dragFraction` seeks to, with the duration of the latest redraw.
     static double seekTarget(double latestDuration, double dragFraction);
 
+    // Only a track with a length can be scrubbed; a bar without one is drawn faded.
+    static bool acceptsDrag(double duration) { return duration > 0; }
+
     // The fill: from the leading edge to the position, never narrower than the bar is tall (a dot at 0).
     static double fillWidth(double fraction, double barHeight, double width);
 

@@ -27,11 +27,11 @@ Item {
 
     function redraw() { playbackElapsed = nowPlaying.elapsedNow() }
     Component.onCompleted: redraw()
-    Timer {
-        interval: MusicMetrics.scrubTimelineInterval * 1000
-        repeat: true
+    Timeline {
+        objectName: "scrubTimeline"
+        interval: MusicMetrics.scrubTimelineInterval
         running: bar.visible
-        onTriggered: bar.redraw()
+        onTick: bar.redraw()
     }
     Connections {
         target: bar.nowPlaying
@@ -41,9 +41,10 @@ Item {
         function onAnchorDateChanged() { bar.redraw() }
     }
 
+    readonly property bool accepts: ScrubBarLogic.acceptsDrag(nowPlaying.duration)
     HoverHandler {
         id: hover
-        enabled: bar.frame.enabled
+        enabled: bar.accepts
     }
 
     component Activeness: AnimatedValue {
@@ -87,7 +88,7 @@ Item {
         // A plain click is a drag of length zero.
         MouseArea {
             anchors.fill: parent
-            enabled: bar.frame.enabled
+            enabled: bar.accepts
             preventStealing: true
             onPressed: mouse => bar.dragFraction = ScrubBarLogic.dragFraction(mouse.x, width)
             onPositionChanged: mouse => {

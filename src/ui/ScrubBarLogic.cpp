@@ -22,6 +22,11 @@ QVariantMap ScrubBarLogic::frame(double duration, double playbackElapsed, double
     };
 }
 
+bool ScrubBarLogic::acceptsDrag(double duration) const
+{
+    return ScrubBar::acceptsDrag(duration);
+}
+
 double ScrubBarLogic::fillWidth(double fraction, double barHeight, double width) const
 {
     return ScrubBar::fillWidth(fraction, barHeight, width);

@@ -19,6 +19,7 @@ public:
     // opacity and the duration it was drawn with. A negative `dragFraction` means no drag in progress.
     Q_INVOKABLE QVariantMap frame(double duration, double playbackElapsed, double dragFraction, bool hovering,
                                   double width) const;
+    Q_INVOKABLE bool acceptsDrag(double duration) const;
     Q_INVOKABLE double fillWidth(double fraction, double barHeight, double width) const;
     Q_INVOKABLE double dragFraction(double x, double width) const;
     Q_INVOKABLE double seekTarget(double latestDuration, double dragFraction) const;

@@ -244,6 +244,23 @@ TEST_F(MusicViewTest, PausedCoverShrinksWithItsSpringAndPlayPauseSwapsSymbolAndL
     EXPECT_GT(maximum, 1.0) << "a slight overshoot";
     settle(root);
     EXPECT_DOUBLE_EQ(face->scale(), 1.0);
+    // The play symbol has given way to the pause symbol.
+    const auto shown = [&] {
+        QStringList names;
+        for (QQuickItem* symbol : item("playPauseButton")->findChildren<QQuickItem*>()) {
+            if (symbol->isVisible() && symbol->property("name").isValid() && symbol->property("sourceSize").isValid()) {
+                names << QStringLiteral("%1@%2").arg(symbol->property("name").toString()).arg(symbol->scale());
+            }
+        }
+        return names.join(QLatin1Char(' ')).toStdString();
+    };
+    EXPECT_EQ(shown(), "pause.fill@1");
+    clickItem("playPauseButton");
+    settle(root);
+    EXPECT_EQ(shown(), "play.fill@1");
+    keep(frame(), "paused-again");
+    clickItem("playPauseButton");
+    settle(root);
 
     // Skipping sends its command and bounces the symbol down and back.
     QQuickItem* symbol = item("nextSymbol");

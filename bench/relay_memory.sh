@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-share="$build/share/nolta"
+# The relay sits in the build's mirror of <prefix>/<libdir>/nolta/.
+relay_dir="$build/$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")/nolta"
 goal_kb=$((15 * 1024))
 
 work=$(mktemp -d /tmp/nolta-relay-memory-XXXXXX)
@@ -43,7 +44,7 @@ mpv --no-config --script=/usr/lib/mpv-mpris/mpris.so --no-terminal --vo=null --a
 pids+=($!)
 wait_for 30 sh -c '[ "$(playerctl status 2>/dev/null)" = Playing ]'
 
-/usr/bin/perl "$share/playback-relay.pl" "$share/PlaybackRelay.so" > "$work/lines" 2>/dev/null &
+/usr/bin/perl "$relay_dir/playback-relay.pl" "$relay_dir/PlaybackRelay.so" > "$work/lines" 2>/dev/null &
 relay=$!
 pids+=($relay)
 wait_for 30 grep -q '"artwork":"' "$work/lines"

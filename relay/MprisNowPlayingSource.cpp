@@ -19,28 +19,41 @@ struct MprisNowPlayingSource::Fetch {
     NowPlayingSnapshot snapshot;
 };
 
-std::unique_ptr<MprisNowPlayingSource> MprisNowPlayingSource::connect(std::function<void()> onChange)
+std::unique_ptr<MprisNowPlayingSource> MprisNowPlayingSource::connect(std::function<void()> onChange,
+                                                                      std::function<void()> onDisconnected)
 {
-    std::unique_ptr<MprisNowPlayingSource> source(new MprisNowPlayingSource(std::move(onChange)));
-    source->players_ = MprisPlayers::connect([self = source.get()](MprisPlayers::Event event, const std::string&) {
-        if (event == MprisPlayers::Event::Seeked) {
-            self->anchor_.noteSeek();
-        }
-        self->onChange_();
-    });
+    std::unique_ptr<MprisNowPlayingSource> source(
+        new MprisNowPlayingSource(std::move(onChange), std::move(onDisconnected)));
+    source->players_ = MprisPlayers::connectToSessionBus(
+        [self = source.get()](MprisPlayers::Event event, const std::string&) {
+            if (event == MprisPlayers::Event::Disconnected) {
+                self->onDisconnected_();
+                return;
+            }
+            if (event == MprisPlayers::Event::Seeked) {
+                self->anchor_.noteSeek();
+            }
+            self->onChange_();
+        });
     if (!source->players_) {
         return nullptr;
     }
     return source;
 }
 
-MprisNowPlayingSource::MprisNowPlayingSource(std::function<void()> onChange)
-    : onChange_(std::move(onChange)), lifetime_(std::make_shared<MprisNowPlayingSource*>(this))
+MprisNowPlayingSource::MprisNowPlayingSource(std::function<void()> onChange,
+                                             std::function<void()> onDisconnected)
+    : onChange_(std::move(onChange)),
+      onDisconnected_(std::move(onDisconnected)),
+      lifetime_(std::make_shared<MprisNowPlayingSource*>(this))
 {
 }
 
 void MprisNowPlayingSource::fetch(std::function<void(const NowPlayingSnapshot&)> done)
 {
+    if (!players_->settled()) {
+        return;
+    }
     const auto busName = players_->current();
     if (!busName) {
         done(NowPlayingSnapshot{});

@@ -37,11 +37,14 @@ void NowPlayingEmitter::run()
 {
     // Recorded now: a desktop's service manager adopts orphans, so the parent id need not become 1.
     parent_ = ::getppid();
-    source_ = MprisNowPlayingSource::connect([this] { debounce_.notify(); });
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    // Without its bus the relay has nothing to report; the program starts a new one.
+    source_ = MprisNowPlayingSource::connect([this] { debounce_.notify(); }, [loop] { g_main_loop_quit(loop); });
     if (!source_) {
+        g_main_loop_unref(loop);
         return;
     }
-    g_timeout_add_full(G_PRIORITY_DEFAULT, pollIntervalMs,
+    const guint poll = g_timeout_add_full(G_PRIORITY_DEFAULT, pollIntervalMs,
                        [](gpointer self) -> gboolean {
                            static_cast<NowPlayingEmitter*>(self)->tick();
                            return G_SOURCE_CONTINUE;
@@ -49,8 +52,8 @@ void NowPlayingEmitter::run()
                        this, nullptr);
     tick();
 
-    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
     g_main_loop_run(loop);
+    g_source_remove(poll);
     g_main_loop_unref(loop);
     source_.reset();
 }

@@ -22,7 +22,8 @@ public:
 
     explicit NowPlayingEmitter(int outputFd);
 
-    // Never returns while it works; returns at once, having written nothing, when there is no session bus.
+    // Never returns while it works; returns at once, having written nothing, when there is no session bus,
+    // and once the bus goes away.
     void run();
 
 private:

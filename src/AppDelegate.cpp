@@ -1,8 +1,10 @@
 #include "AppDelegate.h"
 
+#include "Music/MediaRemote.h"
 #include "Notch/NotchController.h"
 #include "platform/linux/GnomeAccessibility.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/qt/QtCameraDevice.h"
 #include "platform/linux/qt/QtPanelFactory.h"
 #include "platform/linux/xdg/XdgLoginItems.h"
 #include "ui/QtNotchViews.h"
@@ -10,6 +12,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QVideoSink>
 
 #include <cerrno>
 #include <csignal>
@@ -46,14 +49,20 @@ AppDelegate::~AppDelegate()
     // the adapters.
     controller_.reset();
     views_.reset();
+    MediaRemote::reset();
     platform_.reset();
 }
 
 void AppDelegate::applicationDidFinishLaunching()
 {
     platform_ = std::make_unique<LinuxPlatform>();
+    MediaRemote::install(&platform_->mediaCommands());
+    QtCameraFrames* frames = platform_->camera().frames();
     views_ = std::make_unique<QtNotchViews>(&QtPanelFactory::quickWindow, platform_->loginItems(),
-                                            platform_->accessibility());
+                                            platform_->accessibility(), [frames](QVideoSink& sink) {
+                                                QObject::connect(frames, &QtCameraFrames::frameArrived, &sink,
+                                                                 &QVideoSink::setVideoFrame);
+                                            });
     auto controller = NotchController::create({platform_->notchPlatform(), *views_});
     controller->start();
     controller_ = std::move(controller);

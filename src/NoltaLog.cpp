@@ -1,25 +1,47 @@
 #include "NoltaLog.h"
 
+#include "base/HomeFolder.h"
 #include "base/SerialQueue.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace nolta::NoltaLog {
 
 namespace {
 
+// Never destroyed: ending the program must not wait for a write that hangs (the flush bounds that wait).
 SerialQueue& queue()
 {
-    static SerialQueue queue(queueLabel);
+    static SerialQueue& queue = *new SerialQueue(queueLabel);
     return queue;
 }
 
-const std::filesystem::path& url()
+const std::optional<std::filesystem::path>& url()
 {
-    static const std::filesystem::path path = defaultPath();
+    static const auto& path = *new std::optional<std::filesystem::path>(defaultPath());
     return path;
+}
+
+// The file opened for appending, only when it is a regular file. Opening never waits: a FIFO without a
+// reader fails at once, one with a reader is refused after the check.
+int openRegular(const std::filesystem::path& file, off_t& size)
+{
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    size = status.st_size;
+    return fd;
 }
 
 }  // namespace
@@ -37,41 +59,58 @@ std::string formatLine(Instant at, const std::string& message)
     return line;
 }
 
-std::filesystem::path defaultPath()
+std::optional<std::filesystem::path> defaultPath()
 {
-    const char* state = std::getenv("XDG_STATE_HOME");
+    return logPath(std::getenv("XDG_STATE_HOME"), homeFolder());
+}
+
+std::optional<std::filesystem::path> logPath(const char* stateHome, const std::optional<std::string>& home)
+{
     std::filesystem::path base;
-    if (state && *state == '/') {
-        base = state;
+    if (stateHome && *stateHome == '/') {
+        base = stateHome;
+    } else if (home) {
+        base = std::filesystem::path(*home) / ".local" / "state";
     } else {
-        const char* home = std::getenv("HOME");
-        base = std::filesystem::path(home ? home : "") / ".local" / "state";
+        return std::nullopt;
     }
     return base / "Nolta" / "Nolta.log";
 }
 
 void append(const std::filesystem::path& file, const std::string& line)
 {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(file, error);
-    if (!error && size > maximumSize) {
-        std::filesystem::remove(file, error);
-    }
     // Unlike a system log folder, the state folder need not exist yet.
+    std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
-    std::FILE* handle = std::fopen(file.c_str(), "ab");
-    if (!handle) {
+    off_t size = 0;
+    int fd = openRegular(file, size);
+    if (fd >= 0 && std::uintmax_t(size) > maximumSize) {
+        ::close(fd);
+        ::unlink(file.c_str());  // a failed delete is ignored
+        fd = openRegular(file, size);
+    }
+    if (fd < 0) {
         return;  // the line is lost, silently
     }
-    std::fwrite(line.data(), 1, line.size(), handle);
-    std::fclose(handle);
+    const ssize_t written = ::write(fd, line.data(), line.size());
+    if (written > 0 && std::size_t(written) < line.size()) {
+        // Cut short (a full disk, a file size limit): take the piece back, so no later line continues it.
+        const off_t end = ::lseek(fd, 0, SEEK_CUR);
+        if (end >= written) {
+            [[maybe_unused]] const int ignored = ::ftruncate(fd, end - written);
+        }
+    }
+    ::close(fd);
 }
 
 void write(const std::string& message)
 {
     try {
+        if (!url()) {
+            return;
+        }
         auto line = formatLine(SystemClock::shared().now(), message);
-        queue().async([line = std::move(line)] { append(url(), line); });
+        queue().async([line = std::move(line)] { append(*url(), line); });
     } catch (...) {
         // Logging never fails its caller.
     }
@@ -79,7 +118,7 @@ void write(const std::string& message)
 
 void flush()
 {
-    queue().waitUntilIdle();
+    queue().waitUntilIdle(flushWait);
 }
 
 }  // namespace nolta::NoltaLog

@@ -5,7 +5,8 @@ if(LINK_LIBRARIES MATCHES "${forbidden}")
 endif()
 file(GLOB sources
   ${SOURCE_DIR}/base/* ${SOURCE_DIR}/Notch/*.h ${SOURCE_DIR}/Notch/*.cpp
-  ${SOURCE_DIR}/Music/*.h ${SOURCE_DIR}/Music/*.cpp ${SOURCE_DIR}/Shelf/*.h ${SOURCE_DIR}/Shelf/*.cpp
+  ${SOURCE_DIR}/Music/*.h ${SOURCE_DIR}/Music/*.cpp ${SOURCE_DIR}/Audio/*.h ${SOURCE_DIR}/Audio/*.cpp
+  ${SOURCE_DIR}/Shelf/*.h ${SOURCE_DIR}/Shelf/*.cpp
   ${SOURCE_DIR}/Mirror/*.h ${SOURCE_DIR}/Mirror/*.cpp ${SOURCE_DIR}/platform/*.h ${SOURCE_DIR}/platform/*.cpp ${SOURCE_DIR}/NoltaLog.*)
 foreach(file ${sources})
   file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include")

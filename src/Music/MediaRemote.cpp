@@ -1,48 +1,41 @@
 #include "Music/MediaRemote.h"
 
 #include <mutex>
-#include <utility>
 
 namespace nolta::MediaRemote {
 
 namespace {
 
-std::mutex lookupMutex;
-std::function<MediaCommands*()> installedLookup;
+std::mutex channelMutex;
+MediaCommands* installed = nullptr;
 
 }  // namespace
 
-void setLookup(std::function<MediaCommands*()> lookup)
+void install(MediaCommands* channel)
 {
-    std::lock_guard lock(lookupMutex);
-    installedLookup = std::move(lookup);
+    std::lock_guard lock(channelMutex);
+    installed = channel;
 }
 
 MediaCommands* channel()
 {
-    // A failed lookup is kept too: there is nothing a second attempt would find.
-    static MediaCommands* const resolved = [] {
-        std::function<MediaCommands*()> lookup;
-        {
-            std::lock_guard lock(lookupMutex);
-            lookup = installedLookup;
-        }
-        return lookup ? lookup() : nullptr;
-    }();
-    return resolved;
+    std::lock_guard lock(channelMutex);
+    return installed;
 }
 
 void send(MediaCommand command, std::int32_t pid)
 {
-    if (auto* commands = channel()) {
-        commands->send(command, pid);
+    std::lock_guard lock(channelMutex);
+    if (installed) {
+        installed->send(command, pid);
     }
 }
 
 void setElapsedTime(double seconds, std::int32_t pid)
 {
-    if (auto* commands = channel()) {
-        commands->setElapsedTime(seconds, pid);
+    std::lock_guard lock(channelMutex);
+    if (installed) {
+        installed->setElapsedTime(seconds, pid);
     }
 }
 

@@ -3,16 +3,17 @@
 #include "platform/MediaCommands.h"
 
 #include <cstdint>
-#include <functional>
 
-// The process-wide playback command channel. It is looked up once, on the first command of the run and
-// from whichever thread sends it; the answer, a channel or none, holds until the process ends.
+// The process-wide playback command channel. The composition root installs the channel it owns before
+// the first command and resets it before the channel goes; tests install their own.
 namespace nolta::MediaRemote {
 
-// How the channel is found; the program's entry installs it before the first command.
-void setLookup(std::function<MediaCommands*()> lookup);
+// Makes `channel` the one commands go to, from any thread; null resets. The caller keeps the channel
+// alive until it is replaced or reset; a reset waits for a command that is being handed to it.
+void install(MediaCommands* channel);
+inline void reset() { install(nullptr); }
 
-// The channel, looked up on first use; none when there is none.
+// The installed channel; none when there is none.
 MediaCommands* channel();
 
 // Sends `command` for the now-playing application `pid`; nothing when there is no channel.

@@ -10,7 +10,7 @@ struct RelayCommandLine {
     std::string script;   // absolute path of playback-relay.pl; empty without a resource directory
     std::string library;  // absolute path of PlaybackRelay.so
 
-    // The shipped layout: both files in the program's resource directory (<executable's dir>/../share/nolta).
+    // The shipped layout: both files in the relay's directory (<prefix>/lib/nolta beside <prefix>/bin/nolta).
     static RelayCommandLine inResourceDirectory(const std::string& directory)
     {
         if (directory.empty()) {

@@ -44,6 +44,7 @@ NotchController::NotchController(const NotchControllerInputs& inputs)
                              platform_.coverQueue, platform_.http, platform_.playerArtwork, platform_.defaults,
                              platform_.applications,
                              RelayCommandLine::inResourceDirectory(platform_.resourceDirectory)})),
+      camera_(std::make_shared<Camera>(CameraPlatform{platform_.mainQueue, platform_.camera, platform_.cameraQueue})),
       dragChangeCount_(platform_.dragPasteboard.changeCount())
 {
     model_ = std::make_shared<NotchModel>(NotchGeometry::current(platform_.screens), nowPlaying_, platform_.defaults);
@@ -55,11 +56,12 @@ void NotchController::start()
 
     // The three windows, created once for the whole run.
     panel_ = platform_.panels.makeNotchPanel();
-    views_.hostRootView(*panel_, {.model = model_,
-                                  .nowPlaying = nowPlaying_,
-                                  .loginItems = &platform_.loginItems,
-                                  .applications = &platform_.applications,
-                                  .musicApplication = &platform_.musicApplication});
+    NotchRootViewInputs rootView{model_, nowPlaying_, &platform_.loginItems};
+    rootView.camera = camera_;
+    rootView.cameraPrivacySettings = &platform_.cameraPrivacySettings;
+    rootView.applications = &platform_.applications;
+    rootView.musicApplication = &platform_.musicApplication;
+    views_.hostRootView(*panel_, rootView);
     sensor_ = platform_.panels.makeSensorPanel(weakly(self, [](NotchController& c) { c.open(); }));
     sensor_->setShape(closedNotchShape);
     edgeLight_ = platform_.panels.makeEdgeLightPanel();
@@ -84,6 +86,7 @@ void NotchController::start()
 void NotchController::stop()
 {
     nowPlaying_->stop();
+    camera_->stop();
     for (auto token : monitors_) {
         platform_.eventMonitors.removeMonitor(token);
     }
@@ -295,6 +298,8 @@ void NotchController::open()
     }
     panel_->setIgnoresMouseEvents(false);  // before the model changes, so the opening sheet takes clicks
     model_->setIsOpen(true);
+    // The opened sheet shows the mirror; a glance shorter than the delay never switches the camera on.
+    camera_->start(Camera::mirrorStartDelay);
     if (model_->hapticsEnabled()) {
         platform_.haptics.playAlignment();
     }
@@ -321,6 +326,7 @@ void NotchController::close()
     if (model_->isOpen()) {
         model_->setIsOpen(false);
         model_->setIsDropTargeted(false);
+        camera_->stop();  // with the mirror gone, the camera's light goes off
         panel_->setIgnoresMouseEvents(true);
     }
 }

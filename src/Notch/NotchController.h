@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Mirror/Camera.h"
 #include "Notch/NotchModel.h"
 #include "Notch/NotchViews.h"
 #include "base/Clock.h"
@@ -55,6 +56,7 @@ public:
 
     const std::shared_ptr<NotchModel>& model() const { return model_; }
     const std::shared_ptr<NowPlaying>& nowPlaying() const { return nowPlaying_; }
+    const std::shared_ptr<Camera>& camera() const { return camera_; }
     bool isPinned() const { return pinned_; }
     bool isMenuTracking() const { return menuTracking_; }
     bool hasPendingClose() const { return closeWork_ != nullptr; }
@@ -72,6 +74,7 @@ private:
     NotchViews& views_;
 
     std::shared_ptr<NowPlaying> nowPlaying_;
+    std::shared_ptr<Camera> camera_;
     std::shared_ptr<NotchModel> model_;
     std::unique_ptr<Panel> panel_;
     std::unique_ptr<Panel> sensor_;

@@ -13,6 +13,9 @@ Item {
     required property ViewEnvironment environment
     required property NativeSettingsMenu settingsMenu
     required property NotchDropTarget dropTarget
+    required property CameraFacade camera
+    // The camera's picture, kept for the whole run; the opened content's mirror shows it.
+    property Item cameraPreview: CameraPreview { objectName: "cameraPreview" }
 
     readonly property bool isOpen: notch.isOpen
     readonly property bool showsLiveActivity: !isOpen && notch.liveActivityActive
@@ -62,6 +65,7 @@ Item {
         tolerance: 0.01
     }
     ShapeMotion { id: openness; target: root.isOpen ? 1 : 0 }
+    readonly property bool shapeMoving: bodyWidth.moving || bodyHeight.moving || topRadius.moving || bottomRadius.moving
 
     // The shape as drawn at this moment, in window coordinates; without a compositor the window is cut to it.
     NotchWindowShape {
@@ -95,12 +99,14 @@ Item {
     NotchShadow {
         id: shadow
         blur: NotchMetrics.shadowSigma
+        // Blurred once for the open sheet, stretched while the sheet moves.
+        restSize: Qt.size(root.notch.openSize.width + 2 * NotchMetrics.openTopRadius, root.notch.openSize.height)
+        topRadius: NotchMetrics.openTopRadius
+        bottomRadius: NotchMetrics.openBottomRadius
         x: notchShape.x - margin
         y: notchShape.y + NotchMetrics.shadowOffset - margin
         width: notchShape.width + 2 * margin
         height: notchShape.height + 2 * margin
-        topRadius: topRadius.value
-        bottomRadius: bottomRadius.value
         opacity: NotchMetrics.shadowOpacity * openness.value
         visible: openness.value > 0.002
     }
@@ -120,13 +126,16 @@ Item {
             bottomRadius: bottomRadius.value
         }
 
-        // What the shape holds, clipped to it.
+        // What the shape holds, clipped to it. At rest the content keeps clear of the rounded corners and
+        // the flares, so the shape's rectangle clips it the same; only while the shape moves under it does
+        // the content go through a layer masked by the shape.
         Item {
             id: contents
             anchors.fill: parent
             // Both read the fade itself: a child's `visible` is false while its parent is hidden.
             visible: liveActivityFade.value > 0 || openContentLoader.active
-            layer.enabled: visible
+            clip: true
+            layer.enabled: visible && root.shapeMoving
             layer.effect: OpacityMask { maskSource: body }
 
             // The closed notch's live activity (artwork and level bars beside the notch) goes here.
@@ -155,6 +164,8 @@ Item {
                     notch: root.notch
                     nowPlaying: root.nowPlaying
                     settingsMenu: root.settingsMenu
+                    camera: root.camera
+                    cameraPreview: root.cameraPreview
                 }
             }
         }
@@ -169,8 +180,15 @@ Item {
             strokeWidth: NotchMetrics.hairlineWidth
             opacity: openness.value
             visible: openness.value > 0.002
-            // Half of the line lies outside the shape.
-            layer.sourceRect: Qt.rect(-strokeWidth, -strokeWidth, width + 2 * strokeWidth, height + 2 * strokeWidth)
+            // The line lies just inside the shape: its outline grown by the line's width on every side,
+            // squeezed into the shape's rectangle.
+            transform: [
+                Translate { x: hairline.strokeWidth; y: hairline.strokeWidth },
+                Scale {
+                    xScale: hairline.width / (hairline.width + 2 * hairline.strokeWidth)
+                    yScale: hairline.height / (hairline.height + 2 * hairline.strokeWidth)
+                }
+            ]
         }
 
         DropArea {

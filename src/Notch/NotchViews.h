@@ -10,6 +10,8 @@
 namespace nolta {
 
 class Accessibility;
+class Camera;
+class CameraPrivacySettings;
 class LoginItems;
 class MusicApplicationLauncher;
 class NotchModel;
@@ -25,6 +27,9 @@ struct NotchRootViewInputs {
     const Accessibility* accessibility = nullptr;  // reduce motion
     // Takes the file URLs of an accepted drop on the notch, in their order: the shelf's add.
     std::function<void(const std::vector<std::string>& fileURLs)> addToShelf = nullptr;
+    // The mirror's camera and what its "Kamera erlauben" opens.
+    std::shared_ptr<Camera> camera = nullptr;
+    CameraPrivacySettings* cameraPrivacySettings = nullptr;
     RunningApplications* applications = nullptr;          // the cover's badge and click
     MusicApplicationLauncher* musicApplication = nullptr;  // "Musik öffnen"
 };

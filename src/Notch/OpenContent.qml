@@ -9,6 +9,8 @@ Item {
     required property NotchModelFacade notch
     required property NowPlayingFacade nowPlaying
     required property NativeSettingsMenu settingsMenu
+    required property CameraFacade camera
+    required property Item cameraPreview
 
     NotchHeader {
         id: header
@@ -25,12 +27,18 @@ Item {
         width: content.width - 2 * NotchMetrics.contentSideInset
         height: content.height - header.height - NotchMetrics.rowTopInset - NotchMetrics.rowBottomInset
 
-        // The camera mirror goes here.
         Item {
             id: mirrorPlace
             objectName: "mirrorPlace"
             width: NotchMetrics.mirrorDiameter
             height: row.height
+
+            MirrorView {
+                anchors.centerIn: parent
+                camera: content.camera
+                notch: content.notch
+                preview: content.cameraPreview
+            }
         }
         // The music panel goes here: all the width the others leave.
         Item {

@@ -29,6 +29,12 @@ void SerialQueue::waitUntilIdle()
     idle_.wait(lock, [this] { return tasks_.empty() && !busy_; });
 }
 
+bool SerialQueue::waitUntilIdle(std::chrono::steady_clock::duration limit)
+{
+    std::unique_lock lock(mutex_);
+    return idle_.wait_for(lock, limit, [this] { return tasks_.empty() && !busy_; });
+}
+
 void SerialQueue::run()
 {
     std::unique_lock lock(mutex_);

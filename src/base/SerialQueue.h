@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -32,6 +33,8 @@ public:
 
     // Blocks until every task submitted before this call has run.
     void waitUntilIdle();
+    // The same for `limit` at most; false when the queue was still busy then.
+    bool waitUntilIdle(std::chrono::steady_clock::duration limit);
 
 private:
     void run();

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "base/SerialQueue.h"
+#include "platform/CameraDevice.h"
+#include "platform/CameraPrivacySettings.h"
+
+#include <memory>
 #include <string>
 
 namespace nolta {
@@ -49,6 +54,11 @@ struct NotchPlatform {
     MusicApplicationLauncher& musicApplication;
     // Where the program's shipped files lie (the relay's loader and library); empty when unknown.
     std::string resourceDirectory;
+    // The camera behind the mirror and the desktop's camera privacy settings.
+    std::shared_ptr<CameraDevice> camera;
+    CameraPrivacySettings& cameraPrivacySettings;
+    // The camera's serial queue; without one the camera makes its own.
+    std::shared_ptr<TaskQueue> cameraQueue = nullptr;
 };
 
 }  // namespace nolta

@@ -13,9 +13,10 @@
 
 namespace nolta {
 
-QtNotchViews::QtNotchViews(WindowOf windowOf, LoginItems& loginItems, const Accessibility& accessibility)
+QtNotchViews::QtNotchViews(WindowOf windowOf, LoginItems& loginItems, const Accessibility& accessibility,
+                           ShowCameraPicture showCameraPicture)
     : windowOf_(std::move(windowOf)), loginItems_(loginItems), accessibility_(accessibility),
-      engine_(std::make_unique<QQmlEngine>())
+      showCameraPicture_(std::move(showCameraPicture)), engine_(std::make_unique<QQmlEngine>())
 {
 }
 
@@ -36,6 +37,9 @@ void QtNotchViews::hostRootView(Panel& notchPanel, const NotchRootViewInputs& in
         complete.accessibility = &accessibility_;
     }
     QQuickItem* root = createNotchRootView(*engine_, complete, window->contentItem());
+    if (QVideoSink* sink = root ? cameraPictureSinkOf(*root) : nullptr; sink && showCameraPicture_) {
+        showCameraPicture_(*sink);
+    }
     NotchWindowShape* shape = root ? windowShapeOf(*root) : nullptr;
     if (!shape) {
         return;  // nothing drawn: the reasons are on the Qt log

@@ -7,6 +7,7 @@
 
 class QQmlEngine;
 class QQuickWindow;
+class QVideoSink;
 
 namespace nolta {
 
@@ -21,7 +22,11 @@ public:
     // The Qt Quick window a panel shows its views in; none for a panel that has none.
     using WindowOf = std::function<QQuickWindow*(Panel&)>;
 
-    QtNotchViews(WindowOf windowOf, LoginItems& loginItems, const Accessibility& accessibility);
+    // Hands the root view's camera picture to whatever delivers the camera's frames.
+    using ShowCameraPicture = std::function<void(QVideoSink&)>;
+
+    QtNotchViews(WindowOf windowOf, LoginItems& loginItems, const Accessibility& accessibility,
+                 ShowCameraPicture showCameraPicture = nullptr);
     ~QtNotchViews() override;
 
     void hostRootView(Panel& notchPanel, const NotchRootViewInputs& inputs) override;
@@ -33,6 +38,7 @@ private:
     WindowOf windowOf_;
     LoginItems& loginItems_;
     const Accessibility& accessibility_;
+    ShowCameraPicture showCameraPicture_;
     std::unique_ptr<QQmlEngine> engine_;
 };
 

@@ -7,6 +7,7 @@
 
 class QQmlEngine;
 class QQuickItem;
+class QVideoSink;
 
 namespace nolta {
 
@@ -17,6 +18,8 @@ class NotchWindowShape;
 QQuickItem* createNotchRootView(QQmlEngine& engine, const NotchRootViewInputs& inputs, QQuickItem* parent);
 // Where the root view writes the shape it draws at this moment.
 NotchWindowShape* windowShapeOf(const QQuickItem& rootView);
+// Where the camera's frames go to be shown: the sink of the root view's one camera picture.
+QVideoSink* cameraPictureSinkOf(const QQuickItem& rootView);
 // `accessibility` (reduce motion) may be left out; the glow then always animates with its spring.
 QQuickItem* createEdgeLightView(QQmlEngine& engine, std::shared_ptr<NotchModel> model, Color color,
                                 QQuickItem* parent, const Accessibility* accessibility = nullptr);

@@ -12,18 +12,12 @@ using namespace nolta::testing;
 
 namespace {
 
-// The one channel of this test program, installed before any test runs, and how often it was looked up.
+// The channel of this test program, installed before any test runs.
 FakeMediaCommands channel;
-std::atomic<int> lookups{0};
 
 struct InstallChannel : ::testing::Environment {
-    void SetUp() override
-    {
-        MediaRemote::setLookup([] {
-            ++lookups;
-            return &channel;
-        });
-    }
+    void SetUp() override { MediaRemote::install(&channel); }
+    void TearDown() override { MediaRemote::reset(); }
 };
 [[maybe_unused]] const auto* installed = ::testing::AddGlobalTestEnvironment(new InstallChannel);
 
@@ -136,19 +130,30 @@ TEST_F(NowPlayingCommands, BareCommandsReachTheChannel)
     EXPECT_EQ(model->title(), "Song");
 }
 
-TEST(MediaRemote, TheChannelIsLookedUpOnceWhicheverThreadsAskFirst)
+TEST(MediaRemote, CommandsFromAnyThreadReachTheInstalledChannelAndNothingAfterAReset)
 {
+    FakeMediaCommands own;
+    MediaRemote::install(&own);
     std::vector<std::thread> threads;
-    for (int i = 0; i < 8; ++i) {
-        threads.emplace_back([] { MediaRemote::send(MediaCommand::NextTrack, 1); });
+    for (std::int32_t pid = 1; pid <= 8; ++pid) {
+        threads.emplace_back([pid] { MediaRemote::send(MediaCommand::NextTrack, pid); });
     }
     for (auto& thread : threads) {
         thread.join();
     }
-    EXPECT_EQ(MediaRemote::channel(), &channel);
-    EXPECT_EQ(lookups, 1);
-    MediaRemote::setLookup([] { return nullptr; });  // too late: the answer holds for the run
-    EXPECT_EQ(MediaRemote::channel(), &channel);
+    EXPECT_EQ(own.sent().size(), 8u);
+
+    MediaRemote::reset();
+    EXPECT_EQ(MediaRemote::channel(), nullptr);
+    MediaRemote::send(MediaCommand::TogglePlayPause, 1);
+    MediaRemote::setElapsedTime(10, 1);
+    EXPECT_EQ(own.sent().size(), 8u);
+    EXPECT_TRUE(own.seeks().empty());
+
+    MediaRemote::install(&channel);
+    channel.clear();
+    MediaRemote::setElapsedTime(10, 1);
+    EXPECT_EQ(channel.seeks(), (std::vector<Seek>{{10, 1}}));
 }
 
 }  // namespace

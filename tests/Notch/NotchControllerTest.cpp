@@ -253,6 +253,8 @@ TEST_F(NotchControllerTest, StartCreatesPlacesAndShowsTheWindowsAndStopRemovesMo
     EXPECT_EQ(fx.views.rootViewPanel, fx.panels.notch.panel);
     EXPECT_EQ(fx.views.rootViewInputs.model, controller->model());
     EXPECT_EQ(fx.views.rootViewInputs.nowPlaying, controller->nowPlaying());
+    EXPECT_EQ(fx.views.rootViewInputs.camera, controller->camera());
+    EXPECT_EQ(fx.views.rootViewInputs.cameraPrivacySettings, &fx.cameraPrivacySettings);
     EXPECT_EQ(fx.views.edgeLightViewPanel, fx.panels.edgeLight.panel);
     EXPECT_EQ(fx.views.edgeLightColor, (Color{1.0, 0.96, 0.9, 1.0}));
     // The sensor takes the closed shape at whatever size it has: flares of 6 reaching 6 down, corners of 10.
@@ -332,6 +334,79 @@ TEST_F(NotchControllerTest, RingLightWindowShowsAtOnceAndGoesSevenTenthsAfterOff
     EXPECT_TRUE(fx.panels.edgeLight.visible);
     fx.queue.advance(0.01);
     EXPECT_FALSE(fx.panels.edgeLight.visible);
+}
+
+TEST_F(NotchControllerTest, CameraRunsFromTheDelayAfterOpeningUntilTheClose)
+{
+    using Status = Camera::Status;
+    controller = started();
+    const auto& camera = *controller->camera();
+    auto& device = *fx.camera;
+    auto settle = [&] {
+        fx.cameraQueue->runAll();
+        fx.queue.runPending();
+    };
+
+    moveTo(onNotch);
+    fx.queue.advance(0.449);
+    settle();
+    EXPECT_TRUE(device.calls.empty());
+    EXPECT_EQ(camera.status(), Status::idle);
+    fx.queue.advance(0.001);
+    EXPECT_EQ(camera.status(), Status::starting);
+    settle();
+    EXPECT_EQ(device.calls, (std::vector<std::string>{"discover", "configure cam0", "start"}));
+    EXPECT_EQ(camera.status(), Status::running);
+
+    // Staying open starts nothing more; leaving stops the camera with the close.
+    moveTo(insideSheet);
+    fx.queue.advance(2.0);
+    moveTo(farAway);
+    fx.queue.advance(0.199);
+    settle();
+    EXPECT_TRUE(device.running);
+    fx.queue.advance(0.001);
+    EXPECT_EQ(camera.status(), Status::idle);
+    settle();
+    EXPECT_FALSE(device.running);
+    EXPECT_EQ(device.calls.back(), "stop");
+
+    // Reopened, the configured session only starts again.
+    device.calls.clear();
+    moveTo(onNotch);
+    fx.queue.advance(0.45);
+    settle();
+    EXPECT_EQ(device.calls, std::vector<std::string>{"start"});
+    EXPECT_EQ(camera.status(), Status::running);
+
+    // The stop sequence stops it too.
+    controller->stop();
+    EXPECT_EQ(camera.status(), Status::idle);
+    settle();
+    EXPECT_FALSE(device.running);
+}
+
+TEST_F(NotchControllerTest, GlancesShorterThanTheDelayNeverTouchTheCamera)
+{
+    controller = started();
+    for (int i = 0; i < 20; ++i) {
+        moveTo(onNotch);
+        fx.queue.advance(0.1);
+        moveTo(farAway);
+        fx.queue.advance(0.2);  // open for 0.3 s in all
+        ASSERT_FALSE(isOpen());
+    }
+    // The close notification on an open notch is a close too.
+    fx.notifications.post("de.vexa.nolta.open");
+    fx.queue.advance(0.3);
+    fx.notifications.post("de.vexa.nolta.close");
+    fx.cameraQueue->runAll();
+    fx.queue.advance(5.0);
+    fx.cameraQueue->runAll();
+    EXPECT_TRUE(fx.camera->calls.empty());
+    EXPECT_EQ(controller->camera()->status(), Camera::Status::idle);
+    EXPECT_EQ(controller->camera()->pendingStart(), nullptr);
+    EXPECT_EQ(fx.queue.scheduledCount(), 0u) << "nothing may wait while closed";
 }
 
 TEST_F(NotchControllerTest, PendingWorkDoesNothingOnceTheControllerIsGone)

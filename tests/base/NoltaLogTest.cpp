@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <optional>
 #include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace nolta;
@@ -100,6 +106,81 @@ TEST_F(NoltaLogTest, WriteAppendsInCallOrderUnderTheStateFolder)
     setenv("XDG_STATE_HOME", "relative/ignored", 1);
     setenv("HOME", "/home/someone", 1);
     EXPECT_EQ(NoltaLog::defaultPath(), fs::path("/home/someone/.local/state/Nolta/Nolta.log"));
+}
+
+TEST_F(NoltaLogTest, APathIsFoundOnlyUnderAnAbsoluteStateFolderOrAHome)
+{
+    struct Case {
+        const char* stateHome;
+        std::optional<std::string> home;
+        std::optional<fs::path> expected;
+    };
+    const Case cases[] = {
+        {"/state", "/home/a", fs::path("/state/Nolta/Nolta.log")},
+        {nullptr, "/home/a", fs::path("/home/a/.local/state/Nolta/Nolta.log")},
+        {"relative", "/home/a", fs::path("/home/a/.local/state/Nolta/Nolta.log")},
+        {"/state", std::nullopt, fs::path("/state/Nolta/Nolta.log")},
+        {nullptr, std::nullopt, std::nullopt},  // no file at all, not one under the working directory
+        {"", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NoltaLog::logPath(c.stateHome, c.home), c.expected) << (c.stateHome ? c.stateHome : "unset");
+    }
+}
+
+// A FIFO at the log's place, with or without a reader: the append returns at once and writes nothing into it.
+TEST_F(NoltaLogTest, AFifoAtTheLogsPlaceNeitherBlocksNorReceivesLines)
+{
+    const fs::path fifo = dir / "Nolta.log";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto appendReturns = [&] {
+        auto done = std::async(std::launch::async, [&] { NoltaLog::append(fifo, "10:00:00 x\n"); });
+        if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) {
+            return true;
+        }
+        const int release = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // lets a blocked open end the test
+        done.wait();
+        ::close(release);
+        return false;
+    };
+    EXPECT_TRUE(appendReturns()) << "without a reader";
+
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_TRUE(appendReturns()) << "with a reader";
+    char byte;
+    EXPECT_LE(::read(reader, &byte, 1), 0);
+    ::close(reader);
+    struct stat status {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+}
+
+// A write the file system cuts short (here a file size limit, as a full disk does) leaves no piece of the
+// line for the next one to continue.
+TEST_F(NoltaLogTest, ALineIsWrittenWholeOrNotAtAll)
+{
+    const fs::path file = dir / "Nolta.log";
+    const std::string before = "10:00:00 first\n";
+    NoltaLog::append(file, before);
+
+    struct sigaction ignore {}, previousAction{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previousAction);
+    rlimit previousLimit{};
+    getrlimit(RLIMIT_FSIZE, &previousLimit);
+    rlimit limit = previousLimit;
+    limit.rlim_cur = before.size() + 8;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    NoltaLog::append(file, "10:00:01 this line does not fit\n");  // 8 bytes would
+    NoltaLog::append(file, "10:00:02 nor this\n");                 // nothing would
+    const std::string during = contents(file);
+    setrlimit(RLIMIT_FSIZE, &previousLimit);
+    sigaction(SIGXFSZ, &previousAction, nullptr);
+
+    EXPECT_EQ(during, before);
+    NoltaLog::append(file, "10:00:03 room again\n");
+    EXPECT_EQ(contents(file), before + "10:00:03 room again\n");
 }
 
 }  // namespace

@@ -49,13 +49,13 @@ class Desktop:
         self.nh = notch_height
         self.mid_x = mid_x
 
-    def start(self, defaults=WELCOMED, env_changes=None):
+    def start(self, defaults=WELCOMED, env_changes=None, prefix=()):
         if defaults is not None:
             folder = os.path.join(self.s.config_home, "Nolta")
             os.makedirs(folder, exist_ok=True)
             with open(os.path.join(folder, "Nolta.conf"), "w") as f:
                 f.write(defaults)
-        self.s.start_nolta(self.nolta, env_changes)
+        self.s.start_nolta(self.nolta, env_changes, prefix)
         wait_until(self.closed_notch_shown, DEADLINE, "the closed notch")
 
     # A point of the sheet's bottom padding: black only while the sheet is out, whatever the content.
@@ -584,9 +584,10 @@ CASES = {
 }
 
 
-def main():
+def main(cases=None):
+    cases = cases or CASES
     parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("case", choices=sorted(cases))
     parser.add_argument("--nolta", required=True)
     parser.add_argument("--tools", required=True)
     parser.add_argument("--artifacts", help="where to leave the session's files and a screenshot on failure")
@@ -595,7 +596,7 @@ def main():
     global SHOTS
     SHOTS = args.shots
 
-    run, options = CASES[args.case]
+    run, options = cases[args.case]
     session = Session(args.tools, **options)
     try:
         session.start()

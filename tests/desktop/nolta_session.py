@@ -189,7 +189,8 @@ class Session:
 
     # -- Nolta ---------------------------------------------------------------------------------------
 
-    def start_nolta(self, binary, env_changes=None):
+    def start_nolta(self, binary, env_changes=None, prefix=()):
+        """Starts Nolta; `prefix` is a command that runs it (and execs it, so the pid stays Nolta's)."""
         env = self.env()
         for key, value in (env_changes or {}).items():
             if value is None:
@@ -198,7 +199,7 @@ class Session:
                 env[key] = value
         self.nolta_output = os.path.join(self.dir, "nolta.out")
         out = open(self.nolta_output, "ab")
-        self.nolta = self._spawn("nolta", [binary], env=env, stdout=out, stderr=out)
+        self.nolta = self._spawn("nolta", [*prefix, binary], env=env, stdout=out, stderr=out)
         return self.nolta
 
     def stop_nolta(self, sig=signal.SIGTERM, timeout=20):

@@ -1,10 +1,17 @@
 #include "platform/linux/xdg/IniDefaults.h"
+#include "platform/linux/xdg/XdgPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace nolta;
 
@@ -105,6 +112,81 @@ TEST_F(IniDefaultsTest, TextsWithCommasReadBackWhole)
     // By hand, without quotes, QSettings reads a list.
     write(path(), "[General]\nartworkSearchURL=https://example.org/?a=1,2\n");
     EXPECT_EQ(IniDefaults(path()).stringForKey("artworkSearchURL"), "https://example.org/?a=1,2");
+}
+
+// The first start keeps the user's bytes; later starts, which find QSettings' rewrite of them (junk keys it
+// could not parse and wrote back), never overwrite that copy, and a copy already there is not made again.
+TEST_F(IniDefaultsTest, ABadFileStartedAgainAndAgainKeepsItsFirstBackupByteForByte)
+{
+    // QSettings writes the keyless line back, so its rewrite is unclean again at the next start.
+    const QByteArray original("[General]\nwelcomed=true\n\x01\x02 no key here\n=orphan value\n[Gen");
+    write(path(), original);
+    for (int start = 0; start < 4; ++start) {
+        IniDefaults defaults(path());
+        defaults.setBool("haptics", false);
+    }
+    EXPECT_EQ(contents(path() + QStringLiteral(".unreadable")), original);
+    const QStringList kept = QDir(QFileInfo(path()).absolutePath())
+                                 .entryList({QStringLiteral("Nolta.conf.unreadable*")}, QDir::Files, QDir::Name);
+    EXPECT_LE(kept.size(), 2) << kept.join(QLatin1Char(' ')).toStdString();
+    for (const QString& name : kept.mid(1)) {
+        EXPECT_NE(contents(QFileInfo(path()).absolutePath() + QLatin1Char('/') + name), original);
+    }
+}
+
+// 200 MB of junk is moved aside as it is: never opened, let alone read or copied.
+TEST_F(IniDefaultsTest, AHugeFileIsSetAsideUnread)
+{
+    write(path(), QByteArray("\xff\xfe junk"));
+    ASSERT_EQ(::truncate(QFile::encodeName(path()).constData(), 200 * 1000 * 1000), 0);  // sparse
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &before), 0);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(path()).constData(), IN_OPEN | IN_ACCESS), 0);
+    write(path() + QStringLiteral(".unreadable"), "an earlier backup");
+
+    IniDefaults defaults(path());
+    defaults.registerDefaults({{"liveActivity", "true"}});
+    EXPECT_TRUE(defaults.boolForKey("liveActivity"));
+    defaults.setBool("welcomed", true);
+
+    pollfd ready{watch, POLLIN, 0};
+    EXPECT_EQ(::poll(&ready, 1, 0), 0) << "the huge file was opened";
+    ::close(watch);
+    struct stat aside {};
+    ASSERT_EQ(::stat(QFile::encodeName(path() + QStringLiteral(".unreadable.1")).constData(), &aside), 0);
+    EXPECT_EQ(aside.st_ino, before.st_ino);
+    EXPECT_EQ(contents(path() + QStringLiteral(".unreadable")), QByteArray("an earlier backup"));
+    EXPECT_TRUE(IniDefaults(path()).boolForKey("welcomed"));
+
+    // A FIFO, which reading would wait on until someone writes, goes the same way.
+    ASSERT_TRUE(QFile::remove(path()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+    EXPECT_FALSE(IniDefaults(path()).boolForKey("welcomed"));
+    EXPECT_TRUE(QFileInfo(path() + QStringLiteral(".unreadable.2")).exists());
+}
+
+// Without a home there is no path: the values hold for the run and nothing lands in the working directory.
+TEST_F(IniDefaultsTest, WithoutAPathNothingIsWrittenAnywhere)
+{
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    {
+        IniDefaults defaults{QString()};
+        defaults.registerDefaults({{"haptics", "true"}});
+        defaults.setBool("haptics", false);
+        defaults.setString("artworkSearchURL", "https://example.org/search");
+        EXPECT_FALSE(defaults.boolForKey("haptics"));
+        EXPECT_EQ(defaults.stringForKey("artworkSearchURL"), "https://example.org/search");
+    }
+    QDir::setCurrent(previous);
+    EXPECT_TRUE(QDir(folder.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_EQ(XdgPaths::configHome(QString(), std::nullopt), QString());
+    EXPECT_EQ(XdgPaths::configHome(QStringLiteral("relative"), std::nullopt), QString());
+    EXPECT_EQ(XdgPaths::configHome(QStringLiteral("/etc/xdg/../cfg"), std::nullopt), QStringLiteral("/etc/cfg"));
+    EXPECT_EQ(XdgPaths::configHome(QString(), "/"), QStringLiteral("/.config"));
+    EXPECT_EQ(XdgPaths::configHome(QString(), "/home/a/"), QStringLiteral("/home/a/.config"));
 }
 
 }  // namespace

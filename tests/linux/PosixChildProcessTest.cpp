@@ -5,8 +5,13 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <set>
 #include <thread>
+#include <unistd.h>
 
 using namespace nolta;
 using namespace nolta::testing;
@@ -83,6 +88,105 @@ TEST_F(PosixChildProcessTest, ArgumentsPassVerbatimAndStandardErrorIsTheNullDevi
     ASSERT_TRUE(waitForTermination());
     EXPECT_EQ(output, "two words|'quoted'|$HOME||/dev/null\n");
     EXPECT_EQ(termination->exitStatus, 0);
+}
+
+TEST_F(PosixChildProcessTest, TheChildInheritsOnlyTheStandardDescriptors)
+{
+    // One opened here without close-on-exec, as a launching shell may leave them, and one at 7.
+    const int stray = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(stray, 3);
+    const bool sevenWasFree = ::fcntl(7, F_GETFD) == -1;
+    if (sevenWasFree) {
+        ASSERT_EQ(::dup2(stray, 7), 7);
+    }
+    auto child = shell("echo $$; exec sleep 60");
+    ::close(stray);
+    if (sevenWasFree) {
+        ::close(7);
+    }
+    ASSERT_TRUE(child);
+    ASSERT_TRUE(waitFor([&] { return output.find('\n') != std::string::npos; }));
+    const std::string fds = "/proc/" + output.substr(0, output.find('\n')) + "/fd";
+    // Wait for the exec: until then the shell may still hold its own descriptors.
+    ASSERT_TRUE(waitFor([&] {
+        std::ifstream comm("/proc/" + output.substr(0, output.find('\n')) + "/comm");
+        std::string name;
+        return comm >> name && name == "sleep";
+    }));
+    std::set<std::string> open;
+    for (const auto& entry : std::filesystem::directory_iterator(fds)) {
+        open.insert(entry.path().filename().string());
+    }
+    child->terminate();
+    EXPECT_EQ(open, (std::set<std::string>{"0", "1", "2"}));
+    EXPECT_TRUE(waitForTermination());
+}
+
+// Bytes the process `pid` has written so far, by the kernel's count.
+std::size_t bytesWritten(const std::string& pid)
+{
+    std::ifstream io("/proc/" + pid + "/io");
+    std::string key;
+    std::size_t value = 0;
+    while (io >> key >> value) {
+        if (key == "wchar:") {
+            return value;
+        }
+    }
+    return 0;
+}
+
+// A child writing as fast as it can is held back once the main thread falls behind: what it wrote and the
+// main thread has not yet taken stays within the bound, plus what fits in the pipe and the reader's buffer.
+TEST_F(PosixChildProcessTest, AFloodingChildIsSlowedToWhatTheMainThreadTakes)
+{
+    constexpr int lines = 6'000'000;  // about 47 MB
+    constexpr std::size_t slack = 1024 * 1024;
+    constexpr std::size_t limit = PosixChildProcessLauncher::outputInFlightLimit + slack;
+    auto child = shell("echo $$; exec seq 1 " + std::to_string(lines));
+    ASSERT_TRUE(child);
+    ASSERT_TRUE(waitFor([&] { return output.find('\n') != std::string::npos; }));
+    const std::string pid = output.substr(0, output.find('\n'));
+    std::size_t taken = output.size();
+
+    // Nobody drains the queue: the child must come to a halt below the limit, not write everything.
+    std::size_t written = 0;
+    int unchanged = 0;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (unchanged < 25 && written <= limit && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const std::size_t now = bytesWritten(pid);
+        unchanged = now == written ? unchanged + 1 : 0;
+        written = now;
+    }
+    EXPECT_GT(written, PosixChildProcessLauncher::outputInFlightLimit / 2);
+    EXPECT_LE(written - taken, limit);
+
+    // Drained, everything arrives in order, and the lag never passes the limit.
+    std::size_t worstLag = 0;
+    int next = 1;
+    std::string partial = output.substr(pid.size() + 1);
+    bool inOrder = true;
+    output.clear();
+    child.reset();
+    auto check = [&] {
+        queue.runPending();
+        taken += output.size();
+        worstLag = std::max(worstLag, bytesWritten(pid) - std::min(bytesWritten(pid), taken));
+        partial += output;
+        output.clear();
+        std::size_t start = 0;
+        for (std::size_t end; (end = partial.find('\n', start)) != std::string::npos; start = end + 1) {
+            inOrder &= partial.compare(start, end - start, std::to_string(next++)) == 0;
+        }
+        partial.erase(0, start);
+        return termination.has_value();
+    };
+    ASSERT_TRUE(waitFor(check, std::chrono::seconds(60)));
+    EXPECT_TRUE(inOrder);
+    EXPECT_EQ(next, lines + 1);
+    EXPECT_TRUE(partial.empty());
+    EXPECT_LE(worstLag, limit);
 }
 
 TEST_F(PosixChildProcessTest, TerminateSendsSigterm)

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <algorithm>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -84,6 +86,48 @@ TEST_F(QtMainQueueTest, RepeatingTimerTicksUntilInvalidatedAndThenStops)
     EXPECT_EQ(queue.armedTimerCount(), 0);
     processEventsFor(60ms);
     EXPECT_EQ(ticks, 3);
+}
+
+// Nothing runs before its time: the relay's restart is 2.0 s after its end, never 1.9 s. Items at staggered
+// delays and a repeating timer meet the event loop at every phase of its coarse rounding; the upper bound
+// only catches an item that never comes.
+TEST_F(QtMainQueueTest, NoDelayedItemAndNoTickRunsEarly)
+{
+    using Clock = std::chrono::steady_clock;
+    struct Run {
+        double delay;
+        Clock::time_point posted;
+        std::optional<Clock::time_point> ran;
+    };
+    std::vector<Run> runs;
+    for (int i = 0; i < 16; ++i) {
+        runs.push_back({2.0 + i * 0.0137, {}, std::nullopt});
+    }
+    std::vector<std::shared_ptr<WorkItem>> items;
+    for (auto& run : runs) {
+        run.posted = Clock::now();
+        items.push_back(queue.postAfter(run.delay, [&run] { run.ran = Clock::now(); }));
+        std::this_thread::sleep_for(1ms);
+    }
+    constexpr double interval = 0.15;
+    std::vector<Clock::time_point> ticks;
+    const auto timerStart = Clock::now();
+    auto timer = queue.scheduleRepeating(interval, [&] { ticks.push_back(Clock::now()); });
+
+    ASSERT_TRUE(processEventsUntil([&] {
+        return std::all_of(runs.begin(), runs.end(), [](const Run& r) { return r.ran.has_value(); });
+    }));
+    timer->invalidate();
+    auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    for (const auto& run : runs) {
+        const double waited = seconds(*run.ran - run.posted);
+        EXPECT_GE(waited, run.delay) << "item of " << run.delay << " s";
+        EXPECT_LT(waited, run.delay + 5.0);
+    }
+    ASSERT_GE(ticks.size(), 10u);
+    for (std::size_t k = 0; k < ticks.size(); ++k) {
+        EXPECT_GE(seconds(ticks[k] - timerStart), interval * double(k + 1)) << "tick " << k + 1;
+    }
 }
 
 }  // namespace

@@ -1,22 +1,27 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QEventLoop>
 
 #include <chrono>
 
 namespace nolta::testing {
 
-// The one Qt application object of a test program, created on first use.
+// The one Qt application object of a test program, created on first use: a GUI application (pictures and
+// icons need one), on the offscreen platform unless the environment names another.
 inline QCoreApplication& qtTestApplication()
 {
     if (auto* existing = QCoreApplication::instance()) {
         return *existing;
     }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     static int argc = 1;
     static char name[] = "unit_linux";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
+    static QGuiApplication application(argc, argv);
     return application;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 using namespace nolta;
@@ -54,12 +55,30 @@ TEST_F(XdgLoginItemsTest, RegisteringWritesAnEntryThatRunsTheProgram)
     EXPECT_TRUE(text.startsWith(QStringLiteral("[Desktop Entry]\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\nType=Application\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("\nExec=\"/opt/Nolta 1/bin/nolta\"\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\nIcon=nolta\n"))) << "the icon the package installs";
     EXPECT_EQ(items.status(), LoginItemStatus::Enabled);
 
     ASSERT_TRUE(items.unregisterApp());
     EXPECT_FALSE(QFile::exists(entry));
     EXPECT_EQ(items.status(), LoginItemStatus::NotRegistered);
     EXPECT_TRUE(items.unregisterApp()) << "nothing to remove is no failure";
+}
+
+// The desktop's own validator accepts the entry for programs in awkward places: the quoting is the one it
+// reads, not only the one this file's table expects.
+TEST_F(XdgLoginItemsTest, EntriesForAwkwardProgramPathsPassDesktopFileValidate)
+{
+    for (const char* program : {"/opt/Nolta 1/bin/nolta", "/home/a\"b/$HOME/100%/nolta", "/opt/back\\slash/nolta",
+                                "/opt/`tick`/ünïcode/nolta"}) {
+        XdgLoginItems awkward{entry, QString::fromUtf8(program)};
+        ASSERT_TRUE(awkward.registerApp()) << program;
+        QProcess validator;
+        validator.start(QStringLiteral("desktop-file-validate"), {entry});
+        ASSERT_TRUE(validator.waitForFinished(30000)) << "desktop-file-validate (scripts/bootstrap installs it)";
+        const std::string report = validator.readAllStandardOutput().toStdString();
+        EXPECT_EQ(validator.exitCode(), 0) << program << ": " << report << contents(entry).toStdString();
+        EXPECT_EQ(report.find("warning:"), std::string::npos) << program << ": " << report;
+    }
 }
 
 TEST_F(XdgLoginItemsTest, AHiddenEntryIsNotEnabledUntilRegisteredAgain)

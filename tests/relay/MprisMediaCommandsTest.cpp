@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -76,6 +77,32 @@ std::string track(const char* file)
     return std::string(folder ? folder : ".") + "/" + file;
 }
 
+// Starts `arguments` with its standard streams on /dev/null.
+pid_t spawn(std::vector<std::string> arguments)
+{
+    std::vector<char*> argv;
+    for (auto& a : arguments) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    EXPECT_EQ(posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+void end(pid_t pid)
+{
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+}
+
 // A real mpv with its MPRIS plugin, playing until the test ends.
 class Player {
 public:
@@ -86,18 +113,7 @@ public:
                                               "--no-terminal", "--vo=null", "--ao=null", "--loop-playlist=inf",
                                               "--really-quiet"};
         arguments.insert(arguments.end(), files.begin(), files.end());
-        std::vector<char*> argv;
-        for (auto& a : arguments) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        EXPECT_EQ(posix_spawnp(&pid, "mpv", &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        pid = spawn(arguments);
         EXPECT_TRUE(waitUntil([&] {
             for (const auto& n : playerNames()) {
                 if (!before.contains(n)) {
@@ -112,9 +128,7 @@ public:
 
     ~Player()
     {
-        ::kill(pid, SIGTERM);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
+        end(pid);
         waitUntil([&] { return !playerNames().contains(name); });
     }
 
@@ -126,6 +140,22 @@ public:
     pid_t pid = 0;
     std::string name;
 };
+
+// A player that owns an MPRIS name and never answers a call.
+class HungPlayer {
+public:
+    explicit HungPlayer(const std::string& instance)
+    {
+        pid = spawn({"python3", NOLTA_HUNG_PLAYER, instance});
+        EXPECT_TRUE(waitUntil([&] { return playerNames().contains(instance); })) << "no " << instance;
+    }
+    ~HungPlayer() { end(pid); }
+
+    pid_t pid = 0;
+};
+
+// Far below the 25 s a call to a hung player waits, and generous for a loaded machine.
+constexpr double notHeldUp = 3.0;
 
 TEST(MprisMediaCommands, WithoutPlayersSendsNothing)
 {
@@ -188,6 +218,83 @@ TEST(MprisMediaCommands, AnUnknownPidMeansTheMostRecentlyActivePlayer)
     commands.send(MediaCommand::TogglePlayPause, 0);
     EXPECT_TRUE(waitUntil([&] { return playing.status() == "Playing"; })) << "the one that changed last";
     EXPECT_EQ(paused.status(), "Paused");
+}
+
+TEST(MprisMediaCommands, HungPlayersHoldUpNoCommandToAnother)
+{
+    HungPlayer before("hung1");
+    Player player({track("t1.ogg")});
+    MprisMediaCommands commands;
+    HungPlayer appearing("hung2");
+
+    commands.send(MediaCommand::TogglePlayPause, before.pid);  // to a player that never answers
+    commands.setElapsedTime(5, appearing.pid);
+    commands.send(MediaCommand::TogglePlayPause, player.pid);
+    EXPECT_TRUE(waitUntil([&] { return player.status() == "Paused"; }, notHeldUp));
+    commands.send(MediaCommand::TogglePlayPause, player.pid);
+    EXPECT_TRUE(waitUntil([&] { return player.status() == "Playing"; }, notHeldUp));
+}
+
+// A bus of its own, which the test ends and starts again at the same address.
+class Bus {
+public:
+    Bus()
+    {
+        char folder[] = "/tmp/nolta-bus-XXXXXX";
+        folder_ = ::mkdtemp(folder);
+        address_ = "unix:path=" + folder_ + "/bus";
+        const char* previous = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        previous_ = previous ? previous : "";
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
+        start();
+    }
+    ~Bus()
+    {
+        stop();
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", previous_.c_str(), 1);
+        std::filesystem::remove_all(folder_);
+    }
+
+    void start()
+    {
+        pid_ = spawn({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + address_});
+        EXPECT_TRUE(waitUntil([] { return run("dbus-send --session --print-reply --dest=org.freedesktop.DBus "
+                                              "/org/freedesktop/DBus org.freedesktop.DBus.GetId 2>/dev/null")
+                                              .find("string") != std::string::npos; }));
+    }
+    void stop()
+    {
+        if (pid_) {
+            end(pid_);
+            pid_ = 0;
+        }
+    }
+
+private:
+    std::string folder_;
+    std::string address_;
+    std::string previous_;
+    pid_t pid_ = 0;
+};
+
+TEST(MprisMediaCommands, TheBusIsPickedUpAgainWhenItReturns)
+{
+    Bus bus;
+    MprisMediaCommands commands;
+    {
+        Player player({track("t1.ogg")});
+        commands.send(MediaCommand::TogglePlayPause, player.pid);
+        EXPECT_TRUE(waitUntil([&] { return player.status() == "Paused"; }));
+        bus.stop();  // the player goes with its bus
+    }
+    commands.send(MediaCommand::TogglePlayPause, 0);  // no bus: dropped
+
+    bus.start();
+    Player player({track("t2.ogg")});
+    EXPECT_TRUE(waitUntil([&] {
+        commands.setElapsedTime(60, player.pid);  // again until the client is back: a seek can repeat
+        return player.position() >= 59;
+    })) << player.position();
 }
 
 }  // namespace

@@ -18,10 +18,11 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import hung_player  # noqa: E402
 import mpris_session  # noqa: E402
 from mpris_session import wait_until  # noqa: E402
 
-SHARE_DIR = None
+RELAY_DIR = None
 TRACK_KEYS = ["album", "artist", "artwork", "duration", "elapsed", "pid", "playing", "rate", "timestamp", "title"]
 # The relay polls every 2 s; three intervals of silence show that polls of unchanged playback stay quiet.
 QUIET_SECONDS = 6.5
@@ -33,8 +34,8 @@ class Relay:
     def __init__(self, session, command_prefix=()):
         self.lines = queue.Queue()
         self.process = session.spawn(
-            [*command_prefix, "/usr/bin/perl", os.path.join(SHARE_DIR, "playback-relay.pl"),
-             os.path.join(SHARE_DIR, "PlaybackRelay.so")],
+            [*command_prefix, "/usr/bin/perl", os.path.join(RELAY_DIR, "playback-relay.pl"),
+             os.path.join(RELAY_DIR, "PlaybackRelay.so")],
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.reader = threading.Thread(target=self._read, daemon=True)
         self.reader.start()
@@ -77,6 +78,10 @@ class Relay:
 
 def is_track(title):
     return lambda line: line.get("title") == title
+
+
+# Far below the 25 s a call to a hung player waits, and generous for a loaded machine.
+NOT_HELD_UP = 3.0
 
 
 class RelayStreamTest(unittest.TestCase):
@@ -159,19 +164,23 @@ class RelayStreamTest(unittest.TestCase):
         _, line = relay.wait_for(is_track("First / Song"), what="back to the player that still plays")
         self.assertEqual((line["pid"], line["playing"]), (first.pid, 1))
 
-    def test_exits_with_status_0_soon_after_its_parent_is_killed(self):
-        self.session.start_player()
-        # Adopt the orphan, as a desktop's service manager would: its parent id then never becomes 1.
+    def start_hung_player(self, instance):
+        """A player that owns its name and never answers, waited for until the name is on the bus."""
+        before = set(self.session.player_names())
+        self.session.spawn([sys.executable, hung_player.__file__, instance])
+        wait_until(lambda: set(self.session.player_names()) - before, what="the hung player's name")
+
+    def start_orphanable_relay(self):
+        """The relay under a shell whose death orphans it, adopted as a desktop's service manager would (its
+        parent id then never becomes 1); returns the relay, the shell's pid and the relay's pid."""
         PR_SET_CHILD_SUBREAPER = 36
         libc = ctypes.CDLL(None, use_errno=True)
         self.assertEqual(libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0), 0)
         self.addCleanup(libc.prctl, PR_SET_CHILD_SUBREAPER, 0, 0, 0, 0)
-
         relay = self.start_relay(command_prefix=("/bin/sh", "-c", 'echo "$$"; "$@" & echo "$!"; wait', "sh"))
-        parent_pid = int(relay.next_line(30))
-        relay_pid = int(relay.next_line(30))
-        relay.wait_for(is_track("First / Song"), what="track line")
+        return relay, int(relay.next_line(30)), int(relay.next_line(30))
 
+    def assertExitsSoonAfterItsParentIsKilled(self, relay, parent_pid, relay_pid):
         os.kill(parent_pid, signal.SIGKILL)
         killed = time.monotonic()
         relay.process.wait(timeout=10)  # the shell
@@ -187,15 +196,41 @@ class RelayStreamTest(unittest.TestCase):
         self.assertLessEqual(time.monotonic() - killed, 2.5)
         self.assertTrue(os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0, status)
 
+    def test_exits_with_status_0_soon_after_its_parent_is_killed(self):
+        self.session.start_player()
+        relay, parent_pid, relay_pid = self.start_orphanable_relay()
+        relay.wait_for(is_track("First / Song"), what="track line")
+        self.assertExitsSoonAfterItsParentIsKilled(relay, parent_pid, relay_pid)
+
+    def test_hung_players_hold_up_neither_a_healthy_players_lines_nor_the_orphan_check(self):
+        player = self.session.start_player()
+        self.start_hung_player("hung1")
+        self.start_hung_player("hung2")
+        relay, parent_pid, relay_pid = self.start_orphanable_relay()
+        _, line = relay.wait_for(is_track("First / Song"), timeout=NOT_HELD_UP, what="the healthy player's line")
+        self.assertEqual(line["pid"], player.pid)
+
+        self.start_hung_player("hung3")  # appears while the relay runs
+        self.session.playerctl(player.player_name, "pause")
+        relay.wait_for(lambda l: l.get("playing") == 0, timeout=NOT_HELD_UP, what='"playing":0 line')
+        self.assertExitsSoonAfterItsParentIsKilled(relay, parent_pid, relay_pid)
+
+    def test_ends_with_status_0_when_its_bus_goes_away(self):
+        self.session.start_player()
+        relay = self.start_relay()
+        relay.wait_for(is_track("First / Song"), what="track line")
+        self.session.bus.terminate()
+        self.assertEqual(relay.process.wait(timeout=30), 0)
+
     def test_returns_at_once_without_output_when_there_is_no_session_bus(self):
         env = dict(self.session.env)
         env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(self.session.folder, "no-such-bus")
         result = subprocess.run(
-            ["/usr/bin/perl", os.path.join(SHARE_DIR, "playback-relay.pl"), os.path.join(SHARE_DIR, "PlaybackRelay.so")],
+            ["/usr/bin/perl", os.path.join(RELAY_DIR, "playback-relay.pl"), os.path.join(RELAY_DIR, "PlaybackRelay.so")],
             env=env, capture_output=True, timeout=30)
         self.assertEqual((result.stdout, result.stderr), (b"", b""))
 
 
 if __name__ == "__main__":
-    SHARE_DIR = os.path.abspath(sys.argv[1])
+    RELAY_DIR = os.path.abspath(sys.argv[1])
     unittest.main(argv=[sys.argv[0], *sys.argv[2:]], verbosity=2)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CameraDevice.h"
+#include "platform/CameraPrivacySettings.h"
 
 #include <functional>
 #include <optional>
@@ -56,6 +57,13 @@ public:
     std::vector<std::string> calls;
     std::function<void(bool)> pendingAnswer;
     bool running = false;
+};
+
+// Counts how often "Kamera erlauben" asked for the privacy settings.
+class FakeCameraPrivacySettings final : public CameraPrivacySettings {
+public:
+    void open() override { ++opened; }
+    int opened = 0;
 };
 
 }  // namespace nolta::testing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Notch/NotchController.h"
+#include "support/FakeCameraDevice.h"
 #include "support/FakeChildProcess.h"
 #include "support/FakeImageCodec.h"
 #include "support/FakeInput.h"
@@ -10,6 +11,7 @@
 #include "support/FakePanels.h"
 #include "support/FakeScreens.h"
 #include "support/ManualClock.h"
+#include "support/ManualTaskQueue.h"
 #include "support/MemoryDefaults.h"
 
 namespace nolta::testing {
@@ -35,6 +37,9 @@ struct FakePlatform {
     FakeNowPlayingPorts nowPlayingPorts;
     FakeMusicApplicationLauncher musicApplication;
     std::string resourceDirectory;  // none: the controller tests run without a relay
+    std::shared_ptr<FakeCameraDevice> camera = std::make_shared<FakeCameraDevice>();
+    FakeCameraPrivacySettings cameraPrivacySettings;
+    std::shared_ptr<ManualTaskQueue> cameraQueue = std::make_shared<ManualTaskQueue>();
 
     FakePlatform() { screens.list = {FakeScreens::plain({0, 0, 1440, 900}, 24)}; }
 
@@ -42,7 +47,8 @@ struct FakePlatform {
     {
         return {{clock, queue, screens, pointer, monitors, pasteboard, haptics, panels, defaults, loginItems,
                  notifications, appEvents, processes, imageCodec, nowPlayingPorts.covers, nowPlayingPorts.http,
-                 nowPlayingPorts.players, nowPlayingPorts.applications, musicApplication, resourceDirectory},
+                 nowPlayingPorts.players, nowPlayingPorts.applications, musicApplication, resourceDirectory, camera,
+                 cameraPrivacySettings, cameraQueue},
                 views};
     }
 };

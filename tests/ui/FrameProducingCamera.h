@@ -8,6 +8,7 @@
 #include <QVideoFrame>
 #include <QVideoFrameFormat>
 
+#include <array>
 #include <atomic>
 #include <cstring>
 
@@ -16,8 +17,9 @@ namespace nolta::testing {
 // A camera for the view tests and the benchmarks: authorized, always found, and while running it delivers
 // a 1280 × 720 test picture 30 times a second through the same QtCameraFrames the real camera uses. The
 // picture's left half is red and its right half blue, so a mirrored view shows blue on the left. The
-// picture is drawn once; each frame shares its buffer, so producing frames costs next to nothing and a
-// measurement sees the view's work.
+// picture is drawn twice, into two buffers that the frames take turns with: producing frames costs next to
+// nothing and a measurement sees the view's work, yet each frame is new to the video sink, which ignores
+// a frame equal to the one it has.
 class FrameProducingCamera final : public CameraDevice {
 public:
     static constexpr int width = 1280;
@@ -31,13 +33,13 @@ public:
     static constexpr Yuv right{41, 240, 110};  // blue
 
     // Main thread.
-    FrameProducingCamera() : picture_(makePicture())
+    FrameProducingCamera() : pictures_{makePicture(), makePicture()}
     {
         timer_.setTimerType(Qt::PreciseTimer);
         timer_.setInterval(1000 / framesPerSecond);
         QObject::connect(&timer_, &QTimer::timeout, &frames_, [this] {
+            Q_EMIT frames_.frameArrived(pictures_[static_cast<std::size_t>(produced_) % pictures_.size()]);
             ++produced_;
-            Q_EMIT frames_.frameArrived(picture_);
         });
     }
 
@@ -81,7 +83,7 @@ private:
 
     QtCameraFrames frames_;
     QTimer timer_;
-    QVideoFrame picture_;
+    std::array<QVideoFrame, 2> pictures_;
     std::atomic<bool> running_{false};
     int produced_ = 0;
 };

@@ -15,12 +15,8 @@ using namespace nolta::testing;
 
 namespace {
 
-// The playback commands the views send, for every test of this program.
+// The playback commands the views send.
 FakeMediaCommands commands;
-struct InstallCommands : ::testing::Environment {
-    void SetUp() override { MediaRemote::setLookup([] { return &commands; }); }
-};
-[[maybe_unused]] const auto* installed = ::testing::AddGlobalTestEnvironment(new InstallCommands);
 
 // A 600 × 600 cover: an orange left half and a blue right half.
 ImagePtr twoColourCover(QColor left, QColor right)
@@ -66,6 +62,7 @@ struct MusicViewTest : ViewFixture {
     {
         ViewFixture::SetUp();
         commands.clear();
+        MediaRemote::install(&commands);
         window = makeWindow((1920 - 884) / 2, 0, 884, static_cast<int>(nh() + 190));
         NotchRootViewInputs inputs{model, nowPlaying, &loginItems, &accessibility};
         inputs.applications = &nowPlayingPorts.applications;
@@ -79,6 +76,7 @@ struct MusicViewTest : ViewFixture {
     {
         delete root;
         window.reset();
+        MediaRemote::reset();
         ViewFixture::TearDown();
     }
 

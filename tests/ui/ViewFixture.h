@@ -21,6 +21,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStringList>
+#include <QtQuickTest/quicktest.h>
 
 #include <gtest/gtest.h>
 
@@ -114,7 +115,8 @@ struct ViewFixture : ::testing::Test {
         return std::any_of(values.begin(), values.end(), [](AnimatedValue* v) { return v->isMoving(); });
     }
 
-    // Runs frames until every animation under `root` rests; returns the seconds that took.
+    // Runs frames until every animation under `root` rests and its window has laid out what moved (layouts
+    // such as Row place their children in the next frame's polish); returns the seconds that took.
     double settle(QObject* root, double limit = 5)
     {
         double seconds = 0;
@@ -123,6 +125,9 @@ struct ViewFixture : ::testing::Test {
             seconds += 0.016;
         }
         QCoreApplication::processEvents();
+        if (auto* item = qobject_cast<QQuickItem*>(root); item && item->window()) {
+            EXPECT_TRUE(QQuickTest::qWaitForPolish(item->window()));
+        }
         EXPECT_FALSE(anyMoving(root)) << "still moving after " << limit << " s";
         return seconds;
     }

@@ -4,15 +4,16 @@
 #include "base/SerialQueue.h"
 #include "platform/PlayerArtworkAddress.h"
 #include "platform/RunningApplications.h"
+#include "platform/linux/DesktopCameraPrivacySettings.h"
 #include "platform/linux/GnomeAccessibility.h"
 #include "platform/linux/NoHaptics.h"
 #include "platform/linux/PosixChildProcess.h"
 #include "platform/linux/curl/CurlHttpClient.h"
 #include "platform/linux/gio/GioMusicApplicationLauncher.h"
-#include "Music/MediaRemote.h"
 #include "platform/linux/dbus/DBusNotifications.h"
 #include "platform/linux/mpris/MprisMediaCommands.h"
 #include "platform/linux/qt/QtAppEvents.h"
+#include "platform/linux/qt/QtCameraDevice.h"
 #include "platform/linux/qt/QtMainQueue.h"
 #include "platform/linux/qt/QtImageCodec.h"
 #include "platform/linux/qt/QtPanelFactory.h"
@@ -84,7 +85,7 @@ LinuxPlatform::LinuxPlatform()
     haptics_ = std::make_unique<NoHaptics>();
     defaults_ = std::make_unique<IniDefaults>();
     loginItems_ = std::make_unique<XdgLoginItems>();
-    notifications_ = std::make_unique<DBusNotifications>();
+    notifications_ = std::make_unique<DBusNotifications>(*mainQueue_);
     appEvents_ = std::make_unique<QtAppEvents>();
     accessibility_ = std::make_unique<GnomeAccessibility>();
     panelStack_ = std::make_shared<X11PanelStack>(events_.get());
@@ -96,16 +97,18 @@ LinuxPlatform::LinuxPlatform()
     applications_ = std::make_unique<UnknownPlayers::Applications>();
     musicApplication_ = std::make_unique<GioMusicApplicationLauncher>();
     coverQueue_ = std::make_unique<SerialQueue>("de.vexa.nolta.cover");
-    // Created now, so that it follows the players' activity from the start for its fallback choice. Once
-    // looked up, the command channel answers until the process ends, so the adapter is never released.
-    static MprisMediaCommands* const mediaCommands = new MprisMediaCommands();
-    MediaRemote::setLookup([]() -> MediaCommands* { return mediaCommands; });
+    mediaCommands_ = std::make_unique<MprisMediaCommands>();
+    // Before any view: the media backend then starts up on the camera's own thread, not on the main thread.
+    camera_ = std::make_shared<QtCameraDevice>();
+    cameraPrivacySettings_ = std::make_unique<DesktopCameraPrivacySettings>();
 }
 
 std::string LinuxPlatform::resourceDirectory()
 {
-    // The build tree mirrors the installed one: <prefix>/bin/nolta and <prefix>/share/nolta/.
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/nolta")).toStdString();
+    // The relay's directory relative to the program's (bin/ to lib/nolta/ or lib/<multiarch>/nolta/), the
+    // same in the build tree and wherever the prefix is installed.
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/" NOLTA_RELAY_DIR_FROM_BIN))
+        .toStdString();
 }
 
 LinuxPlatform::~LinuxPlatform() = default;
@@ -115,7 +118,7 @@ NotchPlatform LinuxPlatform::notchPlatform()
     return {SystemClock::shared(), *mainQueue_, *screens_, *pointer_, *eventMonitors_, *dragPasteboard_,
             *haptics_, *panels_, *defaults_, *loginItems_, *notifications_, *appEvents_, *processes_,
             *imageCodec_, *coverQueue_, *http_, *playerArtwork_, *applications_, *musicApplication_,
-            resourceDirectory()};
+            resourceDirectory(), camera_, *cameraPrivacySettings_};
 }
 
 }  // namespace nolta

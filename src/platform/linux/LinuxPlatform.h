@@ -10,13 +10,16 @@ namespace nolta {
 class CurlHttpClient;
 class DBusNotifications;
 class GioMusicApplicationLauncher;
+class DesktopCameraPrivacySettings;
 class GnomeAccessibility;
 class IniDefaults;
 class ImageCodec;
+class MediaCommands;
 class NoHaptics;
 class PlayerArtworkAddress;
 class PosixChildProcessLauncher;
 class QtAppEvents;
+class QtCameraDevice;
 class QtMainQueue;
 class QtPanelFactory;
 class RunningApplications;
@@ -42,6 +45,8 @@ public:
     IniDefaults& defaults() { return *defaults_; }
     XdgLoginItems& loginItems() { return *loginItems_; }
     const GnomeAccessibility& accessibility() const { return *accessibility_; }
+    MediaCommands& mediaCommands() { return *mediaCommands_; }
+    QtCameraDevice& camera() { return *camera_; }
 
     // Where the program's files are shipped: the relay's loader script and library.
     static std::string resourceDirectory();
@@ -63,6 +68,9 @@ private:
     std::unique_ptr<QtPanelFactory> panels_;
     std::unique_ptr<PosixChildProcessLauncher> processes_;
     std::unique_ptr<ImageCodec> imageCodec_;
+    std::unique_ptr<MediaCommands> mediaCommands_;
+    std::shared_ptr<QtCameraDevice> camera_;
+    std::unique_ptr<DesktopCameraPrivacySettings> cameraPrivacySettings_;
     std::unique_ptr<CurlHttpClient> http_;
     std::unique_ptr<PlayerArtworkAddress> playerArtwork_;
     std::unique_ptr<RunningApplications> applications_;

@@ -20,6 +20,7 @@ namespace nolta {
 // The way from the children's threads to the main queue; cut when the launcher goes.
 struct PosixChildProcessLauncher::Delivery {
     std::mutex mutex;
+    std::condition_variable taken;  // output was taken, or the way was cut
     MainQueue* queue = nullptr;
 
     void post(std::function<void()> task)
@@ -33,10 +34,48 @@ struct PosixChildProcessLauncher::Delivery {
 
 namespace {
 
+using Delivery = PosixChildProcessLauncher::Delivery;
+
+// Output of one child that was read and not yet taken on the main thread; guarded by the delivery's mutex.
+struct OutputFlow {
+    std::size_t inFlight = 0;
+    bool childEnded = false;
+};
+
+// Counts one chunk as in flight until its task has run or was dropped unrun by the queue.
+class InFlight {
+public:
+    InFlight(std::shared_ptr<Delivery> delivery, std::shared_ptr<OutputFlow> flow, std::size_t size)
+        : delivery_(std::move(delivery)), flow_(std::move(flow)), size_(size)
+    {
+    }
+    ~InFlight() { release(); }
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+
+    void release()
+    {
+        {
+            std::lock_guard lock(delivery_->mutex);
+            flow_->inFlight -= size_;
+        }
+        size_ = 0;
+        delivery_->taken.notify_all();
+    }
+
+private:
+    std::shared_ptr<Delivery> delivery_;
+    std::shared_ptr<OutputFlow> flow_;
+    std::size_t size_;
+};
+
 // How long the exit report waits for the output to drain. Output normally ends with the process; only a
 // descendant that keeps the pipe open holds it longer.
 constexpr auto outputDrainWait = std::chrono::seconds(1);
 constexpr std::size_t readSize = 64 * 1024;
+// Once the child has ended, the rest of its output (at most what its pipe holds, up to the largest pipe an
+// unprivileged process may ask for) may pass the limit, so that it still arrives before the exit report.
+constexpr std::size_t afterEndAllowance = 1024 * 1024;
 
 struct ChildState {
     pid_t pid = 0;
@@ -44,6 +83,7 @@ struct ChildState {
     std::condition_variable outputEndedChanged;
     bool outputEnded = false;
     bool reaped = false;  // once reaped the pid may name another process
+    std::shared_ptr<OutputFlow> flow = std::make_shared<OutputFlow>();
 };
 
 class PosixChildProcess final : public ChildProcess {
@@ -62,8 +102,24 @@ private:
     std::shared_ptr<ChildState> state_;
 };
 
+// Waits until `size` more bytes fit in flight; false once the way to the main queue is cut.
+bool awaitRoom(Delivery& delivery, OutputFlow& flow, std::size_t size)
+{
+    std::unique_lock lock(delivery.mutex);
+    delivery.taken.wait(lock, [&] {
+        const std::size_t limit = PosixChildProcessLauncher::outputInFlightLimit
+                                  + (flow.childEnded ? afterEndAllowance : 0);
+        return !delivery.queue || flow.inFlight + size <= limit;
+    });
+    if (!delivery.queue) {
+        return false;
+    }
+    flow.inFlight += size;
+    return true;
+}
+
 void readOutput(int fd, std::shared_ptr<ChildState> state, std::shared_ptr<ChildProcessHandlers> handlers,
-                std::shared_ptr<PosixChildProcessLauncher::Delivery> delivery)
+                std::shared_ptr<Delivery> delivery)
 {
     std::string buffer(readSize, '\0');
     for (;;) {
@@ -74,10 +130,16 @@ void readOutput(int fd, std::shared_ptr<ChildState> state, std::shared_ptr<Child
         if (count <= 0) {
             break;
         }
-        delivery->post([handlers, chunk = buffer.substr(0, static_cast<std::size_t>(count))] {
+        const auto size = static_cast<std::size_t>(count);
+        if (!awaitRoom(*delivery, *state->flow, size)) {
+            continue;  // nobody takes output any more: drain the pipe so the child is not stuck
+        }
+        auto ticket = std::make_shared<InFlight>(delivery, state->flow, size);
+        delivery->post([handlers, ticket, chunk = buffer.substr(0, size)] {
             if (handlers->onOutput) {
                 handlers->onOutput(chunk);
             }
+            ticket->release();
         });
     }
     ::close(fd);
@@ -87,7 +149,7 @@ void readOutput(int fd, std::shared_ptr<ChildState> state, std::shared_ptr<Child
 }
 
 void awaitExit(std::shared_ptr<ChildState> state, std::shared_ptr<ChildProcessHandlers> handlers,
-               std::shared_ptr<PosixChildProcessLauncher::Delivery> delivery)
+               std::shared_ptr<Delivery> delivery)
 {
     // Wait without reaping, so that terminate() never signals a recycled pid.
     siginfo_t info{};
@@ -104,6 +166,12 @@ void awaitExit(std::shared_ptr<ChildState> state, std::shared_ptr<ChildProcessHa
             how.signal = info.si_status;
         }
     }
+    {
+        std::lock_guard flowLock(delivery->mutex);
+        state->flow->childEnded = true;
+    }
+    delivery->taken.notify_all();
+
     std::unique_lock lock(state->mutex);
     ::waitpid(state->pid, nullptr, 0);
     state->reaped = true;
@@ -124,6 +192,8 @@ public:
         posix_spawn_file_actions_init(&actions_);
         posix_spawn_file_actions_adddup2(&actions_, stdoutFd, STDOUT_FILENO);
         posix_spawn_file_actions_addopen(&actions_, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        // Nothing this program holds open, nor what its own parent left open, reaches the child.
+        posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1);
 
         // A child starts with no blocked signals and the default actions, whatever the program changed.
         posix_spawnattr_init(&attributes_);
@@ -163,8 +233,11 @@ PosixChildProcessLauncher::PosixChildProcessLauncher(MainQueue& mainQueue) : del
 
 PosixChildProcessLauncher::~PosixChildProcessLauncher()
 {
-    std::lock_guard lock(delivery_->mutex);
-    delivery_->queue = nullptr;
+    {
+        std::lock_guard lock(delivery_->mutex);
+        delivery_->queue = nullptr;
+    }
+    delivery_->taken.notify_all();
 }
 
 std::unique_ptr<ChildProcess> PosixChildProcessLauncher::launch(const std::string& executable,

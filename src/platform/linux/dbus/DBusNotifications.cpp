@@ -1,63 +1,328 @@
 #include "platform/linux/dbus/DBusNotifications.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
+#include "base/MainQueue.h"
+
+#include <gio/gio.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <set>
 
 namespace nolta {
 
 namespace {
 
+constexpr unsigned firstRetryMs = 1000;
+constexpr unsigned lastRetryMs = 30000;
+
 // "de.vexa.nolta.open" → interface "de.vexa.nolta", member "open".
-bool split(const std::string& name, QString& interface, QString& member)
+bool split(const std::string& name, std::string& interface, std::string& member)
 {
     const auto dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0 || dot + 1 == name.size()) {
         return false;
     }
-    interface = QString::fromStdString(name.substr(0, dot));
-    member = QString::fromStdString(name.substr(dot + 1));
-    return true;
+    interface = name.substr(0, dot);
+    member = name.substr(dot + 1);
+    return g_dbus_is_interface_name(interface.c_str()) && g_dbus_is_member_name(member.c_str());
+}
+
+void runOn(GMainContext* context, unsigned delayMs, std::function<void()> task, GSource** handle = nullptr)
+{
+    GSource* source = delayMs ? g_timeout_source_new(delayMs) : g_idle_source_new();
+    g_source_set_callback(
+        source,
+        [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        new std::function<void()>(std::move(task)),
+        [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    g_source_attach(source, context);
+    if (handle) {
+        *handle = source;  // the caller owns this reference
+    } else {
+        g_source_unref(source);
+    }
 }
 
 }  // namespace
 
-DBusNotifications::DBusNotifications(QObject* parent) : QObject(parent) {}
+// The names being observed and the way to the main thread. The bus thread's filter reads it under the mutex;
+// once closed it posts nothing, so a filter still running while Nolta shuts down reaches nothing that is gone.
+struct DBusNotifications::Watch {
+    std::mutex mutex;
+    MainQueue* mainQueue;
+    std::set<std::string> names;       // "de.vexa.nolta.open", …
+    std::set<std::string> interfaces;  // "de.vexa.nolta"
+    std::function<void(std::string)> onMainThread;
+    bool closed = false;
+    std::atomic<bool> connected{false};
+
+    explicit Watch(MainQueue& queue) : mainQueue(&queue) {}
+
+    bool watchesInterface(const char* interface)
+    {
+        std::lock_guard lock(mutex);
+        return interfaces.count(interface) != 0;
+    }
+
+    // On GDBus's worker thread, before the message is dispatched anywhere.
+    void deliver(GDBusMessage* message)
+    {
+        // A notification has no arguments; a signal with any is not one, and its body is never read.
+        const char* signature = g_dbus_message_get_signature(message);
+        if (signature && *signature) {
+            return;
+        }
+        const char* interface = g_dbus_message_get_interface(message);
+        const char* member = g_dbus_message_get_member(message);
+        if (!interface || !member) {
+            return;
+        }
+        std::string name = std::string(interface) + "." + member;
+        std::lock_guard lock(mutex);
+        if (closed || !names.count(name)) {
+            return;
+        }
+        mainQueue->post([handler = onMainThread, name = std::move(name)] { handler(name); });
+    }
+};
+
+struct DBusNotifications::Connection {
+    GMainContext* context;
+    std::shared_ptr<Watch> watch;
+    GCancellable* cancellable = g_cancellable_new();
+    GDBusConnection* bus = nullptr;
+    guint filter = 0;
+    gulong closedHandler = 0;
+    GSource* retry = nullptr;
+    unsigned retryMs = firstRetryMs;
+
+    Connection(GMainContext* context, std::shared_ptr<Watch> watch) : context(context), watch(std::move(watch)) {}
+    ~Connection() { g_object_unref(cancellable); }
+
+    void connect()
+    {
+        dropRetry();
+        gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        if (!address) {
+            retryLater();
+            return;
+        }
+        // A connection of its own: the shared one would end the process when the bus goes away.
+        g_dbus_connection_new_for_address(
+            address,
+            GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                 G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, cancellable,
+            [](GObject*, GAsyncResult* result, gpointer self) {
+                GError* error = nullptr;
+                GDBusConnection* bus = g_dbus_connection_new_for_address_finish(result, &error);
+                const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+                g_clear_error(&error);
+                if (!cancelled) {
+                    static_cast<Connection*>(self)->connected(bus);
+                }
+            },
+            this);
+        g_free(address);
+    }
+
+    void connected(GDBusConnection* newBus)
+    {
+        if (!newBus || g_dbus_connection_is_closed(newBus)) {
+            if (newBus) {
+                g_object_unref(newBus);
+            }
+            retryLater();
+            return;
+        }
+        bus = newBus;
+        retryMs = firstRetryMs;
+        g_dbus_connection_set_exit_on_close(bus, FALSE);
+        filter = g_dbus_connection_add_filter(
+            bus,
+            [](GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer data) -> GDBusMessage* {
+                auto& watch = **static_cast<std::shared_ptr<Watch>*>(data);
+                if (!incoming || g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_SIGNAL) {
+                    return message;
+                }
+                const char* interface = g_dbus_message_get_interface(message);
+                if (!interface || !watch.watchesInterface(interface)) {
+                    return message;
+                }
+                watch.deliver(message);
+                g_object_unref(message);  // handled here; nothing else on this connection wants it
+                return nullptr;
+            },
+            new std::shared_ptr<Watch>(watch), [](gpointer data) { delete static_cast<std::shared_ptr<Watch>*>(data); });
+        closedHandler = g_signal_connect(bus, "closed",
+                                         G_CALLBACK(+[](GDBusConnection*, gboolean, GError*, gpointer self) {
+                                             // Not inside GDBus's own emission: the connection goes next.
+                                             auto* connection = static_cast<Connection*>(self);
+                                             runOn(connection->context, 0, [connection] { connection->lost(); });
+                                         }),
+                                         this);
+        std::set<std::string> interfaces;
+        {
+            std::lock_guard lock(watch->mutex);
+            interfaces = watch->interfaces;
+        }
+        for (const auto& interface : interfaces) {
+            addMatch(interface);
+        }
+        watch->connected = true;
+    }
+
+    void addMatch(const std::string& interface)
+    {
+        if (!bus) {
+            return;  // matched when the connection comes
+        }
+        const std::string rule = "type='signal',interface='" + interface + "'";
+        g_dbus_connection_call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                               "AddMatch", g_variant_new("(s)", rule.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
+                               cancellable, nullptr, nullptr);
+    }
+
+    void lost()
+    {
+        if (!bus || !g_dbus_connection_is_closed(bus)) {
+            return;
+        }
+        disconnect();
+        retryLater();
+    }
+
+    void retryLater()
+    {
+        dropRetry();
+        runOn(
+            context, retryMs,
+            [this] {
+                g_source_unref(retry);
+                retry = nullptr;
+                connect();
+            },
+            &retry);
+        retryMs = std::min(retryMs * 2, lastRetryMs);
+    }
+
+    void dropRetry()
+    {
+        if (retry) {
+            g_source_destroy(retry);
+            g_source_unref(retry);
+            retry = nullptr;
+        }
+    }
+
+    void disconnect()
+    {
+        watch->connected = false;
+        if (!bus) {
+            return;
+        }
+        if (closedHandler) {
+            g_signal_handler_disconnect(bus, closedHandler);
+            closedHandler = 0;
+        }
+        if (filter) {
+            g_dbus_connection_remove_filter(bus, filter);
+            filter = 0;
+        }
+        g_dbus_connection_close(bus, nullptr, nullptr, nullptr);
+        g_object_unref(bus);
+        bus = nullptr;
+    }
+
+    void shutDown()
+    {
+        g_cancellable_cancel(cancellable);
+        dropRetry();
+        disconnect();
+    }
+};
+
+DBusNotifications::DBusNotifications(MainQueue& mainQueue)
+    : watch_(std::make_shared<Watch>(mainQueue)),
+      context_(g_main_context_new()),
+      loop_(g_main_loop_new(context_, FALSE)),
+      connection_(std::make_unique<Connection>(context_, watch_))
+{
+    // Handlers live on the main thread with this object; a post that arrives after it is gone finds nothing.
+    watch_->onMainThread = [this, alive = std::weak_ptr<bool>(alive_)](const std::string& name) {
+        if (alive.expired()) {
+            return;
+        }
+        auto it = handlers_.find(name);
+        if (it == handlers_.end()) {
+            return;
+        }
+        const auto handlers = it->second;  // a handler may observe more
+        for (const auto& handler : handlers) {
+            handler();
+        }
+    };
+    thread_ = std::thread([this] {
+        g_main_context_push_thread_default(context_);
+        connection_->connect();
+        g_main_loop_run(loop_);
+        g_main_context_pop_thread_default(context_);
+    });
+}
+
+DBusNotifications::~DBusNotifications()
+{
+    {
+        std::lock_guard lock(watch_->mutex);
+        watch_->closed = true;
+    }
+    run([this] {
+        connection_->shutDown();
+        g_main_loop_quit(loop_);
+    });
+    thread_.join();
+    // Sources still attached (a cancelled call's completion) go with the context.
+    while (g_main_context_pending(context_)) {
+        g_main_context_iteration(context_, FALSE);
+    }
+    connection_.reset();
+    g_main_loop_unref(loop_);
+    g_main_context_unref(context_);
+    // The filter may hold the watch a little longer; it posts nothing now that it is closed.
+    watch_.reset();
+}
+
+void DBusNotifications::run(std::function<void()> task)
+{
+    runOn(context_, 0, std::move(task));
+}
 
 bool DBusNotifications::isConnected() const
 {
-    return QDBusConnection::sessionBus().isConnected();
+    return watch_->connected;
 }
 
 void DBusNotifications::observe(const std::string& name, std::function<void()> handler)
 {
-    QString interface;
-    QString member;
+    std::string interface;
+    std::string member;
     if (!handler || !split(name, interface, member)) {
         return;
     }
-    auto& list = handlers_[name];
-    const bool first = list.empty();
-    list.push_back(std::move(handler));
-    if (!first) {
-        return;
+    handlers_[name].push_back(std::move(handler));
+    bool newInterface = false;
+    {
+        std::lock_guard lock(watch_->mutex);
+        watch_->names.insert(name);
+        newInterface = watch_->interfaces.insert(interface).second;
     }
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        return;
-    }
-    bus.connect(QString(), QString(), interface, member, this, SLOT(onSignal(QDBusMessage)));
-}
-
-void DBusNotifications::onSignal(const QDBusMessage& message)
-{
-    const std::string name = (message.interface() + QLatin1Char('.') + message.member()).toStdString();
-    auto it = handlers_.find(name);
-    if (it == handlers_.end()) {
-        return;
-    }
-    const auto handlers = it->second;  // a handler may observe more
-    for (const auto& handler : handlers) {
-        handler();
+    if (newInterface) {
+        run([connection = connection_.get(), interface] { connection->addMatch(interface); });
     }
 }
 

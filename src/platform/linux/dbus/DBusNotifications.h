@@ -2,33 +2,53 @@
 
 #include "platform/CrossProcessNotifications.h"
 
-#include <QObject>
-
+#include <functional>
 #include <map>
+#include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
-class QDBusMessage;
+typedef struct _GMainContext GMainContext;
+typedef struct _GMainLoop GMainLoop;
 
 namespace nolta {
 
+class MainQueue;
+
 // Cross-process notifications as D-Bus signals on the session bus: the name "de.vexa.nolta.open" is
-// member "open" of interface "de.vexa.nolta", from any sender and on any object path. Without a session
-// bus Nolta runs without them and says nothing.
-class DBusNotifications final : public QObject, public CrossProcessNotifications {
-    Q_OBJECT
+// member "open" of interface "de.vexa.nolta", from any sender and on any object path. Only signals without
+// arguments count: a signal's body is never looked at, so no sender can make Nolta unpack or keep what it
+// sends. The bus is read on a thread of its own with a private connection; the handlers run on the main
+// queue. Without a session bus Nolta runs without them, and it connects again when the bus comes back.
+class DBusNotifications final : public CrossProcessNotifications {
 public:
-    explicit DBusNotifications(QObject* parent = nullptr);
+    explicit DBusNotifications(MainQueue& mainQueue);
+    ~DBusNotifications() override;
+
+    DBusNotifications(const DBusNotifications&) = delete;
+    DBusNotifications& operator=(const DBusNotifications&) = delete;
 
     void observe(const std::string& name, std::function<void()> handler) override;
 
+    // Whether the bus connection is up and listening; for tests.
     bool isConnected() const;
 
-private Q_SLOTS:
-    // Takes the message itself, so signals with any arguments match; none are read.
-    void onSignal(const QDBusMessage& message);
+    struct Watch;       // what the bus thread's filter reads; outlives this object while GDBus holds it
+    struct Connection;  // the bus connection, on the bus thread
 
 private:
+    void run(std::function<void()> task);
+
+    // Main thread only.
     std::map<std::string, std::vector<std::function<void()>>> handlers_;
+    std::shared_ptr<Watch> watch_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+    GMainContext* context_;
+    GMainLoop* loop_;
+    std::unique_ptr<Connection> connection_;  // used on the bus thread only
+    std::thread thread_;
 };
 
 }  // namespace nolta

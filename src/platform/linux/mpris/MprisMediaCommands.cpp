@@ -1,6 +1,7 @@
 #include "platform/linux/mpris/MprisMediaCommands.h"
 
 #include "MprisPlayers.h"
+#include "platform/linux/mpris/MprisClientThread.h"
 
 #include <gio/gio.h>
 
@@ -40,51 +41,48 @@ const char* methodFor(MediaCommand command)
     return nullptr;
 }
 
+std::optional<std::string> target(const MprisPlayers& players, std::int32_t pid)
+{
+    if (auto byPid = players.playerWithPid(pid)) {
+        return byPid;
+    }
+    return players.current();
+}
+
 }  // namespace
 
-struct MprisMediaCommands::Players {
-    std::unique_ptr<MprisPlayers> players = MprisPlayers::connect([](MprisPlayers::Event, const std::string&) {});
-
-    std::optional<std::string> target(std::int32_t pid) const
-    {
-        if (!players) {
-            return std::nullopt;
-        }
-        if (auto byPid = players->playerWithPid(pid)) {
-            return byPid;
-        }
-        return players->current();
-    }
-};
-
-MprisMediaCommands::MprisMediaCommands() : players_(std::make_unique<Players>()) {}
+// Started now, so that it follows the players' activity from the start for its fallback choice.
+MprisMediaCommands::MprisMediaCommands() : client_(std::make_unique<MprisClientThread>()) {}
 
 MprisMediaCommands::~MprisMediaCommands() = default;
 
 void MprisMediaCommands::send(MediaCommand command, std::int32_t pid)
 {
     const char* method = methodFor(command);
-    const auto busName = players_->target(pid);
-    if (!method || !busName) {
+    if (!method) {
         return;
     }
-    call(players_->players->connection(), *busName, method, nullptr);
+    client_->post([method, pid](MprisPlayers& players) {
+        if (const auto busName = target(players, pid)) {
+            call(players.connection(), *busName, method, nullptr);
+        }
+    });
 }
 
 void MprisMediaCommands::setElapsedTime(double seconds, std::int32_t pid)
 {
-    const auto busName = players_->target(pid);
-    if (!busName || !std::isfinite(seconds) || std::fabs(seconds) > 9.2e12) {
-        return;
-    }
-    // SetPosition names the track it means, so a seek that arrives after a track change is ignored.
-    const std::string trackId = players_->players->trackId(*busName);
-    if (trackId.empty()) {
+    if (!std::isfinite(seconds) || std::fabs(seconds) > 9.2e12) {
         return;
     }
     const auto microseconds = static_cast<gint64>(std::llround(seconds * 1e6));
-    call(players_->players->connection(), *busName, "SetPosition",
-         g_variant_new("(ox)", trackId.c_str(), microseconds));
+    client_->post([microseconds, pid](MprisPlayers& players) {
+        const auto busName = target(players, pid);
+        // SetPosition names the track it means, so a seek that arrives after a track change is ignored.
+        const std::string trackId = busName ? players.trackId(*busName) : "";
+        if (!trackId.empty()) {
+            call(players.connection(), *busName, "SetPosition", g_variant_new("(ox)", trackId.c_str(), microseconds));
+        }
+    });
 }
 
 }  // namespace nolta

@@ -6,10 +6,12 @@
 
 namespace nolta {
 
+class MprisClientThread;
+
 // Playback commands over MPRIS on the session bus: to the player whose process is `pid`, else to the most
-// recently active player (the rule the relay uses to choose what it reports). Calls are asynchronous and
-// never wait for the player. Create and use on the thread whose GLib main context the event loop runs (the
-// Qt main thread).
+// recently active player (the rule the relay uses to choose what it reports). Each command is handed to
+// the MPRIS client's own thread and the call returns at once; nothing waits for the player, and without a
+// bus commands are dropped.
 class MprisMediaCommands final : public MediaCommands {
 public:
     MprisMediaCommands();
@@ -19,8 +21,7 @@ public:
     void setElapsedTime(double seconds, std::int32_t pid) override;
 
 private:
-    struct Players;
-    std::unique_ptr<Players> players_;
+    std::unique_ptr<MprisClientThread> client_;
 };
 
 }  // namespace nolta

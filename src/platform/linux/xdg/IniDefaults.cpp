@@ -8,9 +8,73 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace nolta {
 
 namespace {
+
+// Beyond this a file is no settings file of this program: it is set aside without being read.
+constexpr qint64 largestReadable = 1024 * 1024;
+// Copies of unreadable files kept beside the settings at most, so a file that breaks anew at every
+// start cannot fill the folder; the oldest copies are the ones kept.
+constexpr int copiesKept = 10;
+
+// "Nolta.conf.unreadable", then "Nolta.conf.unreadable.1", "….2", …
+QString backupName(const QString& path, int number)
+{
+    QString name = path + QStringLiteral(".unreadable");
+    if (number > 0) {
+        name += QLatin1Char('.') + QString::number(number);
+    }
+    return name;
+}
+
+bool holds(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.size() == bytes.size() && file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
+}
+
+// Keeps the bytes under the first free backup name, never over an existing backup, and not at all when
+// a backup already holds the same bytes.
+void keepCopy(const QString& path, const QByteArray& bytes)
+{
+    for (int number = 0; number < copiesKept; ++number) {
+        const QString name = backupName(path, number);
+        if (holds(name, bytes)) {
+            return;
+        }
+        QFile copy(name);
+        if (copy.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            copy.write(bytes);
+            return;
+        }
+    }
+}
+
+// Moves the file itself to the first free backup name, never over one, so nothing of it is read or copied
+// (QFile::rename could fall back to copying).
+bool setAside(const QString& path)
+{
+    const QByteArray from = QFile::encodeName(path);
+    for (int number = 0; number < 1000; ++number) {
+        const QByteArray to = QFile::encodeName(backupName(path, number));
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
+            return true;
+        }
+        if (errno == EINVAL && ::link(from.constData(), to.constData()) == 0) {  // no RENAME_NOREPLACE here
+            return ::unlink(from.constData()) == 0;
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
+    }
+    return false;
+}
 
 // UTF-8 text of section headers, comments and key=value lines: what QSettings reads without losing a
 // thing when it writes the file anew.
@@ -40,21 +104,31 @@ bool isCleanIni(const QByteArray& bytes)
 
 QString IniDefaults::defaultPath()
 {
-    return XdgPaths::configHome() + QStringLiteral("/Nolta/Nolta.conf");
+    const QString config = XdgPaths::configHome();
+    return config.isEmpty() ? QString() : config + QStringLiteral("/Nolta/Nolta.conf");
 }
 
-IniDefaults::IniDefaults(const QString& path)
-    : path_(path), settings_(std::make_unique<QSettings>(path, QSettings::IniFormat))
+IniDefaults::IniDefaults(const QString& path) : path_(path)
 {
+    if (path_.isEmpty()) {
+        return;  // no file: the values hold for the run
+    }
+    // A huge file, or a FIFO or device that reading could wait on forever, is moved aside unread.
+    const QFileInfo info(path_);
+    if (info.exists() && !info.isDir() && (!info.isFile() || info.size() > largestReadable) && !setAside(path_)) {
+        return;  // it stays where it is, unread and unwritten; the values hold for the run
+    }
+
     // QSettings rewrites the whole file on the first write and drops what it could not parse.
+    QByteArray bytes;
     QFile file(path_);
-    const bool unreadable = settings_->status() == QSettings::FormatError
-                            || (file.open(QIODevice::ReadOnly) && !isCleanIni(file.readAll()));
+    if (file.open(QIODevice::ReadOnly)) {
+        bytes = file.read(largestReadable);
+    }
     file.close();
-    if (unreadable) {
-        const QString keep = path_ + QStringLiteral(".unreadable");
-        QFile::remove(keep);
-        QFile::copy(path_, keep);
+    settings_ = std::make_unique<QSettings>(path_, QSettings::IniFormat);
+    if (settings_->status() == QSettings::FormatError || !isCleanIni(bytes)) {
+        keepCopy(path_, bytes);
     }
 }
 
@@ -62,6 +136,10 @@ IniDefaults::~IniDefaults() = default;
 
 std::optional<std::string> IniDefaults::storedValue(const std::string& key) const
 {
+    if (!settings_) {
+        const auto found = memory_.find(key);
+        return found == memory_.end() ? std::nullopt : std::optional<std::string>(found->second);
+    }
     const QVariant value = settings_->value(QString::fromStdString(key));
     if (!value.isValid()) {
         return std::nullopt;
@@ -78,6 +156,10 @@ std::optional<std::string> IniDefaults::storedValue(const std::string& key) cons
 
 void IniDefaults::store(const std::string& key, const std::string& value)
 {
+    if (!settings_) {
+        memory_[key] = value;
+        return;
+    }
     settings_->setValue(QString::fromStdString(key), QString::fromStdString(value));
     settings_->sync();
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <map>
 #include <memory>
 
 class QSettings;
@@ -11,11 +12,13 @@ class QSettings;
 namespace nolta {
 
 // The user's defaults in an INI file as QSettings writes it, keys in [General]. Every write is synced at
-// once. A file that cannot be read as INI is kept beside it (".unreadable") before anything overwrites it;
-// what could be read still counts. When the file cannot be written, the values hold for this run.
+// once. A file that cannot be read as INI is copied beside it (".unreadable", or ".unreadable.1" and on when
+// an earlier copy holds other bytes) before anything overwrites it; what could be read still counts. A file
+// above 1 MiB, or one that is no regular file, is moved to such a name unread. When the file cannot be
+// written, or there is no path, the values hold for this run.
 class IniDefaults final : public Defaults {
 public:
-    // $XDG_CONFIG_HOME/Nolta/Nolta.conf.
+    // $XDG_CONFIG_HOME/Nolta/Nolta.conf; empty without a configuration folder.
     static QString defaultPath();
 
     explicit IniDefaults(const QString& path = defaultPath());
@@ -29,7 +32,8 @@ protected:
 
 private:
     QString path_;
-    std::unique_ptr<QSettings> settings_;
+    std::unique_ptr<QSettings> settings_;  // none without a path
+    std::map<std::string, std::string> memory_;
 };
 
 }  // namespace nolta

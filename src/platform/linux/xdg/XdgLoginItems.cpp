@@ -13,7 +13,8 @@ namespace nolta {
 
 QString XdgLoginItems::defaultEntryPath()
 {
-    return XdgPaths::configHome() + QStringLiteral("/autostart/nolta.desktop");
+    const QString config = XdgPaths::configHome();
+    return config.isEmpty() ? QString() : config + QStringLiteral("/autostart/nolta.desktop");
 }
 
 XdgLoginItems::XdgLoginItems(QString entryPath, QString program)
@@ -54,7 +55,7 @@ std::optional<QString> XdgLoginItems::quotedExecArgument(const QString& argument
 bool XdgLoginItems::registerApp()
 {
     const QString program = program_.isEmpty() ? QCoreApplication::applicationFilePath() : program_;
-    if (!QFileInfo(program).isAbsolute()) {
+    if (entryPath_.isEmpty() || !QFileInfo(program).isAbsolute()) {
         return false;
     }
     const auto exec = quotedExecArgument(program);
@@ -73,6 +74,7 @@ bool XdgLoginItems::registerApp()
         << "Type=Application\n"
         << "Name=Nolta\n"
         << "Exec=" << *exec << "\n"
+        << "Icon=nolta\n"
         << "Terminal=false\n"
         << "X-GNOME-Autostart-enabled=true\n";
     out.flush();
@@ -81,7 +83,7 @@ bool XdgLoginItems::registerApp()
 
 bool XdgLoginItems::unregisterApp()
 {
-    if (!QFileInfo::exists(entryPath_)) {
+    if (entryPath_.isEmpty() || !QFileInfo::exists(entryPath_)) {
         return true;
     }
     return QFile::remove(entryPath_);
@@ -90,7 +92,7 @@ bool XdgLoginItems::unregisterApp()
 LoginItemStatus XdgLoginItems::status() const
 {
     QFile file(entryPath_);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (entryPath_.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         return LoginItemStatus::NotRegistered;
     }
     bool inEntry = false;

@@ -12,6 +12,7 @@ namespace nolta {
 // program at its current absolute path. Enabled while the entry exists and is not hidden.
 class XdgLoginItems final : public LoginItems {
 public:
+    // Empty without a configuration folder: then nothing is registered and registering fails.
     static QString defaultEntryPath();
 
     // `program` defaults to the running executable.

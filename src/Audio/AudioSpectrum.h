@@ -1,0 +1,98 @@
+#pragma once
+
+#include "Audio/SpectrumAnalyzer.h"
+#include "base/Clock.h"
+#include "base/MainQueue.h"
+#include "platform/AudioCapture.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace nolta {
+
+// Why a tap could not start: the failing call's status.
+struct TapError {
+    std::int32_t status = 0;
+};
+std::string toString(const TapError& error);  // "TapError(status: N)"
+
+// The shortest decimal that reads back as `value`, with at least one digit after the point: "48000.0".
+std::string shortestDecimal(double value);
+
+struct AudioSpectrumPlatform {
+    const Clock& clock;
+    MainQueue& mainQueue;
+    AudioCapture& capture;
+};
+
+// Listens to what the computer plays: every captured buffer is mixed down to mono, analysed, and the four
+// band levels published with three timestamps in a snapshot that the main thread reads. Follows the default
+// output; logs its start, failure, stop and, while sound flows, one diagnostic line per 30 s.
+// start/stop/isRunning on the main thread; lives in a shared_ptr (the capture's handlers hold it weakly).
+class AudioSpectrum : public std::enable_shared_from_this<AudioSpectrum> {
+public:
+    static constexpr double fallbackSampleRate = 48000;
+    static constexpr float maximumAnalysisInterval = 0.1f;  // seconds; a longer gap counts as this
+    static constexpr double diagnosticsInterval = 30;       // seconds between two "Ton:" lines
+
+    // Times in absolute seconds (since 2001), 0 meaning never.
+    struct Snapshot {
+        std::array<float, 4> levels{};
+        double lastSignal = 0;    // last analysis whose frame was not silent
+        double lastCallback = 0;  // last callback that carried a buffer
+        double startedAt = 0;     // last successful start
+    };
+
+    static std::shared_ptr<AudioSpectrum> create(AudioSpectrumPlatform platform);
+    ~AudioSpectrum();
+
+    AudioSpectrum(const AudioSpectrum&) = delete;
+    AudioSpectrum& operator=(const AudioSpectrum&) = delete;
+
+    // Does nothing while running; a failed start leaves it stopped and usable.
+    void start();
+    // Does nothing while stopped; clears the snapshot.
+    void stop();
+    bool isRunning() const { return running_; }
+
+    // One short hold of the snapshot's lock; callable from any thread.
+    Snapshot snapshot() const;
+
+    // The capture's format as of the last start, after the fallbacks for a missing rate or channel count.
+    double sampleRate() const { return sampleRate_; }
+    int channels() const { return channels_; }
+    bool interleaved() const { return interleaved_; }
+
+private:
+    explicit AudioSpectrum(AudioSpectrumPlatform platform);
+
+    void prepare(const AudioStreamFormat& format);
+    void consume(AudioBufferList buffers);
+    void diagnose(const AudioBuffer& buffer, double now);
+    void mixDown(AudioBufferList buffers);
+    void followDefaultOutput();
+    double now() const { return clock_.now().absoluteSeconds(); }
+
+    const Clock& clock_;
+    MainQueue& mainQueue_;
+    AudioCapture& capture_;
+    bool running_ = false;
+
+    mutable std::mutex lock_;  // guards `shared_` only; held just to copy values in or out
+    Snapshot shared_;
+
+    // On the capture's thread while running; written by prepare() before the first buffer.
+    double diagnosticsLast_ = 0;
+    float diagnosticsPeak_ = 0;
+    long long diagnosticsCallbacks_ = 0;
+    SpectrumAnalyzer analyzer_{fallbackSampleRate};
+    bool interleaved_ = true;
+    int channels_ = 2;
+    double sampleRate_ = fallbackSampleRate;
+    double lastAnalysis_;
+};
+
+}  // namespace nolta

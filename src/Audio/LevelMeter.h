@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Audio/AudioSpectrum.h"
+#include "base/Clock.h"
+
+#include <array>
+#include <string_view>
+
+// What the level bars of the live activity show; the views read it, the rules live here.
+namespace nolta::LevelMeter {
+
+inline constexpr std::array<std::string_view, 4> labels{"S", "B", "M", "H"};
+inline constexpr double signalRecency = 1.5;  // seconds a measured signal keeps the real levels on screen
+
+// Vertical scale of a bar's capsule: an empty level still shows 18 % of the bar, a full one all of it.
+constexpr float barScale(float level) { return level * 0.82f + 0.18f; }
+
+// A gentle pattern between 0.25 and 0.75 for music that plays while no sound is measured.
+std::array<float, 4> idleLevels(Instant at);
+
+// The snapshot's levels when it saw a signal less than 1.5 s before `now`, else the idle pattern at `at`.
+std::array<float, 4> currentLevels(Instant at, Instant now, const AudioSpectrum::Snapshot& snapshot);
+
+}  // namespace nolta::LevelMeter

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Shelf/ShelfItem.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The shelf file: a JSON array of {"id", "url"} objects, written compact with every "/" escaped.
+namespace nolta::ShelfFile {
+
+// The whole file; none when it cannot be read (missing, a folder, no permission).
+std::optional<std::string> read(const std::filesystem::path& file);
+
+// The file's bytes for `items`; none when a URL is not valid UTF-8 (it could not be read back).
+std::optional<std::string> encode(const std::vector<ShelfItem>& items);
+
+// The entries of a shelf file, in file order; none when any part of it is not of that shape (no partial
+// read): not JSON, not an array, an element without a string "id" and "url", an id not in the 8-4-4-4-12
+// form, a URL that is not a local file URL.
+std::optional<std::vector<ShelfItem>> decode(std::string_view bytes);
+
+// The file-system path of a local file URL ("file:///…", "file:/…" or "file://localhost/…", the scheme in
+// any case), percent-escapes decoded, query and fragment left out; none for anything else, a malformed
+// percent-escape included. Other characters are taken as they stand, so any string a drop delivers reads.
+std::optional<std::string> localPath(std::string_view url);
+
+// Whether a file or folder exists at the URL's path.
+bool targetExists(std::string_view url);
+
+// Replaces `file` by `bytes` so that a reader and a crash see the old or the new content, never a mix:
+// a temporary file in the same folder, written and synced, renamed over `file`, then the folder synced.
+// The folder is created if missing. False, with `file` untouched, on any failure.
+bool writeAtomically(const std::filesystem::path& file, std::string_view bytes);
+
+// Keeps an unreadable shelf file beside it as "<name>.unreadable" ("…unreadable.2" and on when that name is
+// taken), unless a copy of it is already kept. The file itself stays.
+void keepUnreadable(const std::filesystem::path& file);
+
+// Removes temporary files that a killed save left in `file`'s folder.
+void removeStaleTemporaries(const std::filesystem::path& file);
+
+}  // namespace nolta::ShelfFile

@@ -1,0 +1,154 @@
+#include "Shelf/ShelfStore.h"
+
+#include "Shelf/ShelfFile.h"
+#include "base/MainQueue.h"
+#include "base/SerialQueue.h"
+#include "platform/Thumbnailer.h"
+
+#include <algorithm>
+#include <mutex>
+#include <optional>
+#include <unordered_set>
+
+namespace nolta {
+
+// The bytes of the latest save not yet taken by the writer.
+struct ShelfStore::PendingSave {
+    std::mutex mutex;
+    std::optional<std::string> bytes;
+};
+
+ShelfStore::ShelfStore(ShelfPlatform platform)
+    : platform_(std::move(platform)),
+      pendingSave_(std::make_shared<PendingSave>()),
+      saveQueue_(std::make_unique<SerialQueue>(saveQueueLabel))
+{
+    const auto& file = platform_.fileURL;
+    std::error_code ignored;
+    std::filesystem::create_directories(file.parent_path(), ignored);
+    ShelfFile::removeStaleTemporaries(file);
+
+    const auto bytes = ShelfFile::read(file);
+    auto decoded = bytes ? ShelfFile::decode(*bytes) : std::nullopt;
+    if (!decoded) {
+        // A file that is there but holds no shelf would be overwritten by the next change.
+        if (std::filesystem::exists(std::filesystem::symlink_status(file, ignored))) {
+            ShelfFile::keepUnreadable(file);
+        }
+        return;
+    }
+    std::erase_if(*decoded, [](const ShelfItem& item) { return !ShelfFile::targetExists(item.url); });
+    items_ = std::move(*decoded);
+}
+
+ShelfStore::~ShelfStore() = default;
+
+const std::vector<ShelfItem>& ShelfStore::items() const
+{
+    itemsRegistrar_.access();
+    return items_;
+}
+
+void ShelfStore::add(const std::vector<std::string>& urls)
+{
+    std::unordered_set<std::string_view> onShelf;
+    onShelf.reserve(items_.size());
+    for (const auto& item : items_) {
+        onShelf.insert(item.url);
+    }
+    std::vector<ShelfItem> added;
+    for (const auto& url : urls) {
+        // What the file could not hold as an entry is refused here, so a save never makes it unreadable.
+        if (!onShelf.contains(url) && ShelfFile::localPath(url)) {
+            added.push_back({Uuid::random(), url});
+        }
+    }
+    if (added.empty()) {
+        return;
+    }
+    items_.insert(items_.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    itemsRegistrar_.notifyChange();
+    save();
+}
+
+void ShelfStore::remove(const ShelfItem& entry)
+{
+    const ShelfItem item = entry;  // `entry` may be one of the items about to move
+    std::erase_if(items_, [&](const ShelfItem& e) { return e.id == item.id; });
+    itemsRegistrar_.notifyChange();
+    if (thumbnails_.peek().contains(item.url)) {
+        auto thumbnails = thumbnails_.peek();
+        thumbnails.erase(item.url);
+        thumbnails_.set(std::move(thumbnails));
+    }
+    save();
+}
+
+void ShelfStore::clear()
+{
+    if (!items_.empty()) {
+        items_.clear();
+        itemsRegistrar_.notifyChange();
+    }
+    thumbnails_.set({});
+    save();
+}
+
+void ShelfStore::loadThumbnail(const ShelfItem& item, double scale)
+{
+    if (thumbnails_.peek().contains(item.url)) {
+        return;
+    }
+    platform_.thumbnailer.load(
+        item.url, thumbnailPointSize, scale,
+        [weak = weak_from_this(), &queue = platform_.mainQueue, url = item.url](ImagePtr image) {
+            queue.post([weak, url, image = std::move(image)]() mutable {
+                if (auto store = weak.lock()) {
+                    store->storeThumbnail(url, std::move(image));
+                }
+            });
+        });
+}
+
+void ShelfStore::storeThumbnail(const std::string& url, ImagePtr image)
+{
+    if (!image) {
+        return;
+    }
+    auto thumbnails = thumbnails_.peek();
+    thumbnails[url] = std::move(image);
+    thumbnails_.set(std::move(thumbnails));
+}
+
+void ShelfStore::save()
+{
+    auto bytes = ShelfFile::encode(items_);
+    if (!bytes) {
+        return;
+    }
+    bool writerScheduled;
+    {
+        std::lock_guard lock(pendingSave_->mutex);
+        writerScheduled = pendingSave_->bytes.has_value();
+        pendingSave_->bytes = std::move(*bytes);
+    }
+    if (writerScheduled) {
+        return;  // the waiting writer takes the newer list
+    }
+    saveQueue_->async([pending = pendingSave_, file = platform_.fileURL] {
+        std::string latest;
+        {
+            std::lock_guard lock(pending->mutex);
+            latest = std::move(*pending->bytes);
+            pending->bytes.reset();
+        }
+        ShelfFile::writeAtomically(file, latest);
+    });
+}
+
+void ShelfStore::waitUntilSaved()
+{
+    saveQueue_->waitUntilIdle();
+}
+
+}  // namespace nolta

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "Shelf/ShelfItem.h"
+#include "base/Image.h"
+#include "base/Observation.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace nolta {
+
+class MainQueue;
+class SerialQueue;
+class Thumbnailer;
+
+// The services the shelf reaches, and where its file lives.
+struct ShelfPlatform {
+    MainQueue& mainQueue;
+    Thumbnailer& thumbnailer;
+    std::filesystem::path fileURL;
+};
+
+// The shelf: an ordered list of links to files, persisted in one small JSON file, and the cache of their
+// pictures. It never copies, moves or deletes the files themselves. Main thread only; lives in a
+// shared_ptr (thumbnail callbacks hold it weakly).
+//
+// The list is serialised on the main thread with every change and written by a worker, in order, the
+// latest list replacing one still waiting; a write that fails leaves the old file and changes nothing here.
+class ShelfStore : public std::enable_shared_from_this<ShelfStore> {
+public:
+    using Thumbnails = std::map<std::string, ImagePtr>;
+
+    static constexpr double thumbnailPointSize = 112;  // points; tiles draw 44, the rest is headroom
+    static constexpr const char* saveQueueLabel = "de.vexa.nolta.shelf";
+
+    // Loads the file: an entry whose target is gone is left out, a file that is not a whole shelf gives
+    // an empty one (kept beside it as "….unreadable"); the file is not rewritten here.
+    explicit ShelfStore(ShelfPlatform platform);
+    ~ShelfStore();  // writes what is still waiting
+
+    ShelfStore(const ShelfStore&) = delete;
+    ShelfStore& operator=(const ShelfStore&) = delete;
+
+    const std::vector<ShelfItem>& items() const;
+    const Thumbnails& thumbnails() const { return thumbnails_.get(); }
+    const std::filesystem::path& fileURL() const { return platform_.fileURL; }
+
+    // Appends, as one change, every URL not on the shelf when the call starts, each with a fresh id; a URL
+    // that is not a local file URL is passed over. Nothing changes and nothing is written when none is new.
+    void add(const std::vector<std::string>& urls);
+    // Removes the entries with `item`'s id and its picture; notifies and saves even when none matched.
+    void remove(const ShelfItem& item);
+    void clear();
+
+    // Asks for the entry's picture unless one is cached; it lands in `thumbnails` on the main thread,
+    // also when the entry was removed in the meantime.
+    void loadThumbnail(const ShelfItem& item, double scale);
+
+    // Blocks until every save asked for so far has been written or has failed.
+    void waitUntilSaved();
+
+private:
+    struct PendingSave;
+
+    void save();
+    void storeThumbnail(const std::string& url, ImagePtr image);
+
+    ShelfPlatform platform_;
+    std::vector<ShelfItem> items_;
+    ObservationRegistrar itemsRegistrar_;
+    Observable<Thumbnails> thumbnails_;
+    std::shared_ptr<PendingSave> pendingSave_;
+    std::unique_ptr<SerialQueue> saveQueue_;  // last: joined before the rest goes
+};
+
+}  // namespace nolta

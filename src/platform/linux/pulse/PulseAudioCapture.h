@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/AudioCapture.h"
+
+#include <string>
+
+struct pa_context;
+struct pa_operation;
+struct pa_stream;
+struct pa_threaded_mainloop;
+struct pa_time_event;
+
+namespace nolta {
+
+// Records the monitor of the audio server's default sink through the PulseAudio client library (served by
+// PulseAudio itself or by PipeWire's pulse server): a record stream "Nolta Pegel" in float32 at the sink's
+// own rate and channels, about 20 ms per buffer, delivered on the client library's own thread. The stream
+// is never corked, moved or muted, and does not keep the sink awake. Stopped, it holds no connection.
+class PulseAudioCapture final : public AudioCapture {
+public:
+    static constexpr double startTimeout = 2.0;      // seconds a start may wait for an unresponsive server
+    static constexpr unsigned fragmentMicros = 20000;
+
+    PulseAudioCapture() = default;
+    ~PulseAudioCapture() override;
+    PulseAudioCapture(const PulseAudioCapture&) = delete;
+    PulseAudioCapture& operator=(const PulseAudioCapture&) = delete;
+
+    std::optional<AudioCaptureError> start(AudioCaptureHandlers handlers) override;
+    void stop() override;
+
+private:
+    std::optional<AudioCaptureError> connect();
+    template <class Done>
+    bool waitUntil(Done done);
+    bool finish(pa_operation* operation);
+    void disconnect();
+
+    struct Callbacks;  // the client library's C callbacks
+    friend struct Callbacks;
+
+    pa_threaded_mainloop* loop_ = nullptr;  // made at the first start, lives as long as this object
+    pa_context* context_ = nullptr;
+    pa_stream* stream_ = nullptr;
+    pa_time_event* deadline_ = nullptr;
+    bool timedOut_ = false;
+    AudioCaptureHandlers handlers_;
+    std::string sink_;  // the default sink recorded from
+    bool changeReported_ = false;
+};
+
+}  // namespace nolta

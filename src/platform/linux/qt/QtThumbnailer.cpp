@@ -1,0 +1,271 @@
+#include "platform/linux/qt/QtThumbnailer.h"
+
+#include "platform/linux/xdg/XdgPaths.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImage>
+#include <QImageReader>
+#include <QMimeDatabase>
+#include <QPainter>
+#include <QPixmap>
+#include <QThreadPool>
+#include <QUrl>
+
+#include <glib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+namespace nolta {
+
+namespace {
+
+ImagePtr toImage(QImage image)
+{
+    image = image.convertToFormat(QImage::Format_RGBA8888);
+    auto decoded = std::make_shared<Image>();
+    decoded->width = image.width();
+    decoded->height = image.height();
+    const auto rowBytes = static_cast<std::size_t>(image.width()) * 4;
+    decoded->rgba.resize(rowBytes * static_cast<std::size_t>(image.height()));
+    for (int y = 0; y < image.height(); ++y) {
+        std::memcpy(decoded->rgba.data() + rowBytes * static_cast<std::size_t>(y), image.constScanLine(y), rowBytes);
+    }
+    return decoded;
+}
+
+QSize fitting(QSize size, int pixels)
+{
+    if (size.width() <= pixels && size.height() <= pixels) {
+        return size;
+    }
+    const QSize scaled = size.scaled(pixels, pixels, Qt::KeepAspectRatio);
+    return {std::max(1, scaled.width()), std::max(1, scaled.height())};
+}
+
+// Reads a picture no larger than `pixels` square; the scaled size is handed to the decoder first, so a
+// JPEG is decoded at a fraction of its size.
+QImage readFitting(QImageReader& reader, int pixels)
+{
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    if (stored.isValid() && fitting(stored, pixels) != stored) {
+        reader.setScaledSize(fitting(stored, pixels));
+    }
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) {
+        return {};
+    }
+    if (fitting(image.size(), pixels) != image.size()) {
+        image = image.scaled(fitting(image.size(), pixels), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    return image;
+}
+
+QString glibUri(const QString& path)
+{
+    gchar* uri = g_filename_to_uri(QFile::encodeName(path).constData(), nullptr, nullptr);
+    if (!uri) {
+        return {};
+    }
+    QString text = QString::fromUtf8(uri);
+    g_free(uri);
+    return text;
+}
+
+// The icon theme's loader keeps shared caches; one icon at a time.
+std::mutex& iconMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+QImage themeIcon(const QStringList& names, int pixels)
+{
+    std::lock_guard lock(iconMutex());
+    for (const QString& name : names) {
+        if (name.isEmpty()) {
+            continue;
+        }
+        const QIcon icon = QIcon::fromTheme(name);
+        if (!icon.isNull()) {
+            const QImage image = icon.pixmap(QSize(pixels, pixels), 1.0).toImage();
+            if (!image.isNull()) {
+                return image;
+            }
+        }
+    }
+    return {};
+}
+
+// What stands in when even the icon theme has nothing: a plain sheet of paper.
+QImage drawnGenericIcon(int pixels)
+{
+    QImage image(pixels, pixels, QImage::Format_RGBA8888_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(236, 236, 236));
+    const qreal width = pixels * 0.7;
+    painter.drawRoundedRect(QRectF((pixels - width) / 2, pixels * 0.08, width, pixels * 0.84), pixels * 0.06,
+                            pixels * 0.06);
+    return image;
+}
+
+constexpr const char* genericIconName = "application-x-generic";
+
+// The text of a PNG's uncompressed text chunk (tEXt, or iTXt without compression) named `keyword`. Read
+// here because Qt's reader splits keys at their first colon, and every thumbnail key has two.
+QByteArray pngText(const QByteArray& png, QByteArrayView keyword)
+{
+    static constexpr char signature[] = "\x89PNG\r\n\x1a\n";
+    if (!png.startsWith(QByteArrayView(signature, 8))) {
+        return {};
+    }
+    qsizetype at = 8;
+    while (at + 12 <= png.size()) {
+        const auto* p = reinterpret_cast<const unsigned char*>(png.constData() + at);
+        const quint32 length = quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3];
+        if (length > quint32(png.size() - at - 12)) {
+            return {};
+        }
+        const QByteArrayView type(png.constData() + at + 4, 4);
+        const QByteArrayView data(png.constData() + at + 8, length);
+        if ((type == "tEXt" || type == "iTXt") && data.startsWith(keyword) && data.size() > keyword.size()
+            && data[keyword.size()] == '\0') {
+            QByteArrayView text = data.sliced(keyword.size() + 1);
+            if (type == "iTXt") {
+                // compression flag, method, language tag\0, translated keyword\0, text
+                if (text.size() < 2 || text[0] != 0) {
+                    return {};
+                }
+                text = text.sliced(2);
+                for (int field = 0; field < 2; ++field) {
+                    const qsizetype end = text.indexOf('\0');
+                    if (end < 0) {
+                        return {};
+                    }
+                    text = text.sliced(end + 1);
+                }
+            }
+            return text.toByteArray();
+        }
+        if (type == "IEND") {
+            break;
+        }
+        at += 12 + qsizetype(length);
+    }
+    return {};
+}
+
+// Makes sure the theme lookup finds the installed themes: outside a desktop Qt may search no folder and
+// use "hicolor", which has no MIME-type icons.
+void prepareIconTheme()
+{
+    QStringList paths = QIcon::themeSearchPaths();
+    QStringList wanted{QDir::homePath() + QStringLiteral("/.icons")};
+    for (const QString& dir : XdgPaths::dataDirs()) {
+        wanted.append(dir + QStringLiteral("/icons"));
+    }
+    bool changed = false;
+    for (const QString& dir : wanted) {
+        if (!paths.contains(dir)) {
+            paths.append(dir);
+            changed = true;
+        }
+    }
+    if (changed) {
+        QIcon::setThemeSearchPaths(paths);
+    }
+    if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor")) {
+        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    }
+    if (QIcon::themeName().isEmpty()) {
+        QIcon::setThemeName(QStringLiteral("hicolor"));
+    }
+}
+
+}  // namespace
+
+QtThumbnailer::QtThumbnailer(QString cacheHome)
+    : thumbnailFolder_((cacheHome.isEmpty() ? XdgPaths::cacheHome() : cacheHome) + QStringLiteral("/thumbnails")),
+      pool_(std::make_unique<QThreadPool>())
+{
+    pool_->setMaxThreadCount(maxConcurrentLoads);
+    std::lock_guard lock(iconMutex());
+    prepareIconTheme();
+}
+
+QtThumbnailer::~QtThumbnailer()
+{
+    pool_->waitForDone();
+}
+
+void QtThumbnailer::load(const std::string& fileURL, double pointSize, double scale, Completion done)
+{
+    const int pixels = std::clamp(static_cast<int>(std::lround(pointSize * scale)), 1, 4096);
+    pool_->start([this, fileURL, pixels, done = std::move(done)] { done(make(fileURL, pixels)); });
+}
+
+ImagePtr QtThumbnailer::make(const std::string& fileURL, int pixels) const
+{
+    const QUrl url(QString::fromStdString(fileURL));
+    const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists()) {
+        QImage icon = themeIcon({QString::fromLatin1(genericIconName)}, pixels);
+        return toImage(icon.isNull() ? drawnGenericIcon(pixels) : icon);
+    }
+    if (info.isDir()) {
+        QImage icon = themeIcon({QStringLiteral("folder")}, pixels);
+        return toImage(icon.isNull() ? drawnGenericIcon(pixels) : icon);
+    }
+
+    // A cached thumbnail counts only while it was made from the file as it is now.
+    const QString mtime = QString::number(info.lastModified().toSecsSinceEpoch());
+    QStringList uris{glibUri(info.absoluteFilePath())};
+    if (!uris.contains(QString::fromStdString(fileURL))) {
+        uris.append(QString::fromStdString(fileURL));
+    }
+    for (const char* size : {"large", "normal"}) {
+        for (const QString& uri : uris) {
+            const QByteArray md5 = QCryptographicHash::hash(uri.toUtf8(), QCryptographicHash::Md5).toHex();
+            QFile file(thumbnailFolder_ + QLatin1Char('/') + QLatin1String(size) + QLatin1Char('/')
+                       + QString::fromLatin1(md5) + QStringLiteral(".png"));
+            // A cache thumbnail is at most 256 pixels square; anything much larger is no thumbnail.
+            if (!file.open(QIODevice::ReadOnly) || file.size() > (8 << 20)) {
+                continue;
+            }
+            QByteArray png = file.readAll();
+            if (pngText(png, "Thumb::MTime") != mtime.toLatin1()) {
+                continue;
+            }
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer, "png");
+            if (QImage image = readFitting(reader, pixels); !image.isNull()) {
+                return toImage(image);
+            }
+        }
+    }
+
+    const QMimeType mime = QMimeDatabase().mimeTypeForFile(info);
+    if (mime.name().startsWith(QLatin1String("image/"))) {
+        QImageReader reader(path);
+        if (QImage image = readFitting(reader, pixels); !image.isNull()) {
+            return toImage(image);
+        }
+    }
+    QImage icon = themeIcon({mime.iconName(), mime.genericIconName(), QString::fromLatin1(genericIconName)}, pixels);
+    return toImage(icon.isNull() ? drawnGenericIcon(pixels) : icon);
+}
+
+}  // namespace nolta

@@ -1,0 +1,331 @@
+#include "Audio/AudioSpectrum.h"
+#include "support/FakeAudioCapture.h"
+#include "support/LogCapture.h"
+#include "support/ManualClock.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace nolta;
+using namespace nolta::testing;
+
+namespace {
+
+using Levels = std::array<float, 4>;
+
+std::vector<float> noise(std::size_t count, float amplitude, std::uint32_t seed = 1)
+{
+    std::vector<float> samples(count);
+    for (float& s : samples) {
+        seed = seed * 1664525u + 1013904223u;
+        s = amplitude * (static_cast<float>(seed >> 8) / 8388608.0f - 1.0f);
+    }
+    return samples;
+}
+
+// Interleaves equal-length channels.
+std::vector<float> interleave(const std::vector<std::vector<float>>& channels)
+{
+    std::vector<float> out;
+    for (std::size_t f = 0; f < channels.front().size(); ++f) {
+        for (const auto& channel : channels) {
+            out.push_back(channel[f]);
+        }
+    }
+    return out;
+}
+
+void deliverPlanar(FakeAudioCapture& capture, const std::vector<std::vector<float>>& channels)
+{
+    std::vector<AudioBuffer> buffers;
+    for (const auto& channel : channels) {
+        buffers.push_back({channel.data(), channel.size() * sizeof(float)});
+    }
+    capture.deliver(buffers);
+}
+
+struct AudioSpectrumTest : ::testing::Test {
+    LogCapture log;
+    ManualClock clock;
+    ManualMainQueue queue{clock};
+    FakeAudioCapture capture;
+    std::shared_ptr<AudioSpectrum> spectrum = AudioSpectrum::create({clock, queue, capture});
+
+    double now() const { return clock.now().absoluteSeconds(); }
+};
+
+// A stereo buffer of noise whose largest magnitude is 0.3541.
+std::vector<float> loudStereo(std::size_t frames, std::uint32_t seed = 1)
+{
+    auto samples = interleave({noise(frames, 0.3f, seed), noise(frames, 0.3f, seed + 1)});
+    samples[3] = -0.3541f;
+    return samples;
+}
+
+TEST_F(AudioSpectrumTest, StartAndStopHappenOnceEachAndClearTheSnapshot)
+{
+    spectrum->start();
+    spectrum->start();
+    EXPECT_TRUE(spectrum->isRunning());
+    EXPECT_EQ(capture.startCalls, 1);
+    EXPECT_TRUE(capture.listening());
+    auto snapshot = spectrum->snapshot();
+    EXPECT_EQ(snapshot.startedAt, now());
+    EXPECT_EQ(snapshot.lastCallback, 0);
+
+    clock.advance(0.05);
+    capture.deliver(loudStereo(4096));
+    snapshot = spectrum->snapshot();
+    EXPECT_EQ(snapshot.lastCallback, now());
+    EXPECT_EQ(snapshot.lastSignal, now());
+    EXPECT_NE(snapshot.levels, Levels{});
+
+    spectrum->stop();
+    spectrum->stop();
+    EXPECT_FALSE(spectrum->isRunning());
+    EXPECT_FALSE(capture.listening());
+    snapshot = spectrum->snapshot();
+    EXPECT_EQ(snapshot.levels, Levels{});
+    EXPECT_EQ(snapshot.lastSignal, 0);
+    EXPECT_EQ(snapshot.lastCallback, 0);
+    EXPECT_EQ(snapshot.startedAt, 0);
+
+    clock.advance(1);
+    spectrum->start();
+    snapshot = spectrum->snapshot();
+    EXPECT_EQ(snapshot.startedAt, now());
+    EXPECT_EQ(snapshot.lastCallback, 0);
+    EXPECT_EQ(snapshot.levels, Levels{});
+    spectrum->stop();
+
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                               "Tap gestartet: 48000.0 Hz, 2 Kanäle, interleaved=true",
+                               "Ton: 1 Rückrufe, Spitze 0.354",
+                               "Tap gestoppt",
+                               "Tap gestartet: 48000.0 Hz, 2 Kanäle, interleaved=true",
+                               "Tap gestoppt",
+                           }));
+}
+
+TEST_F(AudioSpectrumTest, StartLineShowsTheFormatAfterItsFallbacks)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        AudioStreamFormat format;
+        const char* line;
+    } cases[] = {
+        {{44100, 1, true}, "Tap gestartet: 44100.0 Hz, 1 Kanäle, interleaved=true"},
+        {{22050.5, 6, false}, "Tap gestartet: 22050.5 Hz, 6 Kanäle, interleaved=false"},
+        {{0, 0, true}, "Tap gestartet: 48000.0 Hz, 1 Kanäle, interleaved=true"},
+        {{nan, 2, true}, "Tap gestartet: 48000.0 Hz, 2 Kanäle, interleaved=true"},
+        {{-96000, -3, false}, "Tap gestartet: 48000.0 Hz, 1 Kanäle, interleaved=false"},
+    };
+    for (const auto& c : cases) {
+        LogCapture lines;
+        capture.format = c.format;
+        spectrum->start();
+        spectrum->stop();
+        EXPECT_EQ(lines.lines(), (std::vector<std::string>{c.line, "Tap gestoppt"}));
+    }
+}
+
+TEST_F(AudioSpectrumTest, FailedStartLogsTheStatusAndLeavesNothingBehind)
+{
+    capture.failure = -6;
+    spectrum->start();
+    EXPECT_FALSE(spectrum->isRunning());
+    EXPECT_FALSE(capture.listening());
+    EXPECT_EQ(capture.stopCalls, 1);  // the partial set-up is torn down
+    EXPECT_EQ(spectrum->snapshot().startedAt, 0);
+    spectrum->stop();  // not running: nothing to log
+
+    capture.failure.reset();
+    spectrum->start();
+    EXPECT_TRUE(spectrum->isRunning());
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                               "Tap-Start fehlgeschlagen: TapError(status: -6)",
+                               "Tap gestartet: 48000.0 Hz, 2 Kanäle, interleaved=true",
+                           }));
+}
+
+TEST_F(AudioSpectrumTest, EveryLayoutMixesDownToTheMeanOfItsChannels)
+{
+    // A sine on bin 100: silent below an amplitude of about 1.26e-4, so a sum in place of the mean shows.
+    auto sine = [](float amplitude, std::size_t count) {
+        std::vector<float> samples(count);
+        for (std::size_t n = 0; n < count; ++n) {
+            samples[n] = amplitude * static_cast<float>(std::sin(2 * 3.141592653589793 * 100 * double(n) / 4096));
+        }
+        return samples;
+    };
+    const struct {
+        const char* name;
+        AudioStreamFormat format;
+        std::function<void(FakeAudioCapture&, const std::vector<float>&)> deliver;
+        bool opposite;  // the second channel carries the inverted signal
+    } layouts[] = {
+        {"mono", {48000, 1, true}, [](auto& c, const auto& s) { c.deliver(s); }, false},
+        {"interleaved", {48000, 2, true}, [](auto& c, const auto& s) { c.deliver(interleave({s, s})); }, false},
+        {"planar", {48000, 2, false}, [](auto& c, const auto& s) { deliverPlanar(c, {s, s}); }, false},
+        {"interleaved, opposite", {48000, 2, true},
+         [](auto& c, const auto& s) {
+             auto inverted = s;
+             for (float& x : inverted) x = -x;
+             c.deliver(interleave({s, inverted}));
+         },
+         true},
+        {"planar, opposite", {48000, 2, false},
+         [](auto& c, const auto& s) {
+             auto inverted = s;
+             for (float& x : inverted) x = -x;
+             deliverPlanar(c, {s, inverted});
+         },
+         true},
+    };
+    for (const auto& layout : layouts) {
+        for (const float amplitude : {1.1e-4f, 1.5e-4f, 0.5f}) {
+            FakeAudioCapture source;
+            source.format = layout.format;
+            auto tap = AudioSpectrum::create({clock, queue, source});
+            tap->start();
+            clock.advance(0.02);
+            layout.deliver(source, sine(amplitude, 4096));
+            const bool sound = tap->snapshot().lastSignal != 0;
+            EXPECT_EQ(sound, !layout.opposite && amplitude > 1.26e-4f) << layout.name << ", " << amplitude;
+            tap->stop();
+        }
+    }
+}
+
+TEST_F(AudioSpectrumTest, OnlyWholeFramesArePushed)
+{
+    // 455 frames and a few stray bytes per callback: the 4096th sample arrives with the tenth callback.
+    const auto channel = noise(455 + 1, 0.3f);
+    const auto stereo = interleave({channel, channel});
+    const AudioBuffer interleaved{stereo.data(), 455 * 8 + 5};
+    const AudioBuffer planar[] = {{channel.data(), 455 * 4 + 2}, {channel.data(), 455 * 4 + 3}};
+    const struct {
+        const char* name;
+        bool interleaved;
+        AudioBufferList buffers;
+    } cases[] = {{"interleaved", true, {&interleaved, 1}}, {"planar", false, planar}};
+    for (const auto& c : cases) {
+        FakeAudioCapture source;
+        source.format = {48000, 2, c.interleaved};
+        auto tap = AudioSpectrum::create({clock, queue, source});
+        tap->start();
+        for (int callback = 1; callback <= 10; ++callback) {
+            clock.advance(0.01);
+            source.deliver(c.buffers);
+            EXPECT_EQ(tap->snapshot().lastSignal != 0, callback == 10) << c.name << ", callback " << callback;
+        }
+        tap->stop();
+    }
+}
+
+TEST_F(AudioSpectrumTest, CallbackWithoutDataIsIgnored)
+{
+    spectrum->start();
+    const std::vector<float> samples(64, 0.5f);
+    const AudioBuffer empty{samples.data(), 0};
+    const AudioBuffer missing{nullptr, 256};
+    const AudioBuffer afterMissing[] = {missing, {samples.data(), 256}};
+    capture.deliver(AudioBufferList{});
+    capture.deliver(AudioBufferList(&empty, 1));
+    capture.deliver(AudioBufferList(afterMissing, 2));
+    EXPECT_EQ(spectrum->snapshot().lastCallback, 0);
+    spectrum->stop();
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"Tap gestartet: 48000.0 Hz, 2 Kanäle, interleaved=true",
+                                                     "Tap gestoppt"}));
+}
+
+TEST_F(AudioSpectrumTest, AnalysisIntervalIsCappedAtATenthOfASecond)
+{
+    // The first analysis moves every level from 0 towards 0.4 by 1 − e^(−dt/0.025).
+    const struct {
+        double gap;
+        float level;
+    } cases[] = {
+        {0.05, 0.4f * (1 - std::exp(-2.0f))},
+        {3.0, 0.4f * (1 - std::exp(-4.0f))},
+        {-10.0, 0.0f},  // a clock stepped back
+    };
+    for (const auto& c : cases) {
+        FakeAudioCapture source;
+        auto tap = AudioSpectrum::create({clock, queue, source});
+        tap->start();
+        clock.advance(c.gap);
+        source.deliver(loudStereo(4096));
+        for (float level : tap->snapshot().levels) {
+            EXPECT_NEAR(level, c.level, 1e-6f) << c.gap;
+        }
+        tap->stop();
+    }
+}
+
+TEST_F(AudioSpectrumTest, SilenceUpdatesTheLevelsButNotTheSignalTime)
+{
+    spectrum->start();
+    clock.advance(0.05);
+    capture.deliver(loudStereo(4096));
+    const double signalAt = now();
+    clock.advance(0.05);
+    capture.deliver(std::vector<float>(2 * 4096, 0.0f));
+    const auto snapshot = spectrum->snapshot();
+    EXPECT_EQ(snapshot.lastSignal, signalAt);
+    EXPECT_EQ(snapshot.lastCallback, now());
+    EXPECT_GT(snapshot.levels[0], 0);
+    EXPECT_LT(snapshot.levels[0], 0.4f * (1 - std::exp(-2.0f)));  // released and decayed
+}
+
+TEST_F(AudioSpectrumTest, DiagnosticLineAtTheFirstCallbackThenAtMostEveryThirtySeconds)
+{
+    spectrum->start();
+    capture.deliver(loudStereo(256));
+    for (const double at : {10.0, 20.0, 30.0}) {  // 30 s is not more than 30 s
+        clock.advance(10);
+        auto quiet = std::vector<float>(512, 0.01f);
+        quiet[7] = static_cast<float>(at) / 100.0f;  // the largest so far: 0.3 at 30 s
+        capture.deliver(quiet);
+    }
+    clock.advance(0.5);
+    capture.deliver(std::vector<float>(512, 0.02f));
+    spectrum->stop();
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                               "Tap gestartet: 48000.0 Hz, 2 Kanäle, interleaved=true",
+                               "Ton: 1 Rückrufe, Spitze 0.354",
+                               "Ton: 4 Rückrufe, Spitze 0.300",
+                               "Tap gestoppt",
+                           }));
+}
+
+TEST_F(AudioSpectrumTest, DefaultOutputChangeRebuildsARunningTapOnTheMainQueue)
+{
+    spectrum->start();
+    capture.format = {44100, 2, true};
+    capture.changeDefaultOutput();
+    EXPECT_EQ(capture.startCalls, 1);  // not on the capture's thread
+    queue.runPending();
+    EXPECT_EQ(capture.startCalls, 2);
+    EXPECT_TRUE(spectrum->isRunning());
+    EXPECT_TRUE(capture.listening());
+    EXPECT_EQ(spectrum->sampleRate(), 44100);
+
+    // A change reported just before a stop finds nothing to rebuild.
+    capture.changeDefaultOutput();
+    spectrum->stop();
+    queue.runPending();
+    EXPECT_EQ(capture.startCalls, 2);
+    EXPECT_FALSE(spectrum->isRunning());
+
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                               "Tap gestartet: 48000.0 Hz, 2 Kanäle, interleaved=true",
+                               "Tap gestoppt",
+                               "Tap gestartet: 44100.0 Hz, 2 Kanäle, interleaved=true",
+                               "Tap gestoppt",
+                           }));
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+#include "platform/linux/qt/QtThumbnailer.h"
+
+#include "QtTestApplication.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImage>
+#include <QProcess>
+#include <QUrl>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+using namespace nolta;
+using namespace nolta::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string fileURL(const fs::path& path)
+{
+    return QUrl::fromLocalFile(QString::fromStdString(path.string())).toString(QUrl::FullyEncoded).toStdString();
+}
+
+QImage qimage(const ImagePtr& image)
+{
+    return QImage(image->rgba.data(), image->width, image->height, image->width * 4, QImage::Format_RGBA8888).copy();
+}
+
+QColor centre(const ImagePtr& image)
+{
+    return qimage(image).pixelColor(image->width / 2, image->height / 2);
+}
+
+ImagePtr rendered(const char* iconName, int pixels)
+{
+    QImage image = QIcon::fromTheme(QString::fromLatin1(iconName)).pixmap(QSize(pixels, pixels), 1.0).toImage();
+    image = image.convertToFormat(QImage::Format_RGBA8888);
+    auto result = std::make_shared<Image>(Image{image.width(), image.height(), {}});
+    for (int y = 0; y < image.height(); ++y) {
+        result->rgba.insert(result->rgba.end(), image.constScanLine(y), image.constScanLine(y) + image.width() * 4);
+    }
+    return result;
+}
+
+class QtThumbnailerTest : public ::testing::Test {
+protected:
+    void SetUp() override { qtTestApplication(); }
+
+    // A thumbnail as a desktop's thumbnailer would have cached it for `file`.
+    void cache(const fs::path& file, const char* size, QColor colour, qint64 mtime)
+    {
+        const QString uri = QUrl::fromLocalFile(QString::fromStdString(file.string())).toString(QUrl::FullyEncoded);
+        const QByteArray md5 = QCryptographicHash::hash(uri.toUtf8(), QCryptographicHash::Md5).toHex();
+        const QString folder = QString::fromStdString((cacheHome.path() / "thumbnails" / size).string());
+        QDir().mkpath(folder);
+        QImage thumbnail(256, 192, QImage::Format_RGB32);
+        thumbnail.fill(colour);
+        thumbnail.setText(QStringLiteral("Thumb::URI"), uri);
+        thumbnail.setText(QStringLiteral("Thumb::MTime"), QString::number(mtime));
+        ASSERT_TRUE(thumbnail.save(folder + QLatin1Char('/') + QString::fromLatin1(md5) + QStringLiteral(".png")));
+    }
+
+    static qint64 mtimeOf(const fs::path& file)
+    {
+        return QFileInfo(QString::fromStdString(file.string())).lastModified().toSecsSinceEpoch();
+    }
+
+    TemporaryFolder files{"nolta-thumbnail-files-"};
+    TemporaryFolder cacheHome{"nolta-thumbnail-cache-"};
+};
+
+TEST_F(QtThumbnailerTest, PicturesAreDecodedAtTheSizeAskedFor)
+{
+    const fs::path png = files.path() / "Bild mit Ümlaut.png";
+    QImage wide(300, 150, QImage::Format_RGB32);
+    wide.fill(QColor(0, 200, 0));
+    ASSERT_TRUE(wide.save(QString::fromStdString(png.string())));
+    const fs::path small = files.path() / "klein.png";
+    QImage tiny(40, 20, QImage::Format_RGB32);
+    tiny.fill(QColor(200, 0, 0));
+    ASSERT_TRUE(tiny.save(QString::fromStdString(small.string())));
+    const fs::path jpeg = files.path() / "photo.jpg";
+    ASSERT_EQ(QProcess::execute(QStringLiteral("convert"),
+                                {QStringLiteral("-size"), QStringLiteral("12000x9000"), QStringLiteral("xc:#3366cc"),
+                                 QString::fromStdString(jpeg.string())}),
+              0);
+
+    const QtThumbnailer thumbnailer(QString::fromStdString(cacheHome.path().string()));
+    const struct {
+        fs::path file;
+        int pixels;
+        QSize size;
+        QColor colour;
+    } cases[] = {
+        {png, 112, {112, 56}, QColor(0, 200, 0)},
+        {small, 112, {40, 20}, QColor(200, 0, 0)},  // never enlarged
+        {jpeg, 224, {224, 168}, QColor(0x33, 0x66, 0xcc)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        const auto image = thumbnailer.make(fileURL(c.file), c.pixels);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(QSize(image->width, image->height), c.size);
+        const QColor got = centre(image);
+        EXPECT_NEAR(got.red(), c.colour.red(), 6);
+        EXPECT_NEAR(got.green(), c.colour.green(), 6);
+        EXPECT_NEAR(got.blue(), c.colour.blue(), 6);
+    }
+}
+
+TEST_F(QtThumbnailerTest, AFreshCachedThumbnailIsTakenAStaleOneIsNot)
+{
+    const fs::path report = files.path() / "Bericht 1.txt";
+    const fs::path stale = files.path() / "alt.txt";
+    const fs::path normalOnly = files.path() / "mittel.txt";
+    for (const auto& file : {report, stale, normalOnly}) {
+        writeFile(file, "Text");
+    }
+    cache(report, "large", Qt::red, mtimeOf(report));
+    cache(report, "normal", Qt::blue, mtimeOf(report));
+    cache(stale, "large", Qt::red, mtimeOf(stale) - 60);
+    cache(normalOnly, "normal", Qt::blue, mtimeOf(normalOnly));
+
+    const QtThumbnailer thumbnailer(QString::fromStdString(cacheHome.path().string()));
+    const auto fromLarge = thumbnailer.make(fileURL(report), 224);
+    EXPECT_EQ(QSize(fromLarge->width, fromLarge->height), QSize(224, 168));
+    EXPECT_EQ(centre(fromLarge), QColor(Qt::red));
+    EXPECT_EQ(centre(thumbnailer.make(fileURL(normalOnly), 112)), QColor(Qt::blue));
+    EXPECT_EQ(thumbnailer.make(fileURL(stale), 112)->rgba, rendered("text-x-generic", 112)->rgba);
+}
+
+TEST_F(QtThumbnailerTest, OtherFilesShowTheirThemeIcon)
+{
+    const fs::path text = files.path() / "Notizen.txt";
+    writeFile(text, "Hallo\n");
+    const fs::path folder = files.path() / "Ordner";
+    fs::create_directory(folder);
+    const fs::path notAPicture = files.path() / "kaputt.png";  // named like a picture, holding none
+    writeFile(notAPicture, "no picture here");
+
+    const QtThumbnailer thumbnailer(QString::fromStdString(cacheHome.path().string()));
+    const struct {
+        std::string url;
+        const char* icon;
+    } cases[] = {
+        {fileURL(text), "text-x-generic"},
+        {fileURL(folder) + "/", "folder"},
+        {fileURL(files.path() / "weg.pdf"), "application-x-generic"},
+        {fileURL(notAPicture), "image-x-generic"},  // its type by name, its picture unreadable
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        const auto expected = rendered(c.icon, 112);
+        ASSERT_FALSE(expected->rgba.empty()) << "the icon theme has no " << c.icon;
+        const auto image = thumbnailer.make(c.url, 112);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->rgba, expected->rgba);
+    }
+    EXPECT_NE(rendered("text-x-generic", 112)->rgba, rendered("folder", 112)->rgba);
+}
+
+TEST_F(QtThumbnailerTest, LoadsRunOffTheCallingThreadAndAlwaysComplete)
+{
+    const fs::path text = files.path() / "a.txt";
+    writeFile(text, "a");
+    QtThumbnailer thumbnailer(QString::fromStdString(cacheHome.path().string()));
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::vector<std::pair<std::thread::id, ImagePtr>> results;
+    const std::string urls[] = {fileURL(text), fileURL(files.path()), fileURL(files.path() / "missing"),
+                                "https://example.com/x.png", fileURL(text)};
+    for (const auto& url : urls) {
+        thumbnailer.load(url, 112, 2.0, [&](ImagePtr image) {
+            std::lock_guard lock(mutex);
+            results.emplace_back(std::this_thread::get_id(), std::move(image));
+            finished.notify_all();
+        });
+    }
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(finished.wait_for(lock, std::chrono::seconds(20), [&] { return results.size() == std::size(urls); }));
+    for (const auto& [thread, image] : results) {
+        EXPECT_NE(thread, std::this_thread::get_id());
+        ASSERT_TRUE(image);
+        EXPECT_GT(image->width, 0);
+        EXPECT_LE(std::max(image->width, image->height), 224);
+    }
+}
+
+}  // namespace

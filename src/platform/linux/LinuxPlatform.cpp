@@ -2,8 +2,6 @@
 
 #include "base/Clock.h"
 #include "base/SerialQueue.h"
-#include "platform/PlayerArtworkAddress.h"
-#include "platform/RunningApplications.h"
 #include "platform/linux/DesktopCameraPrivacySettings.h"
 #include "platform/linux/GnomeAccessibility.h"
 #include "platform/linux/NoHaptics.h"
@@ -11,6 +9,8 @@
 #include "platform/linux/curl/CurlHttpClient.h"
 #include "platform/linux/gio/GioMusicApplicationLauncher.h"
 #include "platform/linux/dbus/DBusNotifications.h"
+#include "platform/linux/mpris/MprisApplications.h"
+#include "platform/linux/mpris/MprisClientThread.h"
 #include "platform/linux/mpris/MprisMediaCommands.h"
 #include "platform/linux/qt/QtAppEvents.h"
 #include "platform/linux/qt/QtCameraDevice.h"
@@ -61,16 +61,6 @@ QtX11 qtX11()
     return x11;
 }
 
-// Until the program's MPRIS client answers for them: no player is known by its process id, and none
-// publishes a cover address.
-struct UnknownPlayers final : PlayerArtworkAddress {
-    std::optional<std::string> artworkAddress(const std::string&) override { return std::nullopt; }
-    struct Applications final : RunningApplications {
-        std::optional<RunningApplication> application(std::int32_t) const override { return std::nullopt; }
-        void activate(std::int32_t) override {}
-    };
-};
-
 }  // namespace
 
 LinuxPlatform::LinuxPlatform()
@@ -93,11 +83,12 @@ LinuxPlatform::LinuxPlatform()
     processes_ = std::make_unique<PosixChildProcessLauncher>(*mainQueue_);
     imageCodec_ = std::make_unique<QtImageCodec>();
     http_ = std::make_unique<CurlHttpClient>();
-    playerArtwork_ = std::make_unique<UnknownPlayers>();
-    applications_ = std::make_unique<UnknownPlayers::Applications>();
     musicApplication_ = std::make_unique<GioMusicApplicationLauncher>();
     coverQueue_ = std::make_unique<SerialQueue>("de.vexa.nolta.cover");
-    mediaCommands_ = std::make_unique<MprisMediaCommands>();
+    // One MPRIS client for the commands and for what the music panel asks of the players.
+    auto mpris = std::make_shared<MprisClientThread>();
+    mediaCommands_ = std::make_unique<MprisMediaCommands>(mpris);
+    applications_ = std::make_unique<MprisApplications>(mpris, *mainQueue_);
     // Before any view: the media backend then starts up on the camera's own thread, not on the main thread.
     camera_ = std::make_shared<QtCameraDevice>();
     cameraPrivacySettings_ = std::make_unique<DesktopCameraPrivacySettings>();
@@ -117,7 +108,7 @@ NotchPlatform LinuxPlatform::notchPlatform()
 {
     return {SystemClock::shared(), *mainQueue_, *screens_, *pointer_, *eventMonitors_, *dragPasteboard_,
             *haptics_, *panels_, *defaults_, *loginItems_, *notifications_, *appEvents_, *processes_,
-            *imageCodec_, *coverQueue_, *http_, *playerArtwork_, *applications_, *musicApplication_,
+            *imageCodec_, *coverQueue_, *http_, *applications_, *applications_, *musicApplication_,
             resourceDirectory(), camera_, *cameraPrivacySettings_};
 }
 

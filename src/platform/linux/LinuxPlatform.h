@@ -15,14 +15,13 @@ class GnomeAccessibility;
 class IniDefaults;
 class ImageCodec;
 class MediaCommands;
+class MprisApplications;
 class NoHaptics;
-class PlayerArtworkAddress;
 class PosixChildProcessLauncher;
 class QtAppEvents;
 class QtCameraDevice;
 class QtMainQueue;
 class QtPanelFactory;
-class RunningApplications;
 class QtScreens;
 class SerialQueue;
 class X11DragPasteboard;
@@ -72,8 +71,7 @@ private:
     std::shared_ptr<QtCameraDevice> camera_;
     std::unique_ptr<DesktopCameraPrivacySettings> cameraPrivacySettings_;
     std::unique_ptr<CurlHttpClient> http_;
-    std::unique_ptr<PlayerArtworkAddress> playerArtwork_;
-    std::unique_ptr<RunningApplications> applications_;
+    std::unique_ptr<MprisApplications> applications_;  // the players as applications and cover addresses
     std::unique_ptr<GioMusicApplicationLauncher> musicApplication_;
     // Released first: its last decodes still reach the codec and the main queue.
     std::unique_ptr<SerialQueue> coverQueue_;

@@ -122,8 +122,10 @@ PLAY_PAUSE = (112 + (248 - 158) // 2 + 38 + 18 + 23, 80 + 23)
 PREVIOUS = (PLAY_PAUSE[0] - 23 - 18 - 19, PLAY_PAUSE[1])
 NEXT = (PLAY_PAUSE[0] + 23 + 18 + 19, PLAY_PAUSE[1])
 PLACEHOLDER_GREY = (18, 18, 18)  # white 0.07 on black
-# The fallback request's bundle id: none is known without the program's MPRIS client.
-FALLBACK_BUNDLE_ID = "?"
+# The fallback request's bundle id: the player's desktop entry.
+FALLBACK_BUNDLE_ID = "mpv"
+# The badge: 28 square, overhanging the cover's bottom-right corner by 8.
+BADGE = (96 - 28 + 8, 15 + 96 - 28 + 8, 28)
 
 
 class MusicPanel:
@@ -491,6 +493,12 @@ def case_music_panel(s, nolta):
     wait_until(lambda: panel.cover_shows(orange), DEADLINE, "the cover in the music panel")
     # At full size the cover reaches 2 points from its left edge.
     assert is_near(panel.colour(2, COVER_CENTRE[1]), orange, 16), panel.colour(2, COVER_CENTRE[1])
+    # mpv's icon from the icon theme as the badge: neither the cover's orange nor the sheet's black.
+    def badge_drawn():
+        x, y, size = BADGE
+        samples = [panel.colour(x + dx, y + dy) for dx in range(4, size - 3, 4) for dy in range(4, size - 3, 4)]
+        return sum(not is_black(c) and not is_near(c, orange, 40) for c in samples) >= len(samples) // 3
+    wait_until(badge_drawn, DEADLINE, "mpv's badge")
     keep_screenshot(s, "music-layout")
 
     left, middle, width = SCRUB_BAR

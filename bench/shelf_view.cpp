@@ -10,6 +10,7 @@
 #include "Shelf/ShelfStore.h"
 #include "support/FakeChildProcess.h"
 #include "support/FakeImageCodec.h"
+#include "support/FakeNowPlayingPorts.h"
 #include "support/FakeThumbnailer.h"
 #include "support/FakeWorkspace.h"
 #include "support/ManualClock.h"
@@ -43,8 +44,9 @@ struct OpenNotch {
     FakeThumbnailer thumbnailer;
     FakeWorkspace workspace;
     TemporaryFolder folder{"nolta-bench-"};
+    FakeNowPlayingPorts nowPlayingPorts;
     std::shared_ptr<NowPlaying> nowPlaying =
-        std::make_shared<NowPlaying>(NowPlayingPlatform{clock, queue, processes, imageCodec, {}});
+        std::make_shared<NowPlaying>(nowPlayingPorts.platform(clock, queue, processes, imageCodec));
     std::shared_ptr<NotchModel> model =
         std::make_shared<NotchModel>(NotchGeometry{{0, 0, 1920, 1080}, {190, 32}, false}, nowPlaying, defaults);
     std::shared_ptr<ShelfStore> shelf =

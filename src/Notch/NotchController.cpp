@@ -44,6 +44,8 @@ NotchController::NotchController(const NotchControllerInputs& inputs)
       views_(inputs.views),
       nowPlaying_(std::make_shared<NowPlaying>(
           NowPlayingPlatform{platform_.clock, platform_.mainQueue, platform_.processes, platform_.imageCodec,
+                             platform_.coverQueue, platform_.http, platform_.playerArtwork, platform_.defaults,
+                             platform_.applications,
                              RelayCommandLine::inResourceDirectory(platform_.resourceDirectory)})),
       shelf_(std::make_shared<ShelfStore>(
           ShelfPlatform{platform_.mainQueue, platform_.thumbnailer, platform_.shelfFile})),
@@ -77,6 +79,8 @@ void NotchController::start()
     rootView.workspace = &platform_.workspace;
     rootView.spectrum = spectrum_;
     rootView.clock = &platform_.clock;
+    rootView.applications = &platform_.applications;
+    rootView.musicApplication = &platform_.musicApplication;
     views_.hostRootView(*panel_, rootView);
     sensor_ = platform_.panels.makeSensorPanel(weakly(self, [](NotchController& c) { c.open(); }));
     sensor_->setShape(closedNotchShape);

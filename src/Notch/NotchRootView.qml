@@ -172,6 +172,7 @@ Item {
                 transformOrigin: Item.Top
                 sourceComponent: OpenContent {
                     notch: root.notch
+                    nowPlaying: root.nowPlaying
                     settingsMenu: root.settingsMenu
                     camera: root.camera
                     cameraPreview: root.cameraPreview

@@ -15,9 +15,11 @@ class CameraPrivacySettings;
 class AudioSpectrum;
 class Clock;
 class LoginItems;
+class MusicApplicationLauncher;
 class NotchModel;
 class NowPlaying;
 class Panel;
+class RunningApplications;
 class ShelfStore;
 class Workspace;
 
@@ -37,6 +39,8 @@ struct NotchRootViewInputs {
     // The live activity's levels, read at the time of `clock`; without them the meter shows its idle pattern.
     std::shared_ptr<const AudioSpectrum> spectrum = nullptr;
     const Clock* clock = nullptr;
+    RunningApplications* applications = nullptr;          // the cover's badge and click
+    MusicApplicationLauncher* musicApplication = nullptr;  // "Musik öffnen"
 };
 
 // Puts the views into the windows the controller made; the composition root implements it. A hosted view

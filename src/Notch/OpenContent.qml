@@ -7,6 +7,7 @@ Item {
     id: content
 
     required property NotchModelFacade notch
+    required property NowPlayingFacade nowPlaying
     required property NativeSettingsMenu settingsMenu
     required property CameraFacade camera
     required property Item cameraPreview
@@ -48,6 +49,11 @@ Item {
             x: mirrorPlace.width + NotchMetrics.rowSpacing
             width: NotchMetrics.musicWidth
             height: row.height
+
+            MusicView {
+                anchors.fill: parent
+                nowPlaying: content.nowPlaying
+            }
         }
         Item {
             id: shelfPlace

@@ -19,12 +19,17 @@ class Defaults;
 class DragPasteboard;
 class EventMonitors;
 class Haptics;
+class HttpClient;
 class ImageCodec;
 class LoginItems;
 class MainQueue;
+class MusicApplicationLauncher;
 class PanelFactory;
+class PlayerArtworkAddress;
 class Pointer;
+class RunningApplications;
 class Screens;
+class TaskQueue;
 class Thumbnailer;
 class Workspace;
 
@@ -47,6 +52,13 @@ struct NotchPlatform {
     Thumbnailer& thumbnailer;
     Workspace& workspace;
     AudioCapture& audioCapture;
+    // The music panel's: covers decoded off the main thread, downloads, the players' cover addresses, the
+    // running applications (badge, activation, bundle id) and the desktop's music application.
+    TaskQueue& coverQueue;
+    HttpClient& http;
+    PlayerArtworkAddress& playerArtwork;
+    RunningApplications& applications;
+    MusicApplicationLauncher& musicApplication;
     // Where the program's shipped files lie (the relay's loader and library); empty when unknown.
     std::string resourceDirectory;
     // The shelf's file.

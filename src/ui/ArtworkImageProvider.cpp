@@ -1,75 +1,91 @@
 #include "ui/ArtworkImageProvider.h"
 
-#include <QImage>
-
-#include <algorithm>
-#include <map>
+#include <cstdint>
+#include <deque>
 #include <mutex>
+#include <utility>
 
 namespace nolta {
 
 namespace {
 
-// The images handed out so far, held weakly: an address outlives its image only as a request for nothing.
+// The current cover, the one fading out and a little slack.
+constexpr std::size_t retainedImages = 4;
+
 struct Registry {
     std::mutex mutex;
-    std::map<quint64, std::weak_ptr<const Image>> images;
-    std::map<const Image*, quint64> numbers;
-    quint64 next = 1;
+    std::uint64_t nextNumber = 1;
+    std::deque<std::pair<std::uint64_t, ImagePtr>> images;  // oldest first
 };
 
 Registry& registry()
 {
-    static Registry shared;
-    return shared;
+    static Registry instance;
+    return instance;
 }
 
 }  // namespace
 
 ArtworkImageProvider::ArtworkImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
 
-QString ArtworkImageProvider::sourceOf(const ImagePtr& image)
+QString ArtworkImageProvider::urlFor(const ImagePtr& image)
 {
-    if (!image || image->width <= 0 || image->height <= 0) {
+    if (!image) {
         return {};
     }
-    auto& r = registry();
+    Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    // Forget the images that are gone, so a new one at a reused address gets a number of its own.
-    for (auto it = r.images.begin(); it != r.images.end();) {
-        if (it->second.expired()) {
-            r.numbers.erase(std::find_if(r.numbers.begin(), r.numbers.end(),
-                                         [&](const auto& entry) { return entry.second == it->first; }));
-            it = r.images.erase(it);
-        } else {
-            ++it;
+    std::uint64_t number = 0;
+    for (const auto& [n, known] : r.images) {
+        if (known == image) {
+            number = n;
         }
     }
-    auto [entry, inserted] = r.numbers.try_emplace(image.get(), r.next);
-    if (inserted) {
-        r.images[r.next++] = image;
+    if (number == 0) {
+        number = r.nextNumber++;
+        r.images.emplace_back(number, image);
+        if (r.images.size() > retainedImages) {
+            r.images.pop_front();
+        }
     }
-    return QStringLiteral("image://%1/%2").arg(QLatin1String(providerId)).arg(entry->second);
+    return QStringLiteral("image://%1/%2").arg(QLatin1String(providerId)).arg(number);
+}
+
+QImage ArtworkImageProvider::qtImage(const ImagePtr& image)
+{
+    const std::size_t needed = image ? std::size_t(image->width) * std::size_t(image->height) * 4 : 0;
+    if (!image || image->width <= 0 || image->height <= 0 || image->rgba.size() < needed) {
+        return {};
+    }
+    auto* keep = new ImagePtr(image);
+    return QImage(image->rgba.data(), image->width, image->height, qsizetype(image->width) * 4,
+                  QImage::Format_RGBA8888, [](void* held) { delete static_cast<ImagePtr*>(held); }, keep);
 }
 
 QImage ArtworkImageProvider::requestImage(const QString& id, QSize* size, const QSize& requestedSize)
 {
+    bool ok = false;
+    const std::uint64_t number = id.toULongLong(&ok);
     ImagePtr image;
-    {
-        auto& r = registry();
+    if (ok) {
+        Registry& r = registry();
         std::lock_guard lock(r.mutex);
-        const auto it = r.images.find(id.toULongLong());
-        if (it != r.images.end()) {
-            image = it->second.lock();
+        for (const auto& [n, known] : r.images) {
+            if (n == number) {
+                image = known;
+            }
         }
     }
-    if (!image || image->rgba.size() < static_cast<std::size_t>(image->width) * image->height * 4) {
+    QImage result = qtImage(image);
+    if (result.isNull()) {
         return {};
     }
-    QImage picture(image->rgba.data(), image->width, image->height, image->width * 4, QImage::Format_RGBA8888);
-    QImage result = requestedSize.isValid() && !requestedSize.isEmpty()
-                        ? picture.scaled(requestedSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
-                        : picture.copy();
+    if (requestedSize.isValid() && !requestedSize.isEmpty() &&
+        (result.width() > requestedSize.width() || result.height() > requestedSize.height())) {
+        result = result.scaled(requestedSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    }
+    // Premultiplied here, on the loader thread, so the texture upload takes the pixels as they are.
+    result = result.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     if (size) {
         *size = result.size();
     }

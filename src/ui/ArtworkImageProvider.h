@@ -7,17 +7,20 @@
 
 namespace nolta {
 
-// Decoded covers for the views, "image://artwork/<n>": each image the models hold gets its own address
-// while it lives, so a new cover is a new source and an unchanged one is not loaded again.
+// Covers as QML loads them: "image://artwork/<number>", one number per decoded image. The last few images
+// handed out stay reachable, so a cover that fades out can still be drawn while the next one loads.
 class ArtworkImageProvider : public QQuickImageProvider {
 public:
     static constexpr const char* providerId = "artwork";
 
     ArtworkImageProvider();
-    QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override;
+    // The address of `image` ("" for none); the same image keeps its address. Any thread.
+    static QString urlFor(const ImagePtr& image);
+    // Wraps the pixels without copying them; the image stays alive as long as the QImage does.
+    static QImage qtImage(const ImagePtr& image);
 
-    // The address of `image`; "" for none.
-    static QString sourceOf(const ImagePtr& image);
+    // Runs on QML's image loader thread (the views load covers asynchronously).
+    QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override;
 };
 
 }  // namespace nolta

@@ -1,8 +1,9 @@
 #include "ui/Views.h"
 
 #include "Mirror/EdgeGlow.h"
-#include "ui/CameraFacade.h"
+#include "ui/AppIconImageProvider.h"
 #include "ui/ArtworkImageProvider.h"
+#include "ui/CameraFacade.h"
 #include "ui/EdgeGlowImageProvider.h"
 #include "ui/LevelMeterSource.h"
 #include "ui/NativeSettingsMenu.h"
@@ -40,6 +41,9 @@ void prepareEngine(QQmlEngine& engine)
     }
     if (!engine.imageProvider(QString::fromLatin1(ArtworkImageProvider::providerId))) {
         engine.addImageProvider(QString::fromLatin1(ArtworkImageProvider::providerId), new ArtworkImageProvider);
+    }
+    if (!engine.imageProvider(QString::fromLatin1(AppIconImageProvider::providerId))) {
+        engine.addImageProvider(QString::fromLatin1(AppIconImageProvider::providerId), new AppIconImageProvider);
     }
     if (!engine.imageProvider(QString::fromLatin1(EdgeGlowImageProvider::providerId))) {
         engine.addImageProvider(QString::fromLatin1(EdgeGlowImageProvider::providerId), new EdgeGlowImageProvider);
@@ -101,7 +105,8 @@ QQuickItem* createNotchRootView(QQmlEngine& engine, const NotchRootViewInputs& i
     return createView(engine, "NotchRootView",
                       {
                           {QStringLiteral("notch"), QVariant::fromValue(new NotchModelFacade(inputs.model))},
-                          {QStringLiteral("nowPlaying"), QVariant::fromValue(new NowPlayingFacade(inputs.nowPlaying))},
+                          {QStringLiteral("nowPlaying"), QVariant::fromValue(new NowPlayingFacade(inputs.nowPlaying, inputs.applications,
+                                                                                   inputs.musicApplication))},
                           {QStringLiteral("environment"), QVariant::fromValue(new ViewEnvironment(inputs.accessibility))},
                           {QStringLiteral("settingsMenu"),
                            QVariant::fromValue(new NativeSettingsMenu(inputs.model, inputs.loginItems))},

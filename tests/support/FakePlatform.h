@@ -7,6 +7,7 @@
 #include "support/FakeImageCodec.h"
 #include "support/FakeInput.h"
 #include "support/FakeLoginItems.h"
+#include "support/FakeNowPlayingPorts.h"
 #include "support/FakeNotifications.h"
 #include "support/FakePanels.h"
 #include "support/FakeScreens.h"
@@ -40,6 +41,8 @@ struct FakePlatform {
     FakeImageCodec imageCodec;
     FakeThumbnailer thumbnailer;
     FakeWorkspace workspace;
+    FakeNowPlayingPorts nowPlayingPorts;
+    FakeMusicApplicationLauncher musicApplication;
     std::string resourceDirectory;  // none: the controller tests run without a relay
     TemporaryFolder dataHome{"nolta-controller-"};
     std::filesystem::path shelfFile = dataHome.path() / "Nolta" / "ablage.json";
@@ -53,7 +56,8 @@ struct FakePlatform {
     {
         return {{clock, queue, screens, pointer, monitors, pasteboard, haptics, panels, defaults, loginItems,
                  notifications, appEvents, processes, imageCodec, thumbnailer, workspace, audioCapture,
-                 resourceDirectory, shelfFile, camera, cameraPrivacySettings, cameraQueue},
+                 nowPlayingPorts.covers, nowPlayingPorts.http, nowPlayingPorts.players, nowPlayingPorts.applications,
+                 musicApplication, resourceDirectory, shelfFile, camera, cameraPrivacySettings, cameraQueue},
                 views};
     }
 };

@@ -27,8 +27,8 @@ struct LiveActivityViewTest : ViewFixture {
         ViewFixture::SetUp();
         // A relay the fake launcher plays, so covers arrive the way they do in the program.
         ASSERT_TRUE(relayScript.open());
-        nowPlaying = std::make_shared<NowPlaying>(NowPlayingPlatform{
-            clock, queue, processes, imageCodec, {"/usr/bin/perl", relayScript.fileName().toStdString(), "relay"}});
+        nowPlaying = std::make_shared<NowPlaying>(nowPlayingPorts.platform(
+            clock, queue, processes, imageCodec, {"/usr/bin/perl", relayScript.fileName().toStdString(), "relay"}));
         model = std::make_shared<NotchModel>(geometry, nowPlaying, defaults);
         window = makeWindow((1920 - 884) / 2, 0, 884, 222);
         NotchRootViewInputs inputs{model, nowPlaying, &loginItems, &accessibility};
@@ -154,6 +154,8 @@ TEST_F(LiveActivityViewTest, CoverOrNoteLeftOfTheNotchBarsRightOfItAndOneAccessi
     imageCodec.fixedImage = std::make_shared<const Image>(picture);
     imageCodec.signature = "";
     relay(R"({"title":"Clair de lune","artist":"Debussy","playing":true,"artwork":"iVBORw=="})");
+    nowPlayingPorts.covers.runAll();  // the decode, then its hand-over to the main thread
+    queue.runPending();
     ASSERT_TRUE(nowPlaying->artwork());
     ASSERT_TRUE(waitFor([&] { return item("artwork")->isVisible(); }));
     EXPECT_FALSE(note->isVisible());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ManualAnimationDriver.h"
+#include "Music/NowPlayingFixture.h"
 #include "Music/NowPlaying.h"
 #include "Notch/NotchModel.h"
 #include "Shelf/ShelfStore.h"
@@ -8,6 +9,7 @@
 #include "support/FakeChildProcess.h"
 #include "support/FakeImageCodec.h"
 #include "support/FakeLoginItems.h"
+#include "support/FakeNowPlayingPorts.h"
 #include "support/ManualClock.h"
 #include "support/MemoryDefaults.h"
 #include "support/FakeThumbnailer.h"
@@ -42,11 +44,13 @@ struct ViewFixture : ::testing::Test {
     ManualMainQueue queue{clock};
     FakeChildProcessLauncher processes;
     FakeImageCodec imageCodec;
+    FakeNowPlayingPorts nowPlayingPorts;
+    ResourceDirectory relayResources;  // so a test can play the relay: start() and write lines
     MemoryDefaults defaults;
     FakeLoginItems loginItems;
     FakeAccessibility accessibility;
     std::shared_ptr<NowPlaying> nowPlaying =
-        std::make_shared<NowPlaying>(NowPlayingPlatform{clock, queue, processes, imageCodec, {}});
+        std::make_shared<NowPlaying>(nowPlayingPorts.platform(clock, queue, processes, imageCodec, relayResources.relay()));
     NotchGeometry geometry{{0, 0, 1920, 1080}, {190, 32}, false};
     std::shared_ptr<NotchModel> model = std::make_shared<NotchModel>(geometry, nowPlaying, defaults);
     TemporaryFolder folder{"nolta-views-"};
@@ -88,6 +92,17 @@ struct ViewFixture : ::testing::Test {
         window->show();
         EXPECT_TRUE(waitFor([&] { return window->isExposed(); }));
         return window;
+    }
+
+    // Writes one relay line and lets its cover be decoded and applied.
+    void relayLine(std::string_view line)
+    {
+        if (processes.children.empty()) {
+            nowPlaying->start();
+        }
+        processes.last().write(std::string(line) + "\n");
+        nowPlayingPorts.covers.runAll();
+        queue.runPending();
     }
 
     static bool waitFor(const std::function<bool()>& condition, int timeoutMs = 10000)

@@ -7,13 +7,16 @@
 
 namespace nolta {
 
+class CurlHttpClient;
 class DBusNotifications;
+class GioMusicApplicationLauncher;
 class DesktopCameraPrivacySettings;
 class FreedesktopWorkspace;
 class GnomeAccessibility;
 class IniDefaults;
 class ImageCodec;
 class MediaCommands;
+class MprisApplications;
 class NoHaptics;
 class PosixChildProcessLauncher;
 class PulseAudioCapture;
@@ -23,6 +26,7 @@ class QtMainQueue;
 class QtPanelFactory;
 class QtScreens;
 class QtThumbnailer;
+class SerialQueue;
 class X11DragPasteboard;
 class X11EventConnection;
 class X11EventMonitors;
@@ -72,6 +76,11 @@ private:
     std::unique_ptr<QtThumbnailer> thumbnailer_;
     std::unique_ptr<FreedesktopWorkspace> workspace_;
     std::unique_ptr<PulseAudioCapture> audioCapture_;
+    std::unique_ptr<CurlHttpClient> http_;
+    std::unique_ptr<MprisApplications> applications_;  // the players as applications and cover addresses
+    std::unique_ptr<GioMusicApplicationLauncher> musicApplication_;
+    // Released first: its last decodes still reach the codec and the main queue.
+    std::unique_ptr<SerialQueue> coverQueue_;
 };
 
 }  // namespace nolta

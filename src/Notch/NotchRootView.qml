@@ -16,6 +16,8 @@ Item {
     required property CameraFacade camera
     // The camera's picture, kept for the whole run; the opened content's mirror shows it.
     property Item cameraPreview: CameraPreview { objectName: "cameraPreview" }
+    required property ShelfFacade shelf
+    required property LevelMeterSource levelMeter
 
     readonly property bool isOpen: notch.isOpen
     readonly property bool showsLiveActivity: !isOpen && notch.liveActivityActive
@@ -138,7 +140,7 @@ Item {
             layer.enabled: visible && root.shapeMoving
             layer.effect: OpacityMask { maskSource: body }
 
-            // The closed notch's live activity (artwork and level bars beside the notch) goes here.
+            // The closed notch's live activity: artwork and level bars beside the notch.
             Item {
                 id: liveActivityPlace
                 objectName: "liveActivityPlace"
@@ -148,6 +150,14 @@ Item {
                 height: root.notch.closedSize.height
                 opacity: liveActivityFade.value
                 visible: liveActivityFade.value > 0
+
+                LiveActivityView {
+                    anchors.fill: parent
+                    nowPlaying: root.nowPlaying
+                    levels: root.levelMeter
+                    notchSize: root.notch.notchSize
+                    shown: root.showsLiveActivity
+                }
             }
 
             Loader {
@@ -162,9 +172,11 @@ Item {
                 transformOrigin: Item.Top
                 sourceComponent: OpenContent {
                     notch: root.notch
+                    nowPlaying: root.nowPlaying
                     settingsMenu: root.settingsMenu
                     camera: root.camera
                     cameraPreview: root.cameraPreview
+                    shelf: root.shelf
                 }
             }
         }
@@ -197,6 +209,8 @@ Item {
                 drag.accept(Qt.CopyAction)
                 root.notch.isDropTargeted = true
             }
+            // Every answer to the source says copy: one that says move would let it delete the files.
+            onPositionChanged: drag => drag.accept(Qt.CopyAction)
             onExited: root.notch.isDropTargeted = false
             onDropped: drop => {
                 root.notch.isDropTargeted = false

@@ -159,11 +159,16 @@ void X11EventMonitors::deliverPending()
 
 void X11EventMonitors::deliverLocal(MouseEventKind kind, QPointF globalPosition, Qt::MouseButtons buttons)
 {
+    deliverLocal(kind, globalPosition, (buttons & Qt::LeftButton ? 1u : 0u) | (buttons & Qt::RightButton ? 2u : 0u)
+                                           | (buttons & Qt::MiddleButton ? 4u : 0u));
+}
+
+void X11EventMonitors::deliverLocal(MouseEventKind kind, QPointF globalPosition, std::uint32_t buttons)
+{
     // The event knows where it happened: no round trip needed.
     X11Pointer::State state;
     state.location = GlobalCoordinates::fromQt(globalPosition);
-    state.buttons = (buttons & Qt::LeftButton ? 1u : 0u) | (buttons & Qt::RightButton ? 2u : 0u)
-                    | (buttons & Qt::MiddleButton ? 4u : 0u);
+    state.buttons = buttons;
     pointer_.holdSnapshot(state);
     auto handlers = local_;
     for (auto& [token, handler] : handlers) {
@@ -186,8 +191,10 @@ bool X11EventMonitors::eventFilter(QObject* watched, QEvent* event)
         const Point at = GlobalCoordinates::fromQt(enter.globalPosition());
         const auto last = pointer_.lastReported();
         if (!last || std::abs(last->x - at.x) >= 1 || std::abs(last->y - at.y) >= 1) {
-            deliverLocal(enter.buttons() & Qt::LeftButton ? MouseEventKind::LeftMouseDragged : MouseEventKind::MouseMoved,
-                         enter.globalPosition(), enter.buttons());
+            // Qt knows only of presses in its own windows; a drag that began elsewhere is the server's to tell.
+            const std::uint32_t buttons = pointer_.query().buttons;
+            deliverLocal(buttons & 1u ? MouseEventKind::LeftMouseDragged : MouseEventKind::MouseMoved,
+                         enter.globalPosition(), buttons);
         }
         return false;
     }

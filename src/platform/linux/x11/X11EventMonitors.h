@@ -8,6 +8,7 @@
 
 class QPointF;
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -41,6 +42,7 @@ private:
     void queue(MouseEventKind kind);
     void deliverPending();
     void deliverLocal(MouseEventKind kind, QPointF globalPosition, Qt::MouseButtons buttons);
+    void deliverLocal(MouseEventKind kind, QPointF globalPosition, std::uint32_t buttons);
 
     X11EventConnection* connection_;
     X11Pointer& pointer_;

@@ -612,7 +612,10 @@ CASES = {
 }
 
 
-def main(cases=None):
+SKIPPED = 77  # the exit status ctest reads as a skipped test
+
+
+def main(cases=None, session_class=Session):
     cases = cases or CASES
     parser = argparse.ArgumentParser()
     parser.add_argument("case", choices=sorted(cases))
@@ -625,10 +628,14 @@ def main(cases=None):
     SHOTS = args.shots
 
     run, options = cases[args.case]
-    session = Session(args.tools, **options)
+    session = session_class(args.tools, **options)
     try:
         session.start()
         run(session, os.path.abspath(args.nolta))
+    except getattr(session_class, "CannotStart", ()) as reason:
+        print(f"{args.case}: skipped: {reason}")
+        session.close()
+        return SKIPPED
     except BaseException:
         traceback.print_exc()
         if args.artifacts:

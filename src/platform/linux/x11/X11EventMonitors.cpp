@@ -169,6 +169,11 @@ void X11EventMonitors::deliverLocal(MouseEventKind kind, QPointF globalPosition,
     X11Pointer::State state;
     state.location = GlobalCoordinates::fromQt(globalPosition);
     state.buttons = buttons;
+    deliverLocal(kind, state);
+}
+
+void X11EventMonitors::deliverLocal(MouseEventKind kind, const X11Pointer::State& state)
+{
     pointer_.holdSnapshot(state);
     auto handlers = local_;
     for (auto& [token, handler] : handlers) {
@@ -195,6 +200,17 @@ bool X11EventMonitors::eventFilter(QObject* watched, QEvent* event)
             const std::uint32_t buttons = pointer_.query().buttons;
             deliverLocal(buttons & 1u ? MouseEventKind::LeftMouseDragged : MouseEventKind::MouseMoved,
                          enter.globalPosition(), buttons);
+        }
+        return false;
+    }
+    if (type == QEvent::Leave) {
+        // Under XWayland nothing else tells that the pointer went on to a Wayland window: there the server
+        // keeps the last position, in no window. A window that shrank away from a resting pointer is no move.
+        const auto last = pointer_.lastReported();
+        const X11Pointer::State state = pointer_.query();
+        if (!state.location || !last || std::abs(last->x - state.location->x) >= 1
+            || std::abs(last->y - state.location->y) >= 1) {
+            deliverLocal(state.buttons & 1u ? MouseEventKind::LeftMouseDragged : MouseEventKind::MouseMoved, state);
         }
         return false;
     }

@@ -166,7 +166,7 @@ def log_lines(s):
 
 def case_first_start(s, nolta):
     """The welcome opens the notch soon after the first start and closes it with the pointer away; the
-    login item and the defaults are written."""
+    login item and the defaults are written; a plain X server is not taken for XWayland."""
     d = Desktop(s, nolta)
     d.move(AWAY)
     d.start(defaults=None)
@@ -181,6 +181,7 @@ def case_first_start(s, nolta):
     assert "[Desktop Entry]" in entry and "Hidden=true" not in entry
     conf = read(os.path.join(s.config_home, "Nolta", "Nolta.conf"))
     assert "[General]" in conf and "welcomed=true" in conf and "autostartConfigured=true" in conf, conf
+    assert not any("XWayland" in line for line in log_lines(s)), "a plain X server taken for XWayland"
 
 
 def case_second_start(s, nolta):

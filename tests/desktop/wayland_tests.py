@@ -17,7 +17,7 @@ from wayland_session import WaylandSession  # noqa: E402
 
 # Points on the Wayland window that a window of Nolta's covered before: the notch's 884 × 214 window beside
 # and below the closed notch, and the ring light's full-screen window everywhere off the glow. XWayland
-# ignores X input shapes, so the glow's own bands (its reach along each edge) take their clicks.
+# ignores X input shapes, so the glow's own bands (its reach along each edge, 179 pixels) take their clicks.
 GLOW = 179
 BESIDE_CLOSED = [(MID_X - 150, 10), (MID_X + 300, 30), (MID_X, 100), (MID_X - 420, 200)]
 WHILE_RING_LIGHT = [(MID_X, SCREEN_HEIGHT // 2), (MID_X - 420, 200), (GLOW + 1, GLOW + 1),
@@ -28,16 +28,12 @@ def next_press(window):
     """The next click the Wayland window reports, or None when none comes."""
     deadline = time.monotonic() + DEADLINE
     while time.monotonic() < deadline:
-        line = window_line(window, deadline - time.monotonic())
+        line = WaylandSession.read_line(window, max(deadline - time.monotonic(), 0))
         if line is None:
             return None
         if line.startswith("press "):
             return line
     return None
-
-
-def window_line(window, timeout):
-    return WaylandSession.read_line(window, max(timeout, 0))
 
 
 def click_reaches(s, window, point):
@@ -100,11 +96,10 @@ def case_xwayland_glow_below_notch(s, nolta):
     assert is_near(s.pixel(MID_X, SCREEN_HEIGHT // 2), TARGET_COLOUR), "the ring light covers the middle"
     assert d.closed_notch_shown(), "the glow covers the closed notch"
     d.move(ON_NOTCH)
-    d.wait_open()
-    assert d.is_open(), "the glow covers the opened sheet"
+    d.wait_open("the opened sheet above the glow")  # its bottom lies inside the glow's top band
     d.move(AWAY)
     d.wait_closed()
-    assert d.closed_notch_shown() and d.glow_shown()
+    assert d.closed_notch_shown() and d.glow_shown(), "the glow covers the notch once it closed again"
 
 
 CASES = {

@@ -41,11 +41,11 @@ def click_reaches(s, window, point):
     return next_press(window) == f"press {point[0]} {point[1]} 1"
 
 
-def start(s, nolta):
+def start(s, nolta, env_changes=None):
     window = s.open_wayland_window(TARGET_COLOUR)
     d = Desktop(s, nolta)
     d.move(AWAY)
-    d.start()
+    d.start(env_changes=env_changes)
     wait_until(lambda: any(line.endswith(" Anzeige: XWayland erkannt") for line in desktop_tests.log_lines(s)),
                DEADLINE, "the log line that names XWayland")
     return d, window
@@ -89,8 +89,8 @@ def case_xwayland_click_through(s, nolta):
 
 def case_xwayland_glow_below_notch(s, nolta):
     """The ring light's glow lies along the edges, leaves the middle alone and stays below the notch,
-    closed and opened."""
-    d, _ = start(s, nolta)
+    closed and opened. The session asks Qt programs for Wayland, as many do: Nolta still uses XWayland."""
+    d, _ = start(s, nolta, {"QT_QPA_PLATFORM": "wayland"})
     s.dbus_signal("ringlight")
     wait_until(d.glow_shown, DEADLINE, "the glow along the screen edges")
     assert is_near(s.pixel(MID_X, SCREEN_HEIGHT // 2), TARGET_COLOUR), "the ring light covers the middle"

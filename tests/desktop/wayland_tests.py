@@ -55,8 +55,9 @@ def case_xwayland_hover(s, nolta):
     """Hover opens the notch; leaving it onto the Wayland window closes it, each time, from any side."""
     d, _ = start(s, nolta)
     assert holds_for(d.is_closed, 0.5), "the notch opened without the pointer on it"
-    for leave_to in (AWAY, (MID_X + 700, 40), (MID_X - 300, 400)):
-        d.move(ON_NOTCH)
+    # Each time onto another point of the notch, as a hand comes back.
+    for on_notch, leave_to in ((ON_NOTCH, AWAY), ((MID_X - 60, 4), (MID_X + 700, 40)), ((MID_X + 50, 12), (MID_X - 300, 400))):
+        d.move(on_notch)
         d.wait_open()
         left = time.monotonic()
         d.move(leave_to)

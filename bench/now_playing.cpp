@@ -7,6 +7,7 @@
 #include "base/Base64.h"
 #include "support/FakeChildProcess.h"
 #include "support/FakeImageCodec.h"
+#include "support/FakeNowPlayingPorts.h"
 #include "support/ManualClock.h"
 
 #include <benchmark/benchmark.h>
@@ -50,6 +51,7 @@ struct Relay {
     ManualMainQueue queue{clock};
     FakeChildProcessLauncher processes;
     FakeImageCodec images;
+    FakeNowPlayingPorts ports;
     std::filesystem::path directory =
         std::filesystem::temp_directory_path() / ("nolta-bench-" + std::to_string(::getpid()));
     std::shared_ptr<NowPlaying> model;
@@ -60,8 +62,8 @@ struct Relay {
         images.fixedImage = std::make_shared<const Image>(Image{1, 1, {0, 0, 0, 255}});
         std::filesystem::create_directories(directory);
         std::ofstream(directory / "playback-relay.pl") << "# loader\n";
-        model = std::make_shared<NowPlaying>(NowPlayingPlatform{
-            clock, queue, processes, images, RelayCommandLine::inResourceDirectory(directory.string())});
+        model = std::make_shared<NowPlaying>(
+            ports.platform(clock, queue, processes, images, RelayCommandLine::inResourceDirectory(directory.string())));
         model->start();
     }
     ~Relay() { std::filesystem::remove_all(directory); }
@@ -81,6 +83,9 @@ void BM_ConsumeTrackLineWithCover(benchmark::State& state)
     std::size_t n = 0;
     for (auto _ : state) {
         relay.write(lines[n++ % 2]);
+        // The decode runs on the cover queue; with the fixed image it costs next to nothing.
+        relay.ports.covers.runAll();
+        relay.queue.runPending();
     }
     if (relay.images.decodeCalls != static_cast<int>(n) || relay.model->title() != (n % 2 ? "One" : "Two")) {
         state.SkipWithError("the lines were not applied");

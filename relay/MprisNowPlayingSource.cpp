@@ -105,8 +105,9 @@ void MprisNowPlayingSource::onProperties(GObject* connection, GAsyncResult* resu
     info.elapsed = anchor.elapsed;
     info.timestamp = anchor.timestamp;
     info.rate = state.rate;
-    if (!state.artUrl.empty() && state.title && !state.title->empty()) {
-        info.artwork = self.artwork_.load(state.artUrl);
+    // A cover the player publishes, else the one in or beside a local track's file.
+    if (state.title && !state.title->empty()) {
+        info.artwork = self.artwork_.load(state.artUrl, state.url);
     }
     fetch->snapshot = {std::move(info), state.playing(), 0};
 

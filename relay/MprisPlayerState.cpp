@@ -135,8 +135,8 @@ MprisPlayerState MprisPlayerState::fromMetadata(GVariant* metadata)
                              g_variant_is_object_path(g_variant_get_string(trackId.variant, nullptr))))) {
         state.trackId = g_variant_get_string(trackId.variant, nullptr);
     }
-    const std::string url = stringValue(Value(metadata, "xesam:url").variant).value_or("");
-    state.track = state.trackId + '\n' + url + '\n' + state.title.value_or("") + '\n' + state.artist.value_or("");
+    state.url = stringValue(Value(metadata, "xesam:url").variant).value_or("");
+    state.track = state.trackId + '\n' + state.url + '\n' + state.title.value_or("") + '\n' + state.artist.value_or("");
     return state;
 }
 

@@ -20,6 +20,7 @@ struct MprisPlayerState {
     std::optional<std::string> album;   // xesam:album
     std::optional<double> duration;     // mpris:length in seconds; none when negative
     std::string artUrl;                 // mpris:artUrl
+    std::string url;                    // xesam:url, the track's own address
     std::string track;                  // identity of the track: trackid, URL, title, artist
     std::string trackId;                // mpris:trackid, "" when absent or not an object path
     std::string status;                 // PlaybackStatus as published

@@ -133,6 +133,23 @@ std::string MprisPlayers::trackId(const std::string& busName) const
     return it == players_.end() ? std::string() : MprisPlayerState::fromMetadata(it->second.metadata).trackId;
 }
 
+std::string MprisPlayers::artUrl(const std::string& busName) const
+{
+    const auto it = players_.find(busName);
+    return it == players_.end() ? std::string() : MprisPlayerState::fromMetadata(it->second.metadata).artUrl;
+}
+
+std::vector<std::string> MprisPlayers::busNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& [busName, player] : players_) {
+        if (player.proxy) {
+            names.push_back(busName);
+        }
+    }
+    return names;
+}
+
 void MprisPlayers::onNamesListed(GObject* connection, GAsyncResult* result, void* data)
 {
     GError* error = nullptr;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 typedef struct _GAsyncResult GAsyncResult;
 typedef struct _GCancellable GCancellable;
@@ -61,6 +62,10 @@ public:
     std::optional<std::string> playerWithPid(std::int32_t pid) const;
     // The mpris:trackid of the player's current track, "" when it has none.
     std::string trackId(const std::string& busName) const;
+    // The mpris:artUrl of the player's current track, "" when it has none.
+    std::string artUrl(const std::string& busName) const;
+    // Every player whose first read is done, by bus name.
+    std::vector<std::string> busNames() const;
 
     static constexpr const char* busNamePrefix = "org.mpris.MediaPlayer2.";
 

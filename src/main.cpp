@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include <csignal>
+#include <malloc.h>
 
 int main(int argc, char** argv)
 {
@@ -11,6 +12,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
+    // The software rasteriser's worker threads would each get a malloc arena of their own, which keeps
+    // what a frame freed and grows with every ring light and open sheet; two arenas hold all of Nolta.
+    mallopt(M_ARENA_MAX, 2);
     // A child that closed its end of a pipe must not take the program with it.
     std::signal(SIGPIPE, SIG_IGN);
 

@@ -6,12 +6,26 @@
   resident memory            VmRSS a few seconds after the start
   idle wakeups               context switches of all threads per second over 10 s, closed, nothing playing:
                              after the start, and again after the notch opened and closed once
-  pointer flood              CPU time while a 1000 Hz XTEST pointer flood runs far from the closed notch
+  pointer flood              CPU time while a 1000 Hz XTEST pointer flood runs far from the closed notch, and
+                             over the open sheet
+  open and close             CPU time of the whole program (the rasteriser's threads included) in the 1.5 s
+                             after the notch is told to open, and to close; medians of the runs
+  frames per tick            frames Qt Quick renders while the notch animates, per 60 Hz tick (from the
+                             render loop's own timing log, in a run of its own)
+  ring light                 CPU time in the 1.5 s after switching it on and off, resident memory lit, after
+                             off, and after ten cycles
+  resident memory            after the start, after 40 open/close cycles
+  relay                      bench/relay_memory.sh (a 1 MiB cover)
 
-    bench/desktop/desktop_bench.py --build BUILD_DIR [--runs N]
+Beside Nolta the same session runs bench/reference_window, a bare Qt Quick window with the same surface (a
+black rectangle growing to the sheet's size with Qt's own animation, a full-screen band fading in), and each
+row shows the ratio to it where it has a counterpart.
+
+    bench/desktop/desktop_bench.py --build BUILD_DIR [--runs N] [--shots DIR]
 """
 
 import argparse
+import re
 import os
 import statistics
 import subprocess
@@ -61,6 +75,9 @@ def rss_mb(pid):
     return float("nan")
 
 
+EXTRA_ENV = {}
+
+
 def first_frame(session, desktop, nolta):
     """Seconds from launch until the closed notch shows, polled about every 0.2 ms."""
     conf = os.path.join(session.config_home, "Nolta")
@@ -68,25 +85,135 @@ def first_frame(session, desktop, nolta):
     with open(os.path.join(conf, "Nolta.conf"), "w") as f:
         f.write(WELCOMED)
     started = time.monotonic()
-    session.start_nolta(nolta)
+    session.start_nolta(nolta, EXTRA_ENV)
     while not is_black(session.pixel(desktop.mid_x, desktop.nh // 2)):
         if time.monotonic() - started > 30:
             raise AssertionError("no first frame within 30 s")
     return time.monotonic() - started
 
 
+def median_cpu(pid, trigger, runs, seconds=1.5, prepare=None):
+    """CPU seconds of the process in the `seconds` after each trigger(i); the median over `runs`. Before every
+    run but the first, prepare() puts the program back (not measured)."""
+    spent = []
+    for i in range(runs):
+        if i and prepare:
+            prepare()
+        before = cpu_seconds(pid)
+        trigger(i)
+        time.sleep(seconds)
+        spent.append(cpu_seconds(pid) - before)
+    return statistics.median(spent)
+
+
+def frames_per_tick(log_path, since):
+    """Frames logged after byte offset `since`, grouped into bursts (gaps > 100 ms end one); frames of each
+    burst per 60 Hz tick of its length; the median over the bursts."""
+    times = []
+    with open(log_path, "rb") as f:
+        f.seek(since)
+        for line in f.read().decode(errors="replace").splitlines():
+            match = re.match(r"\s*(\d+\.\d+) .*frame rendered", line, re.IGNORECASE)
+            if match:
+                times.append(float(match.group(1)))
+    bursts, burst = [], []
+    for t in times:
+        if burst and t - burst[-1] > 0.1:
+            bursts.append(burst)
+            burst = []
+        burst.append(t)
+    if burst:
+        bursts.append(burst)
+    ratios = [(len(b) - 1) / ((b[-1] - b[0]) * 60) for b in bursts if len(b) > 5 and b[-1] > b[0]]
+    return statistics.median(ratios) if ratios else float("nan")
+
+
+FRAME_LOG = {"QT_LOGGING_RULES": "qt.scenegraph.time.renderloop.debug=true",
+             "QT_MESSAGE_PATTERN": "%{time process} %{message}"}
+
+
+class Reference:
+    def __init__(self, session, binary, log=False):
+        env = session.env()
+        if log:
+            env.update(FRAME_LOG)
+        self.log = os.path.join(session.dir, "reference.out")
+        self.process = session._spawn("reference", [binary], env=env, stdin=subprocess.PIPE,
+                                      stdout=open(self.log, "ab"), stderr=open(self.log, "ab"))
+        self.session = session
+        time.sleep(3)
+
+    def tell(self, command):
+        self.process.stdin.write((command + "\n").encode())
+        self.process.stdin.flush()
+
+    def stop(self):
+        self.session._end(self.process)
+
+
+def relay_memory(build):
+    done = subprocess.run([os.path.join(HERE, "..", "relay_memory.sh"), build], capture_output=True, text=True)
+    match = re.search(r"relay resident memory: ([\d.]+) MB", done.stdout)
+    return float(match.group(1)) if match else float("nan"), done.stdout.strip() or done.stderr.strip()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default=os.path.join(HERE, "..", "..", "build"))
-    parser.add_argument("--runs", type=int, default=6)
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--shots", help="a folder for screenshots of the closed, open and ring-light states")
+    parser.add_argument("--no-relay", action="store_true")
+    parser.add_argument("--env", action="append", default=[], help="KEY=VALUE for Nolta's environment (experiments)")
     args = parser.parse_args()
+    EXTRA_ENV.update(item.split("=", 1) for item in args.env)
     build = os.path.abspath(args.build)
     nolta = os.path.join(build, "bin", "nolta")
+    reference_binary = os.path.join(build, "bench", "reference_window")
     tools = os.path.join(build, "tests", "desktop")
+    rows = []
+
+    def row(what, figure, unit, reference=None, goal=""):
+        ratio = f"{figure / reference:.2f} x reference ({reference:.3g} {unit})" if reference else ""
+        rows.append((what, f"{figure:.3g} {unit}", ratio, goal))
 
     with Session(tools) as session:
         desktop = Desktop(session, nolta)
         desktop.move(AWAY)
+        conf = os.path.join(session.config_home, "Nolta")
+        os.makedirs(conf, exist_ok=True)
+        with open(os.path.join(conf, "Nolta.conf"), "w") as f:
+            f.write(WELCOMED)
+
+        # The reference first, alone in the session.
+        reference = Reference(session, reference_binary)
+        rpid = reference.process.pid
+        reference_rss = rss_mb(rpid)
+        reference_open = median_cpu(rpid, lambda i: reference.tell("open"), args.runs)
+        reference_close = median_cpu(rpid, lambda i: reference.tell("close"), args.runs)
+        reference.stop()
+        reference = Reference(session, reference_binary, log=True)
+        mark = os.path.getsize(reference.log)
+        for _ in range(3):
+            reference.tell("open")
+            time.sleep(1)
+            reference.tell("close")
+            time.sleep(1)
+        reference_frames = frames_per_tick(reference.log, mark)
+        reference.stop()
+
+        # Frames per tick: a run with the render loop's timing log.
+        desktop.start(env_changes={**FRAME_LOG, **EXTRA_ENV})
+        time.sleep(3)
+        mark = os.path.getsize(session.nolta_output)
+        for _ in range(3):
+            session.dbus_signal("open")
+            desktop.wait_open()
+            time.sleep(1.5)
+            session.dbus_signal("close")
+            desktop.wait_closed()
+            time.sleep(1.5)
+        nolta_frames = frames_per_tick(session.nolta_output, mark)
+        session.stop_nolta()
 
         frames = []
         for run in range(args.runs):
@@ -98,6 +225,9 @@ def main():
         pid = session.nolta.pid
         time.sleep(3)  # let the start settle: lazy QML, first frames, the relay
         rss = rss_mb(pid)
+        if args.shots:
+            os.makedirs(args.shots, exist_ok=True)
+            session.screenshot(os.path.join(args.shots, "closed.png"))
 
         def idle():
             main_before, all_before = context_switches(pid)
@@ -108,30 +238,86 @@ def main():
             return (all_after - all_before) / seconds, (main_after - main_before) / seconds
 
         idle_after_start = idle()
-        desktop.move(ON_NOTCH)
+
+        open_cpu = median_cpu(pid, lambda i: session.dbus_signal("open"), args.runs,
+                              prepare=lambda: (session.dbus_signal("close"), time.sleep(1.5)))
         desktop.wait_open()
+        if args.shots:
+            time.sleep(1)
+            session.screenshot(os.path.join(args.shots, "open.png"))
+
+        def flood(cx, cy, radius, seconds=10):
+            cpu_before = cpu_seconds(pid)
+            t0 = time.monotonic()
+            out = subprocess.run([os.path.join(tools, "xtest_pointer"), "flood", "1000", str(seconds), str(cx),
+                                  str(cy), str(radius)], env=session.env(), check=True, capture_output=True, text=True)
+            return 100 * (cpu_seconds(pid) - cpu_before) / (time.monotonic() - t0), out.stdout.strip()
+
+        # Open (pinned by the notification), the pointer circling over the sheet.
+        open_flood, _ = flood(desktop.mid_x, 100, 60)
         desktop.move(AWAY)
+        close_cpu = median_cpu(pid, lambda i: session.dbus_signal("close"), args.runs,
+                               prepare=lambda: (session.dbus_signal("open"), time.sleep(1.5)))
         desktop.wait_closed()
         time.sleep(2)  # the closing spring settles
         idle_after_use = idle()
-
-        flood_seconds = 10
-        cpu_before = cpu_seconds(pid)
-        t0 = time.monotonic()
-        flood = subprocess.run([os.path.join(tools, "xtest_pointer"), "flood", "1000", str(flood_seconds),
-                                str(desktop.mid_x), "700", "100"], env=session.env(), check=True, capture_output=True,
-                               text=True)
-        flood_wall = time.monotonic() - t0
-        flood_cpu = cpu_seconds(pid) - cpu_before
+        closed_flood, closed_flood_text = flood(desktop.mid_x, 700, 100)
         assert desktop.is_closed(), "the flood opened the notch"
+
+        # The ring light.
+        before_light = rss_mb(pid)
+        on_cpu = median_cpu(pid, lambda i: session.dbus_signal("ringlight"), 1)
+        wait_until(desktop.glow_shown, 20, "the glow")
+        lit_rss = rss_mb(pid)
+        if args.shots:
+            session.screenshot(os.path.join(args.shots, "ring-light.png"))
+        off_cpu = median_cpu(pid, lambda i: session.dbus_signal("ringlight"), 1)
+        time.sleep(1)
+        off_rss = rss_mb(pid)
+        for _ in range(9):
+            session.dbus_signal("ringlight")
+            wait_until(desktop.glow_shown, 20, "the glow")
+            time.sleep(1.5)
+            session.dbus_signal("ringlight")
+            time.sleep(2)
+        cycles_light_rss = rss_mb(pid)
+
+        # Many open/close cycles.
+        for _ in range(40):
+            session.dbus_signal("open")
+            desktop.wait_open()
+            time.sleep(0.6)
+            session.dbus_signal("close")
+            desktop.wait_closed()
+            time.sleep(0.6)
+        time.sleep(2)
+        cycles_rss = rss_mb(pid)
+
+    row("open animation, CPU in 1.5 s", open_cpu, "CPU s", reference_open)
+    row("close animation, CPU in 1.5 s", close_cpu, "CPU s", reference_close)
+    row("open + close", open_cpu + close_cpu, "CPU s", reference_open + reference_close, "<= 0.35")
+    row("frames per 60 Hz tick while animating", nolta_frames, "", reference_frames, "<= 1")
+    row("ring light on, CPU in 1.5 s", on_cpu, "CPU s", None, "<= 0.4")
+    row("ring light off, CPU in 1.5 s", off_cpu, "CPU s", None, "<= 0.4")
+    row("ring light: memory added while lit", lit_rss - before_light, "MiB", None, "<= 12")
+    row("ring light: after off, above before", off_rss - before_light, "MiB", None, "<= 3")
+    row("ring light: after 10 cycles, above before", cycles_light_rss - before_light, "MiB", None, "no growth")
+    row("resident memory after start", rss, "MiB", reference_rss, "<= 110")
+    row("resident memory after 40 open/close cycles", cycles_rss, "MiB", reference_rss, "<= 125")
+    row("1000 Hz pointer flood while open", open_flood, "% of a core", None, "<= 3")
+    row("1000 Hz pointer flood while closed", closed_flood, "% of a core")
+    if not args.no_relay:
+        relay, relay_text = relay_memory(build)
+        row("relay with a 1 MiB cover", relay, "MB", None, "<= 15")
 
     print(f"start to first frame: cold {frames[0] * 1000:.0f} ms, warm median "
           f"{statistics.median(frames[1:]) * 1000:.0f} ms (runs: {', '.join(f'{f * 1000:.0f}' for f in frames)})")
-    print(f"resident memory after start: {rss:.1f} MB")
     for when, (every, main_thread) in (("after start", idle_after_start), ("after open and close", idle_after_use)):
         print(f"idle wakeups {when}: {every:.2f}/s all threads, {main_thread:.2f}/s main thread, over 10 s")
-    print(f"1000 Hz pointer flood while closed: {100 * flood_cpu / flood_wall:.2f} % of one core "
-          f"({flood.stdout.strip()})")
+    print(f"closed flood: {closed_flood_text}")
+    width = max(len(r[0]) for r in rows)
+    for what, figure, ratio, goal in rows:
+        print(f"{what:<{width}}  {figure:>16}  {ratio:<40}  {'goal ' + goal if goal else ''}")
 
 
 if __name__ == "__main__":

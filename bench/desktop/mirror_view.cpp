@@ -17,6 +17,7 @@
 #include "platform/linux/qt/QtMainQueue.h"
 #include "support/FakeChildProcess.h"
 #include "support/FakeImageCodec.h"
+#include "support/FakeNowPlayingPorts.h"
 #include "support/MemoryDefaults.h"
 #include "ui/Views.h"
 
@@ -122,9 +123,10 @@ int main(int argc, char** argv)
     QtMainQueue mainQueue;
     FakeChildProcessLauncher processes;
     FakeImageCodec imageCodec;
+    FakeNowPlayingPorts nowPlayingPorts;
     MemoryDefaults defaults;
     auto nowPlaying = std::make_shared<NowPlaying>(
-        NowPlayingPlatform{SystemClock::shared(), mainQueue, processes, imageCodec, {}});
+        nowPlayingPorts.platform(SystemClock::shared(), mainQueue, processes, imageCodec));
     auto model = std::make_shared<NotchModel>(NotchGeometry{{0, 0, 1920, 1080}, {190, 32}, false}, nowPlaying, defaults);
 
     const auto threadsBefore = threads();

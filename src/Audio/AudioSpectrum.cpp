@@ -49,61 +49,97 @@ AudioSpectrum::AudioSpectrum(AudioSpectrumPlatform platform)
 
 AudioSpectrum::~AudioSpectrum()
 {
-    if (running_) {
+    if (state_ != State::stopped) {
         capture_.stop();
     }
+}
+
+AudioStreamFormat AudioSpectrum::usable(const AudioStreamFormat& format)
+{
+    return {format.sampleRate > 0 && std::isfinite(format.sampleRate) ? format.sampleRate : fallbackSampleRate,
+            std::max(format.channels, 1), format.interleaved};
 }
 
 void AudioSpectrum::start()
 {
-    if (running_) {
+    if (state_ != State::stopped) {
         return;
     }
+    state_ = State::starting;
+    std::uint64_t session = 0;
+    {
+        std::lock_guard guard(lock_);
+        session = ++session_;
+    }
     const std::weak_ptr<AudioSpectrum> weak = weak_from_this();
+    // Written by the format handler, read by the outcome's: both on the capture's thread, one after the other.
+    auto format = std::make_shared<AudioStreamFormat>(usable({}));
     AudioCaptureHandlers handlers;
-    handlers.onFormat = [weak](const AudioStreamFormat& format) {
+    handlers.onFormat = [weak, format](const AudioStreamFormat& reported) {
+        *format = usable(reported);
         if (auto self = weak.lock()) {
-            self->prepare(format);
+            self->prepare(*format);
         }
     };
-    handlers.onBuffers = [weak](AudioBufferList buffers) {
-        if (auto self = weak.lock()) {
-            self->consume(buffers);
-        }
-    };
-    handlers.onDefaultOutputChanged = [weak, &queue = mainQueue_] {
-        queue.post([weak] {
+    handlers.onStarted = [weak, session, format, &queue = mainQueue_](std::optional<AudioCaptureError> error) {
+        queue.post([weak, session, error, format = *format] {
             if (auto self = weak.lock()) {
-                self->followDefaultOutput();
+                self->started(session, error, format);
             }
         });
     };
-    if (const auto error = capture_.start(std::move(handlers))) {
+    handlers.onBuffers = [weak, session](AudioBufferList buffers) {
+        if (auto self = weak.lock()) {
+            self->consume(session, buffers);
+        }
+    };
+    handlers.onDefaultOutputChanged = [weak, session, &queue = mainQueue_] {
+        queue.post([weak, session] {
+            if (auto self = weak.lock()) {
+                self->followDefaultOutput(session);
+            }
+        });
+    };
+    capture_.start(std::move(handlers));
+}
+
+void AudioSpectrum::started(std::uint64_t session, std::optional<AudioCaptureError> error, AudioStreamFormat format)
+{
+    if (state_ != State::starting || session != session_) {
+        return;  // abandoned by a stop; the capture tears it down itself
+    }
+    if (error) {
+        state_ = State::stopped;
         NoltaLog::write("Tap-Start fehlgeschlagen: " + toString(TapError{error->status}));
-        capture_.stop();
         return;
     }
-    running_ = true;
+    state_ = State::running;
+    format_ = format;
     {
         std::lock_guard guard(lock_);
         shared_.startedAt = now();
     }
-    NoltaLog::write("Tap gestartet: " + shortestDecimal(sampleRate_) + " Hz, " + std::to_string(channels_) +
-                    " Kanäle, interleaved=" + (interleaved_ ? "true" : "false"));
+    NoltaLog::write("Tap gestartet: " + shortestDecimal(format_.sampleRate) + " Hz, " +
+                    std::to_string(format_.channels) + " Kanäle, interleaved=" +
+                    (format_.interleaved ? "true" : "false"));
 }
 
 void AudioSpectrum::stop()
 {
-    if (!running_) {
+    if (state_ == State::stopped) {
         return;
     }
+    const bool wasRunning = state_ == State::running;
     capture_.stop();
-    running_ = false;
+    state_ = State::stopped;
     {
         std::lock_guard guard(lock_);
+        ++session_;
         shared_ = {};
     }
-    NoltaLog::write("Tap gestoppt");
+    if (wasRunning) {
+        NoltaLog::write("Tap gestoppt");
+    }
 }
 
 AudioSpectrum::Snapshot AudioSpectrum::snapshot() const
@@ -112,9 +148,10 @@ AudioSpectrum::Snapshot AudioSpectrum::snapshot() const
     return shared_;
 }
 
-void AudioSpectrum::followDefaultOutput()
+void AudioSpectrum::followDefaultOutput(std::uint64_t session)
 {
-    if (running_) {
+    // A start still in flight may already record the old output: it is asked again as well.
+    if (session == session_ && state_ != State::stopped) {
         stop();
         start();
     }
@@ -122,20 +159,22 @@ void AudioSpectrum::followDefaultOutput()
 
 void AudioSpectrum::prepare(const AudioStreamFormat& format)
 {
-    sampleRate_ = format.sampleRate > 0 && std::isfinite(format.sampleRate) ? format.sampleRate : fallbackSampleRate;
-    channels_ = std::max(format.channels, 1);
+    sampleRate_ = format.sampleRate;
+    channels_ = format.channels;
     interleaved_ = format.interleaved;
     analyzer_ = SpectrumAnalyzer(sampleRate_);
     lastAnalysis_ = now();
 }
 
-void AudioSpectrum::consume(AudioBufferList buffers)
+void AudioSpectrum::consume(std::uint64_t session, AudioBufferList buffers)
 {
     if (buffers.empty() || !buffers.front().data || buffers.front().byteSize == 0) {
         return;
     }
     const double at = now();
-    diagnose(buffers.front(), at);
+    if (!diagnose(session, buffers.front(), at)) {
+        return;  // a stopped session's late buffer
+    }
     mixDown(buffers);
 
     // A clock stepped backwards must not run the smoothing in reverse.
@@ -146,19 +185,25 @@ void AudioSpectrum::consume(AudioBufferList buffers)
     }
     lastAnalysis_ = at;
     std::lock_guard guard(lock_);
+    if (session != session_) {
+        return;
+    }
     shared_.levels = result->levels;
     if (!result->silent) {
         shared_.lastSignal = at;
     }
 }
 
-void AudioSpectrum::diagnose(const AudioBuffer& buffer, double at)
+bool AudioSpectrum::diagnose(std::uint64_t session, const AudioBuffer& buffer, double at)
 {
-    ++diagnosticsCallbacks_;
     {
         std::lock_guard guard(lock_);
+        if (session != session_) {
+            return false;
+        }
         shared_.lastCallback = at;
     }
+    ++diagnosticsCallbacks_;
     const std::size_t count = buffer.byteSize / sizeof(float);
     float peak = 0;
     for (std::size_t i = 0; i < count; ++i) {
@@ -172,6 +217,7 @@ void AudioSpectrum::diagnose(const AudioBuffer& buffer, double at)
         diagnosticsPeak_ = 0;
         diagnosticsCallbacks_ = 0;
     }
+    return true;
 }
 
 void AudioSpectrum::mixDown(AudioBufferList buffers)

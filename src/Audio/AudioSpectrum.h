@@ -32,6 +32,8 @@ struct AudioSpectrumPlatform {
 // band levels published with three timestamps in a snapshot that the main thread reads. Follows the default
 // output; logs its start, failure, stop and, while sound flows, one diagnostic line per 30 s.
 // start/stop/isRunning on the main thread; lives in a shared_ptr (the capture's handlers hold it weakly).
+// A start is asked of the capture and its outcome comes back through the main queue: until then the tap is
+// starting, neither running nor failed.
 class AudioSpectrum : public std::enable_shared_from_this<AudioSpectrum> {
 public:
     static constexpr double fallbackSampleRate = 48000;
@@ -52,37 +54,49 @@ public:
     AudioSpectrum(const AudioSpectrum&) = delete;
     AudioSpectrum& operator=(const AudioSpectrum&) = delete;
 
-    // Does nothing while running; a failed start leaves it stopped and usable.
+    // Does nothing while starting or running; a failed start leaves it stopped and usable.
     void start();
-    // Does nothing while stopped; clears the snapshot.
+    // Does nothing while stopped; clears the snapshot. A start in flight is abandoned (nothing is logged).
     void stop();
-    bool isRunning() const { return running_; }
+    bool isRunning() const { return state_ == State::running; }
+    bool isStarting() const { return state_ == State::starting; }
 
     // One short hold of the snapshot's lock; callable from any thread.
     Snapshot snapshot() const;
 
-    // The capture's format as of the last start, after the fallbacks for a missing rate or channel count.
-    double sampleRate() const { return sampleRate_; }
-    int channels() const { return channels_; }
-    bool interleaved() const { return interleaved_; }
+    // The capture's format as of the last successful start, after the fallbacks for a missing rate or
+    // channel count.
+    double sampleRate() const { return format_.sampleRate; }
+    int channels() const { return format_.channels; }
+    bool interleaved() const { return format_.interleaved; }
+
+    // The fallbacks for a rate that is not above 0 and a channel count below 1.
+    static AudioStreamFormat usable(const AudioStreamFormat& format);
 
 private:
+    enum class State { stopped, starting, running };
+
     explicit AudioSpectrum(AudioSpectrumPlatform platform);
 
+    void started(std::uint64_t session, std::optional<AudioCaptureError> error, AudioStreamFormat format);
     void prepare(const AudioStreamFormat& format);
-    void consume(AudioBufferList buffers);
-    void diagnose(const AudioBuffer& buffer, double now);
+    void consume(std::uint64_t session, AudioBufferList buffers);
+    bool diagnose(std::uint64_t session, const AudioBuffer& buffer, double now);
     void mixDown(AudioBufferList buffers);
-    void followDefaultOutput();
+    void followDefaultOutput(std::uint64_t session);
     double now() const { return clock_.now().absoluteSeconds(); }
 
     const Clock& clock_;
     MainQueue& mainQueue_;
     AudioCapture& capture_;
-    bool running_ = false;
+    State state_ = State::stopped;
+    AudioStreamFormat format_{fallbackSampleRate, 2, true};  // main thread's copy, for the log and readers
 
-    mutable std::mutex lock_;  // guards `shared_` only; held just to copy values in or out
+    mutable std::mutex lock_;  // guards `shared_` and `session_`; held just to copy values in or out
     Snapshot shared_;
+    // Each start and each stop begins a new session; what a capture delivers for an older one is dropped,
+    // so nothing written after a stop survives it. Written on the main thread under the lock.
+    std::uint64_t session_ = 0;
 
     // On the capture's thread while running; written by prepare() before the first buffer.
     double diagnosticsLast_ = 0;

@@ -24,4 +24,15 @@ std::array<float, 4> currentLevels(Instant at, Instant now, const AudioSpectrum:
     return idleLevels(at);
 }
 
+bool FramePacer::admit(Instant at)
+{
+    if (at + earliness < due_) {
+        return false;
+    }
+    // On schedule the due time moves by exactly one interval, so early frames cannot add up; after a gap
+    // the schedule starts afresh from this frame.
+    due_ = at - due_ < interval_ ? due_ + interval_ : at + interval_;
+    return true;
+}
+
 }  // namespace nolta::LevelMeter

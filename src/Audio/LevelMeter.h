@@ -21,4 +21,18 @@ std::array<float, 4> idleLevels(Instant at);
 // The snapshot's levels when it saw a signal less than 1.5 s before `now`, else the idle pattern at `at`.
 std::array<float, 4> currentLevels(Instant at, Instant now, const AudioSpectrum::Snapshot& snapshot);
 
+// Lets through `rate` of a display's frames per second at most: every frame of a display at that rate (whose
+// frames come a little early or late), an even share of a faster one's. Each frame's due time is one
+// interval after the previous one's; a frame up to 2 ms early still counts, without moving the schedule.
+class FramePacer {
+public:
+    explicit FramePacer(double rate) : interval_(1 / rate) {}
+    bool admit(Instant at);
+
+private:
+    static constexpr double earliness = 0.002;  // seconds a frame may come before its due time
+    double interval_;
+    Instant due_ = Instant::distantPast();
+};
+
 }  // namespace nolta::LevelMeter

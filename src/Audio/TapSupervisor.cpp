@@ -28,13 +28,14 @@ void TapSupervisor::update()
             pendingStop_->cancel();
             pendingStop_.reset();
         }
-        spectrum_->start();  // also retries a failed start at once
+        spectrum_->start();  // also retries a failed start at once; nothing while one is in flight
         startWatchdog();
         return;
     }
-    if (spectrum_->isRunning() && !pendingStop_) {
+    // A start in flight becomes a running tap: it is stopped the same way.
+    if ((spectrum_->isRunning() || spectrum_->isStarting()) && !pendingStop_) {
         pendingStop_ = mainQueue_.postAfter(stopDelay, weakly(shared_from_this(), [](TapSupervisor& self) {
-            if (self.spectrum_->isRunning()) {
+            if (self.spectrum_->isRunning() || self.spectrum_->isStarting()) {
                 self.spectrum_->stop();
             }
             self.pendingStop_.reset();
@@ -72,6 +73,9 @@ void TapSupervisor::check()
 {
     if (!liveActivityActive_()) {
         return;  // the pending stop ends the watchdog
+    }
+    if (spectrum_->isStarting()) {
+        return;  // its outcome is not known yet: neither healthy nor failed
     }
     const bool running = spectrum_->isRunning();
     if (running) {

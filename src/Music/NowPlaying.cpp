@@ -1,9 +1,12 @@
 #include "Music/NowPlaying.h"
 
+#include "Music/AccentColor.h"
 #include "Music/MediaRemote.h"
 #include "Music/RelayLine.h"
+#include "base/SerialQueue.h"
 #include "platform/ChildProcess.h"
 #include "platform/ImageCodec.h"
+#include "platform/RunningApplications.h"
 
 #include <cmath>
 #include <filesystem>
@@ -18,7 +21,9 @@ constexpr std::size_t retainedBufferCapacity = 1u << 20;
 }  // namespace
 
 NowPlaying::NowPlaying(NowPlayingPlatform platform)
-    : platform_(std::move(platform)), anchorDate_(platform_.clock.now())
+    : platform_(std::move(platform)), anchorDate_(platform_.clock.now()),
+      artworkFetcher_(std::make_unique<ArtworkFetcher>(ArtworkFetcherPlatform{
+          platform_.mainQueue, platform_.http, platform_.playerArtwork, platform_.defaults, platform_.log}))
 {
 }
 
@@ -199,30 +204,98 @@ void NowPlaying::apply(const RelayLine& line)
     }
 
     // No bytes for an "artwork" of "" (the cover went away: the current one stays) nor for one that is
-    // not strict base64.
-    if (!line.artwork) {
-        return;
-    }
-    if (auto image = platform_.imageCodec.decode(*line.artwork, artworkMaxDimension)) {
-        artworkFromMediaRemote_ = true;
-        cancelFallbackArtwork();
-        showArtwork(std::move(image), *line.artwork);
+    // not strict base64. Bytes that hold no picture change nothing either, which the decode finds out.
+    if (line.artwork && !line.artwork->empty()) {
+        decodeCover(std::make_shared<const std::vector<std::uint8_t>>(*line.artwork), CoverSource::relay, trackKey_);
     }
 }
 
 // Artwork.
 
-void NowPlaying::showArtwork(ImagePtr image, std::span<const std::uint8_t> /*data: the accent's source*/)
+void NowPlaying::decodeCover(CoverBytes data, CoverSource source, std::string key)
 {
-    if (image) {
-        artwork_.set(std::move(image));
+    // A large cover takes long to decode: never on the main thread, and at most artworkMaxDimension square.
+    const ImageCodec& codec = platform_.imageCodec;
+    MainQueue& mainQueue = platform_.mainQueue;
+    platform_.coverQueue.async([&codec, &mainQueue, data = std::move(data), source, key = std::move(key),
+                                weak = weak_from_this()]() mutable {
+        ImagePtr image = codec.decode(*data, artworkMaxDimension);
+        const Color accent = image ? accentColor(image) : Color::white();
+        data.reset();
+        mainQueue.post([weak = std::move(weak), image = std::move(image), accent, source, key = std::move(key)] {
+            if (auto model = weak.lock()) {
+                model->coverDecoded(image, accent, source, key);
+            }
+        });
+    });
+}
+
+void NowPlaying::coverDecoded(ImagePtr image, Color accent, CoverSource source, const std::string& key)
+{
+    if (trackKey_ != key) {
+        return;  // the cover of a track that has gone
+    }
+    if (source == CoverSource::relay) {
+        if (!image) {
+            return;  // a relay cover that is no picture changes nothing
+        }
+        artworkFromMediaRemote_ = true;
+        cancelFallbackArtwork();
+    } else if (artworkFromMediaRemote_) {
+        return;  // a relay line brought the cover while this one was on its way
+    }
+    if (!image) {
+        artwork_.set(nullptr);
+        accent_.set(Color::white());
+        return;
+    }
+    artwork_.set(std::move(image));
+    accent_.set(accent);
+}
+
+void NowPlaying::setArtwork(CoverBytes data)
+{
+    if (data && !data->empty()) {
+        decodeCover(std::move(data), CoverSource::fallback, trackKey_);
         return;
     }
     artwork_.set(nullptr);
     accent_.set(Color::white());
 }
 
-void NowPlaying::scheduleFallbackArtwork(const std::string& /*key*/) {}
+std::optional<std::string> NowPlaying::bundleID(std::int32_t pid) const
+{
+    if (pid <= 0) {
+        return std::nullopt;
+    }
+    const auto application = platform_.applications.application(pid);
+    if (!application || application->bundleID.empty()) {
+        return std::nullopt;
+    }
+    return application->bundleID;
+}
+
+void NowPlaying::scheduleFallbackArtwork(const std::string& key)
+{
+    cancelFallbackArtwork();
+    ArtworkFetcher::Request request{std::nullopt, artist_.peek(), title_.peek(), album_.peek()};
+    const std::int32_t pid = pid_.peek();
+    fallbackWork_ = platform_.mainQueue.postAfter(
+        fallbackArtworkDelay, weakly(shared_from_this(), [key, pid, asked = std::move(request)](NowPlaying& model) {
+            if (model.trackKey_ != key || model.artworkFromMediaRemote_) {
+                return;
+            }
+            // Asked now rather than at the track change: a player that has just appeared is known by then.
+            ArtworkFetcher::Request request = asked;
+            request.bundleID = model.bundleID(pid);
+            model.artworkFetcher_->fetch(std::move(request),
+                                         weakly(model.shared_from_this(), [key](NowPlaying& m, CoverBytes bytes) {
+                                             if (m.trackKey_ == key && !m.artworkFromMediaRemote_) {
+                                                 m.setArtwork(std::move(bytes));
+                                             }
+                                         }));
+        }));
+}
 
 void NowPlaying::cancelFallbackArtwork()
 {

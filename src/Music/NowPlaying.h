@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Music/ArtworkFetcher.h"
 #include "Music/RelayCommandLine.h"
 #include "base/Clock.h"
 #include "base/Color.h"
@@ -9,23 +10,36 @@
 #include "platform/ChildProcess.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <span>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace nolta {
 
+class Defaults;
+class HttpClient;
 class ImageCodec;
+class PlayerArtworkAddress;
+class RunningApplications;
+class TaskQueue;
 struct RelayLine;
 
-// The services the model reaches: time, the main queue, the relay process and the cover decoder.
+// The services the model reaches: time, the main queue, the relay process, the cover decoder and what
+// the artwork fetcher needs to find covers the relay did not bring.
 struct NowPlayingPlatform {
     const Clock& clock;
     MainQueue& mainQueue;
     ChildProcessLauncher& processes;
     const ImageCodec& imageCodec;
+    TaskQueue& coverQueue;  // decodes covers and works out their accent, off the main thread
+    HttpClient& http;
+    PlayerArtworkAddress& playerArtwork;
+    const Defaults& defaults;
+    const RunningApplications& applications;  // the playing application's bundle id, from its pid
     RelayCommandLine relay;
+    std::function<void(const std::string&)> log = {};  // the fetcher's lines; the file log when empty
 };
 
 // The observable model of what the desktop is playing, fed line by line by the relay process. Between
@@ -38,6 +52,7 @@ public:
     // A relay line longer than this is discarded up to its newline, so the buffer stays bounded.
     static constexpr std::size_t maxLineBytes = 64u << 20;
     static constexpr int artworkMaxDimension = 1024;  // pixels; larger covers are scaled down on decode
+    static constexpr double fallbackArtworkDelay = 0.8;  // seconds from a track change to the fallback fetch
 
     explicit NowPlaying(NowPlayingPlatform platform);
 
@@ -55,6 +70,7 @@ public:
 
     // The playback position at `at`, extrapolated from the anchor and clamped to 0…duration.
     double elapsed(Instant at) const;
+    Instant now() const { return platform_.clock.now(); }
 
     // Starts the relay process unless one runs; restarts it 2 s after it ends, until stop().
     void start();
@@ -73,6 +89,9 @@ public:
     // Relay output not yet ended by a newline.
     std::size_t bufferedByteCount() const { return buffer_.size(); }
 
+    // Blocks until every fallback fetch asked so far has posted its completion. For tests.
+    void waitForArtworkFetches() { artworkFetcher_->waitUntilIdle(); }
+
     // For tests and the model's own writers.
     void setTitle(std::string value) { title_.set(std::move(value)); }
     void setIsPlaying(bool value) { isPlaying_.set(value); }
@@ -86,10 +105,17 @@ private:
     void relayEnded(std::uint64_t launch);
     void resetBuffer();
 
-    void showArtwork(ImagePtr image, std::span<const std::uint8_t> data);
-    // The fallback request for a track whose line brought no cover; empty while there is no artwork fetcher.
+    enum class CoverSource { relay, fallback };
+    // Decodes `data` and works out its accent on the cover queue; the main thread then shows both if the
+    // track is still `key` (and, for a fallback cover, no relay line has brought one meanwhile).
+    void decodeCover(CoverBytes data, CoverSource source, std::string key);
+    void coverDecoded(ImagePtr image, Color accent, CoverSource source, const std::string& key);
+    // The fallback's result: a cover, or none, which clears the artwork and the accent.
+    void setArtwork(CoverBytes data);
+    // 0.8 s after a track change without a cover in its line, asks the artwork fetcher for one.
     void scheduleFallbackArtwork(const std::string& key);
     void cancelFallbackArtwork();
+    std::optional<std::string> bundleID(std::int32_t pid) const;
 
     NowPlayingPlatform platform_;
 
@@ -116,6 +142,7 @@ private:
     std::string trackKey_;
     bool artworkFromMediaRemote_ = false;
     std::shared_ptr<WorkItem> fallbackWork_;
+    std::unique_ptr<ArtworkFetcher> artworkFetcher_;
 };
 
 }  // namespace nolta

@@ -37,6 +37,11 @@ double ScrubBar::seekTarget(double latestDuration, double dragFraction)
     return latestDuration * dragFraction;
 }
 
+double ScrubBar::fillWidth(double fraction, double barHeight, double width)
+{
+    return std::max(barHeight, fraction * width);
+}
+
 ScrubBarFrame ScrubBar::frame(double duration, double playbackElapsed, std::optional<double> dragFraction,
                               bool hovering, double width)
 {
@@ -45,10 +50,10 @@ ScrubBarFrame ScrubBar::frame(double duration, double playbackElapsed, std::opti
     f.elapsed = dragFraction ? duration * *dragFraction : playbackElapsed;
     f.fraction = duration > 0 ? f.elapsed / duration : 0;
     f.barHeight = active ? activeBarHeight : idleBarHeight;
-    f.fillWidth = std::max(f.barHeight, f.fraction * width);
+    f.fillWidth = fillWidth(f.fraction, f.barHeight, width);
     f.elapsedText = format(f.elapsed);
     f.remainingText = "-" + format(std::max(duration - f.elapsed, 0.0));
-    f.enabled = duration > 0;
+    f.enabled = acceptsDrag(duration);
     f.opacity = f.enabled ? 1.0 : disabledOpacity;
     return f;
 }

@@ -35,6 +35,12 @@ struct ScrubBar {
     // Where a drag that ended at `dragFraction` seeks to, with the duration of the latest redraw.
     static double seekTarget(double latestDuration, double dragFraction);
 
+    // Only a track with a length can be scrubbed; a bar without one is drawn faded.
+    static bool acceptsDrag(double duration) { return duration > 0; }
+
+    // The fill: from the leading edge to the position, never narrower than the bar is tall (a dot at 0).
+    static double fillWidth(double fraction, double barHeight, double width);
+
     // One redraw: `playbackElapsed` is the model's position at the redraw's instant; a drag in progress
     // overrides it. Active (hovered or dragged) bars are thicker.
     static ScrubBarFrame frame(double duration, double playbackElapsed, std::optional<double> dragFraction,

@@ -1,9 +1,12 @@
 #include "Notch/NotchController.h"
 
+#include "Audio/AudioSpectrum.h"
+#include "Audio/TapSupervisor.h"
 #include "Music/NowPlaying.h"
 #include "Music/RelayCommandLine.h"
 #include "Notch/NotchMetrics.h"
 #include "Notch/NotchOutline.h"
+#include "Shelf/ShelfStore.h"
 #include "platform/AppEvents.h"
 #include "platform/CrossProcessNotifications.h"
 #include "platform/Defaults.h"
@@ -41,11 +44,21 @@ NotchController::NotchController(const NotchControllerInputs& inputs)
       views_(inputs.views),
       nowPlaying_(std::make_shared<NowPlaying>(
           NowPlayingPlatform{platform_.clock, platform_.mainQueue, platform_.processes, platform_.imageCodec,
+                             platform_.coverQueue, platform_.http, platform_.playerArtwork, platform_.defaults,
+                             platform_.applications,
                              RelayCommandLine::inResourceDirectory(platform_.resourceDirectory)})),
+      shelf_(std::make_shared<ShelfStore>(
+          ShelfPlatform{platform_.mainQueue, platform_.thumbnailer, platform_.shelfFile})),
       camera_(std::make_shared<Camera>(CameraPlatform{platform_.mainQueue, platform_.camera, platform_.cameraQueue})),
       dragChangeCount_(platform_.dragPasteboard.changeCount())
 {
+    spectrum_ = AudioSpectrum::create({platform_.clock, platform_.mainQueue, platform_.audioCapture});
     model_ = std::make_shared<NotchModel>(NotchGeometry::current(platform_.screens), nowPlaying_, platform_.defaults);
+    tapSupervisor_ = TapSupervisor::create(platform_.clock, platform_.mainQueue, spectrum_,
+                                           [model = std::weak_ptr(model_)] {
+                                               auto m = model.lock();
+                                               return m && m->liveActivityActive();
+                                           });
 }
 
 void NotchController::start()
@@ -57,6 +70,17 @@ void NotchController::start()
     NotchRootViewInputs rootView{model_, nowPlaying_, &platform_.loginItems};
     rootView.camera = camera_;
     rootView.cameraPrivacySettings = &platform_.cameraPrivacySettings;
+    rootView.addToShelf = [weak = std::weak_ptr(shelf_)](const std::vector<std::string>& fileURLs) {
+        if (auto shelf = weak.lock()) {
+            shelf->add(fileURLs);
+        }
+    };
+    rootView.shelf = shelf_;
+    rootView.workspace = &platform_.workspace;
+    rootView.spectrum = spectrum_;
+    rootView.clock = &platform_.clock;
+    rootView.applications = &platform_.applications;
+    rootView.musicApplication = &platform_.musicApplication;
     views_.hostRootView(*panel_, rootView);
     sensor_ = platform_.panels.makeSensorPanel(weakly(self, [](NotchController& c) { c.open(); }));
     sensor_->setShape(closedNotchShape);
@@ -71,6 +95,7 @@ void NotchController::start()
 
     nowPlaying_->start();
 
+    tapSupervisor_->update();
     observeLiveActivity();
     observeRingLight();
 
@@ -81,8 +106,10 @@ void NotchController::start()
 
 void NotchController::stop()
 {
+    tapSupervisor_->stop();
     nowPlaying_->stop();
     camera_->stop();
+    shelf_->waitUntilSaved();
     for (auto token : monitors_) {
         platform_.eventMonitors.removeMonitor(token);
     }
@@ -172,6 +199,7 @@ void NotchController::observeLiveActivity()
                                         return;
                                     }
                                     c->sensor_->setFrame(c->sensorFrame(), false);
+                                    c->tapSupervisor_->update();
                                     c->observeLiveActivity();
                                 });
                             });

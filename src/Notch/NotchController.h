@@ -15,6 +15,8 @@
 
 namespace nolta {
 
+class ShelfStore;
+
 // What the composition root hands the controller: the platform's services and the host of the views.
 struct NotchControllerInputs {
     NotchPlatform platform;
@@ -22,6 +24,9 @@ struct NotchControllerInputs {
 };
 
 // Owns every long-lived object of the program and runs the notch's open/close behaviour.
+class AudioSpectrum;
+class TapSupervisor;
+
 class NotchController : public std::enable_shared_from_this<NotchController> {
 public:
     static constexpr const char* openNotification = "de.vexa.nolta.open";
@@ -56,7 +61,10 @@ public:
 
     const std::shared_ptr<NotchModel>& model() const { return model_; }
     const std::shared_ptr<NowPlaying>& nowPlaying() const { return nowPlaying_; }
+    const std::shared_ptr<ShelfStore>& shelf() const { return shelf_; }
     const std::shared_ptr<Camera>& camera() const { return camera_; }
+    const std::shared_ptr<AudioSpectrum>& spectrum() const { return spectrum_; }
+    const std::shared_ptr<TapSupervisor>& tapSupervisor() const { return tapSupervisor_; }
     bool isPinned() const { return pinned_; }
     bool isMenuTracking() const { return menuTracking_; }
     bool hasPendingClose() const { return closeWork_ != nullptr; }
@@ -74,8 +82,11 @@ private:
     NotchViews& views_;
 
     std::shared_ptr<NowPlaying> nowPlaying_;
+    std::shared_ptr<ShelfStore> shelf_;
     std::shared_ptr<Camera> camera_;
+    std::shared_ptr<AudioSpectrum> spectrum_;
     std::shared_ptr<NotchModel> model_;
+    std::shared_ptr<TapSupervisor> tapSupervisor_;  // runs the tap while the live activity shows
     std::unique_ptr<Panel> panel_;
     std::unique_ptr<Panel> sensor_;
     std::unique_ptr<Panel> edgeLight_;

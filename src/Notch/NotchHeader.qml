@@ -8,8 +8,8 @@ Item {
 
     required property NotchModelFacade notch
     required property NativeSettingsMenu settingsMenu
-    // Whether the shelf holds items; bound to the shelf once it exists.
-    property bool shelfHasItems: false
+    required property ShelfFacade shelf
+    readonly property bool shelfHasItems: shelf.count > 0
 
     Item {
         objectName: "notchBlock"
@@ -45,6 +45,8 @@ Item {
                 objectName: "clearShelfButton"
                 anchors.fill: parent
                 text: "Ablage leeren"
+                focusPolicy: Qt.NoFocus
+                onClicked: header.shelf.clear()
             }
         }
 

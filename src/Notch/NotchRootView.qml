@@ -16,6 +16,8 @@ Item {
     required property CameraFacade camera
     // The camera's picture, kept for the whole run; the opened content's mirror shows it.
     property Item cameraPreview: CameraPreview { objectName: "cameraPreview" }
+    required property ShelfFacade shelf
+    required property LevelMeterSource levelMeter
 
     readonly property bool isOpen: notch.isOpen
     readonly property bool showsLiveActivity: !isOpen && notch.liveActivityActive
@@ -65,6 +67,7 @@ Item {
         tolerance: 0.01
     }
     ShapeMotion { id: openness; target: root.isOpen ? 1 : 0 }
+    readonly property bool shapeMoving: bodyWidth.moving || bodyHeight.moving || topRadius.moving || bottomRadius.moving
 
     // The shape as drawn at this moment, in window coordinates; without a compositor the window is cut to it.
     NotchWindowShape {
@@ -98,12 +101,14 @@ Item {
     NotchShadow {
         id: shadow
         blur: NotchMetrics.shadowSigma
+        // Blurred once for the open sheet, stretched while the sheet moves.
+        restSize: Qt.size(root.notch.openSize.width + 2 * NotchMetrics.openTopRadius, root.notch.openSize.height)
+        topRadius: NotchMetrics.openTopRadius
+        bottomRadius: NotchMetrics.openBottomRadius
         x: notchShape.x - margin
         y: notchShape.y + NotchMetrics.shadowOffset - margin
         width: notchShape.width + 2 * margin
         height: notchShape.height + 2 * margin
-        topRadius: topRadius.value
-        bottomRadius: bottomRadius.value
         opacity: NotchMetrics.shadowOpacity * openness.value
         visible: openness.value > 0.002
     }
@@ -123,16 +128,19 @@ Item {
             bottomRadius: bottomRadius.value
         }
 
-        // What the shape holds, clipped to it.
+        // What the shape holds, clipped to it. At rest the content keeps clear of the rounded corners and
+        // the flares, so the shape's rectangle clips it the same; only while the shape moves under it does
+        // the content go through a layer masked by the shape.
         Item {
             id: contents
             anchors.fill: parent
             // Both read the fade itself: a child's `visible` is false while its parent is hidden.
             visible: liveActivityFade.value > 0 || openContentLoader.active
-            layer.enabled: visible
+            clip: true
+            layer.enabled: visible && root.shapeMoving
             layer.effect: OpacityMask { maskSource: body }
 
-            // The closed notch's live activity (artwork and level bars beside the notch) goes here.
+            // The closed notch's live activity: artwork and level bars beside the notch.
             Item {
                 id: liveActivityPlace
                 objectName: "liveActivityPlace"
@@ -142,6 +150,14 @@ Item {
                 height: root.notch.closedSize.height
                 opacity: liveActivityFade.value
                 visible: liveActivityFade.value > 0
+
+                LiveActivityView {
+                    anchors.fill: parent
+                    nowPlaying: root.nowPlaying
+                    levels: root.levelMeter
+                    notchSize: root.notch.notchSize
+                    shown: root.showsLiveActivity
+                }
             }
 
             Loader {
@@ -156,9 +172,11 @@ Item {
                 transformOrigin: Item.Top
                 sourceComponent: OpenContent {
                     notch: root.notch
+                    nowPlaying: root.nowPlaying
                     settingsMenu: root.settingsMenu
                     camera: root.camera
                     cameraPreview: root.cameraPreview
+                    shelf: root.shelf
                 }
             }
         }
@@ -173,8 +191,15 @@ Item {
             strokeWidth: NotchMetrics.hairlineWidth
             opacity: openness.value
             visible: openness.value > 0.002
-            // Half of the line lies outside the shape.
-            layer.sourceRect: Qt.rect(-strokeWidth, -strokeWidth, width + 2 * strokeWidth, height + 2 * strokeWidth)
+            // The line lies just inside the shape: its outline grown by the line's width on every side,
+            // squeezed into the shape's rectangle.
+            transform: [
+                Translate { x: hairline.strokeWidth; y: hairline.strokeWidth },
+                Scale {
+                    xScale: hairline.width / (hairline.width + 2 * hairline.strokeWidth)
+                    yScale: hairline.height / (hairline.height + 2 * hairline.strokeWidth)
+                }
+            ]
         }
 
         DropArea {
@@ -184,6 +209,8 @@ Item {
                 drag.accept(Qt.CopyAction)
                 root.notch.isDropTargeted = true
             }
+            // Every answer to the source says copy: one that says move would let it delete the files.
+            onPositionChanged: drag => drag.accept(Qt.CopyAction)
             onExited: root.notch.isDropTargeted = false
             onDropped: drop => {
                 root.notch.isDropTargeted = false

@@ -12,10 +12,16 @@ namespace nolta {
 class Accessibility;
 class Camera;
 class CameraPrivacySettings;
+class AudioSpectrum;
+class Clock;
 class LoginItems;
+class MusicApplicationLauncher;
 class NotchModel;
 class NowPlaying;
 class Panel;
+class RunningApplications;
+class ShelfStore;
+class Workspace;
 
 // What the notch panel's root view shows.
 struct NotchRootViewInputs {
@@ -28,6 +34,13 @@ struct NotchRootViewInputs {
     // The mirror's camera and what its "Kamera erlauben" opens.
     std::shared_ptr<Camera> camera = nullptr;
     CameraPrivacySettings* cameraPrivacySettings = nullptr;
+    std::shared_ptr<ShelfStore> shelf = nullptr;  // the shelf's tiles and the header's clear button
+    Workspace* workspace = nullptr;               // opens and reveals the shelf's files
+    // The live activity's levels, read at the time of `clock`; without them the meter shows its idle pattern.
+    std::shared_ptr<const AudioSpectrum> spectrum = nullptr;
+    const Clock* clock = nullptr;
+    RunningApplications* applications = nullptr;          // the cover's badge and click
+    MusicApplicationLauncher* musicApplication = nullptr;  // "Musik öffnen"
 };
 
 // Puts the views into the windows the controller made; the composition root implements it. A hosted view

@@ -7,9 +7,11 @@ Item {
     id: content
 
     required property NotchModelFacade notch
+    required property NowPlayingFacade nowPlaying
     required property NativeSettingsMenu settingsMenu
     required property CameraFacade camera
     required property Item cameraPreview
+    required property ShelfFacade shelf
 
     NotchHeader {
         id: header
@@ -17,6 +19,7 @@ Item {
         height: content.notch.notchSize.height
         notch: content.notch
         settingsMenu: content.settingsMenu
+        shelf: content.shelf
     }
 
     Item {
@@ -46,14 +49,24 @@ Item {
             x: mirrorPlace.width + NotchMetrics.rowSpacing
             width: NotchMetrics.musicWidth
             height: row.height
+
+            MusicView {
+                anchors.fill: parent
+                nowPlaying: content.nowPlaying
+            }
         }
-        // The shelf goes here.
         Item {
             id: shelfPlace
             objectName: "shelfPlace"
             x: row.width - width
             width: NotchMetrics.shelfWidth
             height: row.height
+
+            ShelfView {
+                anchors.fill: parent
+                shelf: content.shelf
+                isTargeted: content.notch.isDropTargeted
+            }
         }
     }
 }

@@ -15,6 +15,8 @@ T.AbstractButton {
     padding: 0
     background: null
     focusPolicy: Qt.NoFocus
+    // No hover look: the sheet asks Qt Quick for no hover delivery on every pointer move.
+    hoverEnabled: false
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: "Einstellungen"
 

@@ -23,29 +23,36 @@ struct AudioBuffer {
 };
 using AudioBufferList = std::span<const AudioBuffer>;
 
-struct AudioCaptureHandlers {
-    // Once per start, on the caller's thread, before the first buffer is delivered.
-    std::function<void(const AudioStreamFormat&)> onFormat;
-    // Every captured buffer list, on the capture's own thread, one call at a time, in capture order.
-    std::function<void(AudioBufferList)> onBuffers;
-    // The default output changed; on any thread. The capture keeps recording the previous output.
-    std::function<void()> onDefaultOutputChanged;
-};
-
 // The failing call's status code in the audio system's own numbering.
 struct AudioCaptureError {
     std::int32_t status = 0;
 };
 
+// Every handler runs off the caller's thread: on the capture's threads, one call at a time, never
+// concurrently with another handler of the same capture.
+struct AudioCaptureHandlers {
+    // Once per successful set-up, before `onStarted` and before the first buffer.
+    std::function<void(const AudioStreamFormat&)> onFormat;
+    // Once per start, when its set-up has ended: none when the recording runs, else why it failed (then
+    // nothing of that start runs and no other handler of it is called).
+    std::function<void(std::optional<AudioCaptureError>)> onStarted;
+    // Every captured buffer list, in capture order.
+    std::function<void(AudioBufferList)> onBuffers;
+    // The default output changed. The capture keeps recording the previous output.
+    std::function<void()> onDefaultOutputChanged;
+};
+
 // Records the mix the user hears on the current default output, without changing what is heard (nothing is
-// muted, moved or rerouted). Main thread only.
+// muted, moved or rerouted). Called on the main thread; neither call waits for the audio system: starts and
+// stops are handled one at a time, in call order, off the caller's thread.
 class AudioCapture {
 public:
     virtual ~AudioCapture() = default;
-    // Starts recording; none when it runs, else why it failed (then nothing runs and no handler is called
-    // again). Returns promptly also when no audio server is reachable.
-    virtual std::optional<AudioCaptureError> start(AudioCaptureHandlers handlers) = 0;
-    // Ends the recording; once it returns no handler runs any more. Safe when not running.
+    // Asks for a recording; its outcome comes through `handlers.onStarted`, also when no audio server is
+    // reachable (promptly then).
+    virtual void start(AudioCaptureHandlers handlers) = 0;
+    // Asks to end the recording of the starts before it; once handled, none of their handlers runs any more.
+    // Harmless when nothing runs.
     virtual void stop() = 0;
 };
 

@@ -4,12 +4,14 @@
 #include "platform/CameraDevice.h"
 #include "platform/CameraPrivacySettings.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
 namespace nolta {
 
 class AppEvents;
+class AudioCapture;
 class ChildProcessLauncher;
 class Clock;
 class CrossProcessNotifications;
@@ -17,12 +19,19 @@ class Defaults;
 class DragPasteboard;
 class EventMonitors;
 class Haptics;
+class HttpClient;
 class ImageCodec;
 class LoginItems;
 class MainQueue;
+class MusicApplicationLauncher;
 class PanelFactory;
+class PlayerArtworkAddress;
 class Pointer;
+class RunningApplications;
 class Screens;
+class TaskQueue;
+class Thumbnailer;
+class Workspace;
 
 // Every platform service the controller and the objects it owns reach.
 struct NotchPlatform {
@@ -40,8 +49,20 @@ struct NotchPlatform {
     AppEvents& appEvents;
     ChildProcessLauncher& processes;
     const ImageCodec& imageCodec;
+    Thumbnailer& thumbnailer;
+    Workspace& workspace;
+    AudioCapture& audioCapture;
+    // The music panel's: covers decoded off the main thread, downloads, the players' cover addresses, the
+    // running applications (badge, activation, bundle id) and the desktop's music application.
+    TaskQueue& coverQueue;
+    HttpClient& http;
+    PlayerArtworkAddress& playerArtwork;
+    RunningApplications& applications;
+    MusicApplicationLauncher& musicApplication;
     // Where the program's shipped files lie (the relay's loader and library); empty when unknown.
     std::string resourceDirectory;
+    // The shelf's file.
+    std::filesystem::path shelfFile;
     // The camera behind the mirror and the desktop's camera privacy settings.
     std::shared_ptr<CameraDevice> camera;
     CameraPrivacySettings& cameraPrivacySettings;

@@ -10,10 +10,7 @@
 
 namespace nolta {
 
-namespace {
-
-// The notch is always dark; its menu follows, whatever the desktop's light or dark theme.
-QPalette darkMenuPalette()
+QPalette NativeSettingsMenu::darkPalette()
 {
     QPalette palette;
     const QColor background(0x2a, 0x2a, 0x2c);
@@ -38,8 +35,6 @@ QPalette darkMenuPalette()
     return palette;
 }
 
-}  // namespace
-
 NativeSettingsMenu::NativeSettingsMenu(std::shared_ptr<NotchModel> model, LoginItems* loginItems, QObject* parent)
     : QObject(parent), model_(std::move(model)), loginItems_(loginItems)
 {
@@ -54,7 +49,7 @@ void NativeSettingsMenu::prepare()
     }
     if (!menu_) {
         menu_ = std::make_unique<QMenu>();
-        menu_->setPalette(darkMenuPalette());
+        menu_->setPalette(darkPalette());
         menu_->setAccessibleName(QStringLiteral("Einstellungen"));
     }
     menu_->clear();

@@ -7,6 +7,7 @@
 #include <memory>
 
 class QMenu;
+class QPalette;
 
 namespace nolta {
 
@@ -37,6 +38,9 @@ public:
     QMenu* menu() const { return menu_.get(); }
     // Fills the menu's items and check states as they are now, without showing it.
     void prepare();
+
+    // The notch's menus are dark, whatever the desktop's light or dark theme.
+    static QPalette darkPalette();
 
 private:
     std::shared_ptr<NotchModel> model_;

@@ -7,9 +7,12 @@
 #include <QImage>
 #include <QPainter>
 #include <QQuickWindow>
-#include <QSGSimpleTextureNode>
+#include <QSGGeometryNode>
+#include <QSGTexture>
+#include <QSGTextureMaterial>
 
 #include <cmath>
+#include <memory>
 
 namespace nolta {
 
@@ -19,14 +22,88 @@ constexpr double resolution = 0.25;  // pixels per point
 
 }  // namespace
 
+// The nine-patch: sixteen points of a grid, nine quads, the blurred image as its texture.
+class NotchShadow::Node final : public QSGGeometryNode {
+public:
+    Node() : geometry_(QSGGeometry::defaultAttributes_TexturedPoint2D(), 54)
+    {
+        geometry_.setDrawingMode(QSGGeometry::DrawTriangles);
+        setGeometry(&geometry_);
+        material_.setFiltering(QSGTexture::Linear);
+        material_.setFlag(QSGMaterial::Blending);
+        opaqueMaterial_.setFiltering(QSGTexture::Linear);
+        setMaterial(&material_);
+        setOpaqueMaterial(&opaqueMaterial_);
+    }
+
+    // `extent`: the item at rest, in texels (the image is that rounded up); `borders`: left and right
+    // (width), top (height) in points.
+    void setImage(QQuickWindow& window, const QImage& image, QSizeF extent, QSizeF borders)
+    {
+        extent_ = extent;
+        texture_.reset(window.createTextureFromImage(image));
+        material_.setTexture(texture_.get());
+        opaqueMaterial_.setTexture(texture_.get());
+        imageSize_ = image.size();
+        borders_ = borders;
+        markDirty(DirtyMaterial);
+    }
+
+    // Item points map to texels at `resolution` in the corners, so at rest the image maps one to one.
+    void layOut(const QSizeF& size, double bottomBorder)
+    {
+        const double w = size.width();
+        const double h = size.height();
+        const double side = std::min(borders_.width(), w / 2);
+        const double fit = std::min(1.0, h / (borders_.height() + bottomBorder));
+        const double top = borders_.height() * fit;
+        const double bottom = bottomBorder * fit;
+        const QRectF sub = texture_->normalizedTextureSubRect();
+        auto u = [&](double texels) { return sub.left() + sub.width() * texels / imageSize_.width(); };
+        auto v = [&](double texels) { return sub.top() + sub.height() * texels / imageSize_.height(); };
+        const double xs[4] = {0, side, w - side, w};
+        const double ys[4] = {0, top, h - bottom, h};
+        const double sideTexels = borders_.width() * resolution;
+        const double us[4] = {u(0), u(sideTexels), u(extent_.width() - sideTexels), u(extent_.width())};
+        const double vs[4] = {v(0), v(borders_.height() * resolution), v(extent_.height() - bottomBorder * resolution),
+                              v(extent_.height())};
+        QSGGeometry::TexturedPoint2D* p = geometry_.vertexDataAsTexturedPoint2D();
+        auto put = [&p, &xs, &ys, &us, &vs](int i, int j) {
+            p++->set(float(xs[i]), float(ys[j]), float(us[i]), float(vs[j]));
+        };
+        for (int j = 0; j < 3; ++j) {
+            for (int i = 0; i < 3; ++i) {
+                put(i, j), put(i + 1, j), put(i + 1, j + 1);
+                put(i, j), put(i + 1, j + 1), put(i, j + 1);
+            }
+        }
+        markDirty(DirtyGeometry);
+    }
+
+private:
+    QSGGeometry geometry_;
+    QSGTextureMaterial material_;
+    QSGOpaqueTextureMaterial opaqueMaterial_;
+    std::unique_ptr<QSGTexture> texture_;
+    QSize imageSize_;
+    QSizeF extent_;
+    QSizeF borders_;
+};
+
 NotchShadow::NotchShadow(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents); }
+
+void NotchShadow::restChanged()
+{
+    restDirty_ = true;
+    update();
+}
 
 void NotchShadow::setTopRadius(qreal radius)
 {
     if (topRadius_ != radius) {
         topRadius_ = radius;
         emit topRadiusChanged();
-        update();
+        restChanged();
     }
 }
 
@@ -35,7 +112,7 @@ void NotchShadow::setBottomRadius(qreal radius)
     if (bottomRadius_ != radius) {
         bottomRadius_ = radius;
         emit bottomRadiusChanged();
-        update();
+        restChanged();
     }
 }
 
@@ -44,7 +121,16 @@ void NotchShadow::setBlur(qreal sigma)
     if (blur_ != sigma && sigma >= 0) {
         blur_ = sigma;
         emit blurChanged();
-        update();
+        restChanged();
+    }
+}
+
+void NotchShadow::setRestSize(const QSizeF& size)
+{
+    if (restSize_ != size) {
+        restSize_ = size;
+        emit restSizeChanged();
+        restChanged();
     }
 }
 
@@ -58,16 +144,18 @@ void NotchShadow::geometryChange(const QRectF& newGeometry, const QRectF& oldGeo
 
 QImage NotchShadow::render() const
 {
-    const int width = static_cast<int>(std::ceil(this->width() * resolution));
-    const int height = static_cast<int>(std::ceil(this->height() * resolution));
-    if (width <= 0 || height <= 0) {
+    const double m = margin();
+    const double restWidth = restSize_.width() + 2 * m;
+    const double restHeight = restSize_.height() + 2 * m;
+    const int width = static_cast<int>(std::ceil(restWidth * resolution));
+    const int height = static_cast<int>(std::ceil(restHeight * resolution));
+    if (restSize_.isEmpty() || width <= 0 || height <= 0) {
         return {};
     }
-    const double m = margin();
-    const Rect shape{m, m, this->width() - 2 * m, this->height() - 2 * m};
+    const Rect shape{m, m, restSize_.width(), restSize_.height()};
     QImage coverage(width, height, QImage::Format_Alpha8);
     coverage.fill(0);
-    if (shape.width() > 0 && shape.height() > 0) {
+    {
         QPainter painter(&coverage);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.scale(resolution, resolution);
@@ -96,19 +184,33 @@ QImage NotchShadow::render() const
 
 QSGNode* NotchShadow::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
 {
-    auto* node = static_cast<QSGSimpleTextureNode*>(old);
-    const QImage image = render();
-    if (image.isNull() || !window()) {
+    auto* node = static_cast<Node*>(old);
+    if (!window() || width() <= 0 || height() <= 0) {
         delete node;
+        restDirty_ = true;
         return nullptr;
     }
-    if (!node) {
-        node = new QSGSimpleTextureNode;
-        node->setOwnsTexture(true);
-        node->setFiltering(QSGTexture::Linear);
+    // Along an edge the blurred shape is the same everywhere from the reach of the corners' blur on: the
+    // borders are the margin, the corner's own extent and the blur's reach, in whole texels.
+    const double m = margin();
+    auto texels = [](double points) { return std::ceil(points * resolution) / resolution; };
+    const double side = texels(2 * m + topRadius_ + bottomRadius_);
+    const double top = texels(2 * m + topRadius_);
+    const double bottom = texels(2 * m + bottomRadius_);
+    if (!node || restDirty_) {
+        const QImage image = render();
+        if (image.isNull()) {
+            delete node;
+            return nullptr;
+        }
+        if (!node) {
+            node = new Node;
+        }
+        const QSizeF extent = (restSize_ + QSizeF(2 * m, 2 * m)) * resolution;
+        node->setImage(*window(), image, extent, {side, top});
+        restDirty_ = false;
     }
-    node->setTexture(window()->createTextureFromImage(image));
-    node->setRect(boundingRect());
+    node->layOut(size(), bottom);
     return node;
 }
 

@@ -7,10 +7,11 @@
 
 namespace nolta {
 
-// The open notch's shadow: the notch's outline filled black and blurred with a true Gaussian. Drawn at a
-// quarter of the size (a blur this soft shows no difference) whenever the shape changes, which costs well
-// under a millisecond, and then only scaled up by the renderer. The item is the shape grown by `margin`
-// on every side, so the blur has room.
+// The open notch's shadow: the notch's outline filled black and blurred with a true Gaussian. The blur is
+// computed once for the shape at rest (`restSize` and the two radii), at a quarter of the size (a blur
+// this soft shows no difference), and drawn as a nine-patch: its corners as they are, its edges stretched,
+// so a growing or shrinking sheet costs the renderer a few quads and no new blur. At rest the patch maps
+// one to one. The item is the shape grown by `margin` on every side, so the blur has room.
 class NotchShadow : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -18,6 +19,7 @@ class NotchShadow : public QQuickItem {
     Q_PROPERTY(qreal bottomRadius READ bottomRadius WRITE setBottomRadius NOTIFY bottomRadiusChanged)
     Q_PROPERTY(qreal blur READ blur WRITE setBlur NOTIFY blurChanged)  // the Gaussian's σ, in points
     Q_PROPERTY(qreal margin READ margin NOTIFY blurChanged)
+    Q_PROPERTY(QSizeF restSize READ restSize WRITE setRestSize NOTIFY restSizeChanged)  // of the shape, not the item
 
 public:
     explicit NotchShadow(QQuickItem* parent = nullptr);
@@ -29,22 +31,29 @@ public:
     qreal blur() const { return blur_; }
     void setBlur(qreal sigma);
     qreal margin() const { return 3 * blur_; }
+    QSizeF restSize() const { return restSize_; }
+    void setRestSize(const QSizeF& size);
 
 signals:
     void topRadiusChanged();
     void bottomRadiusChanged();
     void blurChanged();
+    void restSizeChanged();
 
 protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 private:
+    class Node;
     QImage render() const;
+    void restChanged();
 
     qreal topRadius_ = NotchMetrics::openTopRadius;
     qreal bottomRadius_ = NotchMetrics::openBottomRadius;
     qreal blur_ = NotchMetrics::shadowSigma;
+    QSizeF restSize_;
+    bool restDirty_ = true;
 };
 
 }  // namespace nolta

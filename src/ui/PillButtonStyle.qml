@@ -7,6 +7,8 @@ T.AbstractButton {
     id: control
 
     font.pixelSize: 11
+    // No hover look: the sheet asks Qt Quick for no hover delivery on every pointer move.
+    hoverEnabled: false
     font.weight: Font.DemiBold
     leftPadding: 10
     rightPadding: 10

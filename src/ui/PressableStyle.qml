@@ -10,6 +10,8 @@ T.AbstractButton {
 
     padding: 0
     background: null
+    // No hover look: the sheet asks Qt Quick for no hover delivery on every pointer move.
+    hoverEnabled: false
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
     scale: press.value

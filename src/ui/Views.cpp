@@ -1,13 +1,18 @@
 #include "ui/Views.h"
 
 #include "Mirror/EdgeGlow.h"
+#include "ui/AppIconImageProvider.h"
+#include "ui/ArtworkImageProvider.h"
 #include "ui/CameraFacade.h"
 #include "ui/EdgeGlowImageProvider.h"
+#include "ui/LevelMeterSource.h"
 #include "ui/NativeSettingsMenu.h"
 #include "ui/NotchDropTarget.h"
 #include "ui/NotchModelFacade.h"
 #include "ui/NotchWindowShape.h"
 #include "ui/NowPlayingFacade.h"
+#include "ui/ShelfFacade.h"
+#include "ui/ShelfPictures.h"
 #include "ui/SymbolImageProvider.h"
 #include "ui/ViewEnvironment.h"
 
@@ -33,6 +38,12 @@ void prepareEngine(QQmlEngine& engine)
     }
     if (!engine.imageProvider(QString::fromLatin1(SymbolImageProvider::providerId))) {
         engine.addImageProvider(QString::fromLatin1(SymbolImageProvider::providerId), new SymbolImageProvider);
+    }
+    if (!engine.imageProvider(QString::fromLatin1(ArtworkImageProvider::providerId))) {
+        engine.addImageProvider(QString::fromLatin1(ArtworkImageProvider::providerId), new ArtworkImageProvider);
+    }
+    if (!engine.imageProvider(QString::fromLatin1(AppIconImageProvider::providerId))) {
+        engine.addImageProvider(QString::fromLatin1(AppIconImageProvider::providerId), new AppIconImageProvider);
     }
     if (!engine.imageProvider(QString::fromLatin1(EdgeGlowImageProvider::providerId))) {
         engine.addImageProvider(QString::fromLatin1(EdgeGlowImageProvider::providerId), new EdgeGlowImageProvider);
@@ -84,16 +95,28 @@ QString argbHex(Color color)
 
 QQuickItem* createNotchRootView(QQmlEngine& engine, const NotchRootViewInputs& inputs, QQuickItem* parent)
 {
+    // The shelf's pictures come from the latest root view's shelf.
+    auto pictures = std::make_shared<ShelfPictures>();
+    const QString picturesId = QString::fromLatin1(ShelfPictures::providerId);
+    if (engine.imageProvider(picturesId)) {
+        engine.removeImageProvider(picturesId);
+    }
+    engine.addImageProvider(picturesId, new ShelfPictureProvider(pictures));
     return createView(engine, "NotchRootView",
                       {
                           {QStringLiteral("notch"), QVariant::fromValue(new NotchModelFacade(inputs.model))},
-                          {QStringLiteral("nowPlaying"), QVariant::fromValue(new NowPlayingFacade(inputs.nowPlaying))},
+                          {QStringLiteral("nowPlaying"), QVariant::fromValue(new NowPlayingFacade(inputs.nowPlaying, inputs.applications,
+                                                                                   inputs.musicApplication))},
                           {QStringLiteral("environment"), QVariant::fromValue(new ViewEnvironment(inputs.accessibility))},
                           {QStringLiteral("settingsMenu"),
                            QVariant::fromValue(new NativeSettingsMenu(inputs.model, inputs.loginItems))},
                           {QStringLiteral("dropTarget"), QVariant::fromValue(new NotchDropTarget(inputs.addToShelf))},
                           {QStringLiteral("camera"),
                            QVariant::fromValue(new CameraFacade(inputs.camera, inputs.cameraPrivacySettings))},
+                          {QStringLiteral("shelf"),
+                           QVariant::fromValue(new ShelfFacade(inputs.shelf, inputs.workspace, pictures))},
+                          {QStringLiteral("levelMeter"),
+                           QVariant::fromValue(new LevelMeterSource(inputs.spectrum, inputs.clock))},
                       },
                       parent);
 }

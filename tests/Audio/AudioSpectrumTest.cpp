@@ -67,7 +67,9 @@ std::vector<float> loudStereo(std::size_t frames, std::uint32_t seed = 1)
 TEST_F(AudioSpectrumTest, StartAndStopHappenOnceEachAndClearTheSnapshot)
 {
     spectrum->start();
+    queue.runPending();
     spectrum->start();
+    queue.runPending();
     EXPECT_TRUE(spectrum->isRunning());
     EXPECT_EQ(capture.startCalls, 1);
     EXPECT_TRUE(capture.listening());
@@ -94,6 +96,7 @@ TEST_F(AudioSpectrumTest, StartAndStopHappenOnceEachAndClearTheSnapshot)
 
     clock.advance(1);
     spectrum->start();
+    queue.runPending();
     snapshot = spectrum->snapshot();
     EXPECT_EQ(snapshot.startedAt, now());
     EXPECT_EQ(snapshot.lastCallback, 0);
@@ -106,6 +109,66 @@ TEST_F(AudioSpectrumTest, StartAndStopHappenOnceEachAndClearTheSnapshot)
                                "Tap gestoppt",
                                "Tap gestartet: 48000.0 Hz, 2 Kanäle, interleaved=true",
                                "Tap gestoppt",
+                           }));
+}
+
+TEST_F(AudioSpectrumTest, StartAnswersThroughTheMainQueueAndAStopAbandonsOneInFlight)
+{
+    capture.holdRequests = true;
+    spectrum->start();
+    spectrum->start();  // in flight: not asked twice
+    EXPECT_EQ(capture.startCalls, 1);
+    EXPECT_TRUE(spectrum->isStarting());
+    EXPECT_FALSE(spectrum->isRunning());
+
+    // Answered on the capture's thread; the tap runs only once the main queue has taken the answer.
+    clock.advance(0.3);
+    capture.finishRequests();
+    EXPECT_TRUE(spectrum->isStarting());
+    EXPECT_EQ(spectrum->snapshot().startedAt, 0);
+    queue.runPending();
+    EXPECT_TRUE(spectrum->isRunning());
+    EXPECT_EQ(spectrum->snapshot().startedAt, now());
+
+    // A stop before the capture has handled it: buffers it still delivers leave the cleared snapshot alone.
+    spectrum->stop();
+    capture.deliver(loudStereo(4096));
+    auto snapshot = spectrum->snapshot();
+    EXPECT_EQ(snapshot.lastCallback, 0);
+    EXPECT_EQ(snapshot.levels, Levels{});
+    capture.finishRequests();
+
+    // A stop while a start is in flight: nothing ran, nothing to log; the late answer is ignored.
+    spectrum->start();
+    spectrum->stop();
+    EXPECT_FALSE(spectrum->isStarting());
+    capture.finishRequest();  // the start succeeds …
+    capture.deliver(loudStereo(4096));
+    queue.runPending();
+    EXPECT_FALSE(spectrum->isRunning());
+    snapshot = spectrum->snapshot();
+    EXPECT_EQ(snapshot.startedAt, 0);
+    EXPECT_EQ(snapshot.lastCallback, 0);
+    capture.finishRequest();  // … and is torn down by the stop after it
+    EXPECT_FALSE(capture.running());
+
+    // A restart right after a stop: the new start's answer counts, the old one's does not.
+    spectrum->start();
+    capture.finishRequests();
+    queue.runPending();
+    spectrum->stop();
+    spectrum->start();
+    capture.finishRequests();
+    queue.runPending();
+    EXPECT_TRUE(spectrum->isRunning());
+    EXPECT_TRUE(capture.running());
+
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                               "Tap gestartet: 48000.0 Hz, 2 Kanäle, interleaved=true",
+                               "Tap gestoppt",
+                               "Tap gestartet: 48000.0 Hz, 2 Kanäle, interleaved=true",
+                               "Tap gestoppt",
+                               "Tap gestartet: 48000.0 Hz, 2 Kanäle, interleaved=true",
                            }));
 }
 
@@ -126,6 +189,7 @@ TEST_F(AudioSpectrumTest, StartLineShowsTheFormatAfterItsFallbacks)
         LogCapture lines;
         capture.format = c.format;
         spectrum->start();
+        queue.runPending();
         spectrum->stop();
         EXPECT_EQ(lines.lines(), (std::vector<std::string>{c.line, "Tap gestoppt"}));
     }
@@ -135,14 +199,15 @@ TEST_F(AudioSpectrumTest, FailedStartLogsTheStatusAndLeavesNothingBehind)
 {
     capture.failure = -6;
     spectrum->start();
+    queue.runPending();
     EXPECT_FALSE(spectrum->isRunning());
     EXPECT_FALSE(capture.listening());
-    EXPECT_EQ(capture.stopCalls, 1);  // the partial set-up is torn down
     EXPECT_EQ(spectrum->snapshot().startedAt, 0);
     spectrum->stop();  // not running: nothing to log
 
     capture.failure.reset();
     spectrum->start();
+    queue.runPending();
     EXPECT_TRUE(spectrum->isRunning());
     EXPECT_EQ(log.lines(), (std::vector<std::string>{
                                "Tap-Start fehlgeschlagen: TapError(status: -6)",
@@ -190,6 +255,7 @@ TEST_F(AudioSpectrumTest, EveryLayoutMixesDownToTheMeanOfItsChannels)
             source.format = layout.format;
             auto tap = AudioSpectrum::create({clock, queue, source});
             tap->start();
+            queue.runPending();
             clock.advance(0.02);
             layout.deliver(source, sine(amplitude, 4096));
             const bool sound = tap->snapshot().lastSignal != 0;
@@ -216,6 +282,7 @@ TEST_F(AudioSpectrumTest, OnlyWholeFramesArePushed)
         source.format = {48000, 2, c.interleaved};
         auto tap = AudioSpectrum::create({clock, queue, source});
         tap->start();
+        queue.runPending();
         for (int callback = 1; callback <= 10; ++callback) {
             clock.advance(0.01);
             source.deliver(c.buffers);
@@ -228,6 +295,7 @@ TEST_F(AudioSpectrumTest, OnlyWholeFramesArePushed)
 TEST_F(AudioSpectrumTest, CallbackWithoutDataIsIgnored)
 {
     spectrum->start();
+    queue.runPending();
     const std::vector<float> samples(64, 0.5f);
     const AudioBuffer empty{samples.data(), 0};
     const AudioBuffer missing{nullptr, 256};
@@ -256,6 +324,7 @@ TEST_F(AudioSpectrumTest, AnalysisIntervalIsCappedAtATenthOfASecond)
         FakeAudioCapture source;
         auto tap = AudioSpectrum::create({clock, queue, source});
         tap->start();
+        queue.runPending();
         clock.advance(c.gap);
         source.deliver(loudStereo(4096));
         for (float level : tap->snapshot().levels) {
@@ -268,6 +337,7 @@ TEST_F(AudioSpectrumTest, AnalysisIntervalIsCappedAtATenthOfASecond)
 TEST_F(AudioSpectrumTest, SilenceUpdatesTheLevelsButNotTheSignalTime)
 {
     spectrum->start();
+    queue.runPending();
     clock.advance(0.05);
     capture.deliver(loudStereo(4096));
     const double signalAt = now();
@@ -283,6 +353,7 @@ TEST_F(AudioSpectrumTest, SilenceUpdatesTheLevelsButNotTheSignalTime)
 TEST_F(AudioSpectrumTest, DiagnosticLineAtTheFirstCallbackThenAtMostEveryThirtySeconds)
 {
     spectrum->start();
+    queue.runPending();
     capture.deliver(loudStereo(256));
     for (const double at : {10.0, 20.0, 30.0}) {  // 30 s is not more than 30 s
         clock.advance(10);
@@ -304,6 +375,7 @@ TEST_F(AudioSpectrumTest, DiagnosticLineAtTheFirstCallbackThenAtMostEveryThirtyS
 TEST_F(AudioSpectrumTest, DefaultOutputChangeRebuildsARunningTapOnTheMainQueue)
 {
     spectrum->start();
+    queue.runPending();
     capture.format = {44100, 2, true};
     capture.changeDefaultOutput();
     EXPECT_EQ(capture.startCalls, 1);  // not on the capture's thread

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace nolta;
 
 namespace {
@@ -50,6 +53,42 @@ TEST(LevelMeterTest, BarScaleKeepsAFloorOfEighteenPercent)
 {
     EXPECT_FLOAT_EQ(LevelMeter::barScale(0.5f), 0.59f);
     EXPECT_EQ(LevelMeter::labels, (std::array<std::string_view, 4>{"S", "B", "M", "H"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LevelMeterTest, FramePacerLetsThroughSixtyFramesASecondFromAnyFasterDisplay)
+{
+    const struct {
+        double displayRate;
+        double jitter;  // each frame early or late by up to this, alternating
+        int expected;   // frames admitted in one second
+    } cases[] = {
+        {60, 0.0015, 60}, {60, 0, 60}, {59.94, 0, 60}, {120, 0.001, 60}, {144, 0, 60}, {240, 0, 60}, {30, 0, 30},
+    };
+    for (const auto& c : cases) {
+        LevelMeter::FramePacer pacer(60);
+        const Instant start = Instant::fromAbsolute(800000000);
+        std::vector<double> admitted;
+        for (int n = 0; n < static_cast<int>(c.displayRate * 10); ++n) {
+            const double t = n / c.displayRate + (n % 2 ? c.jitter : -c.jitter);
+            if (pacer.admit(start + t)) {
+                admitted.push_back(t);
+            }
+        }
+        // Within every window of one second (over ten seconds of frames): 60 intervals at most, one frame
+        // perhaps a little early.
+        int most = 0;
+        for (std::size_t i = 0; i < admitted.size(); ++i) {
+            const auto end = std::lower_bound(admitted.begin() + static_cast<long>(i), admitted.end(), admitted[i] + 1);
+            most = std::max(most, static_cast<int>(end - (admitted.begin() + static_cast<long>(i))));
+        }
+        EXPECT_LE(most, 61) << c.displayRate;
+        EXPECT_LE(static_cast<int>(admitted.size()), 10 * 60 + 1) << c.displayRate;
+        EXPECT_GE(static_cast<int>(admitted.size()), c.expected * 10 - 1) << c.displayRate;
+    }
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ struct TapSupervisorTest : ::testing::Test {
     {
         liveActivity = active;
         supervisor->update();
+        queue.runPending();  // the capture's answer
         noteStarts();
     }
 
@@ -181,6 +182,53 @@ TEST_F(TapSupervisorTest, FailedStartIsRetriedAtEveryUpdateAndOnTheBackoff)
     spectrum->stop();
     run(100, Feed::nothing);
     EXPECT_EQ(capture.startCalls, 6);
+}
+
+TEST_F(TapSupervisorTest, StartInFlightIsNeitherCheckedNorRetriedButAStopEndsIt)
+{
+    capture.holdRequests = true;  // a server that takes its time to answer
+    setLiveActivity(true);
+    EXPECT_TRUE(spectrum->isStarting());
+    run(10, Feed::nothing);
+    setLiveActivity(true);
+    EXPECT_EQ(capture.startCalls, 1);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{});
+
+    // Paused meanwhile: the stop comes 4 s later and abandons the start, with nothing to log.
+    setLiveActivity(false);
+    EXPECT_TRUE(supervisor->hasPendingStop());
+    run(3.9, Feed::nothing);
+    EXPECT_TRUE(spectrum->isStarting());
+    run(0.2, Feed::nothing);
+    EXPECT_FALSE(spectrum->isStarting());
+    EXPECT_FALSE(supervisor->hasWatchdog());
+    capture.finishRequests();
+    queue.runPending();
+    EXPECT_FALSE(spectrum->isRunning());
+    EXPECT_FALSE(capture.running());
+    EXPECT_EQ(log.lines(), std::vector<std::string>{});
+
+    // A start that answers within the 4 s runs until the stop ends it.
+    setLiveActivity(true);
+    setLiveActivity(false);
+    run(1, Feed::nothing);
+    capture.finishRequests();
+    run(1, Feed::sound);
+    EXPECT_TRUE(spectrum->isRunning());
+    run(2.1, Feed::sound);
+    capture.finishRequests();
+    EXPECT_FALSE(spectrum->isRunning());
+    EXPECT_FALSE(capture.running());
+    EXPECT_EQ(count("Tap gestoppt"), 1);
+
+    // The first check after a late answer grants the start's grace, then rebuilds a silent tap on schedule.
+    setLiveActivity(true);
+    run(5, Feed::nothing);
+    capture.finishRequests();
+    run(3, Feed::silence);
+    EXPECT_EQ(count("Pegel: kein Ton – Tap wird neu aufgebaut"), 0);
+    run(2.1, Feed::silence);
+    EXPECT_EQ(count("Pegel: kein Ton – Tap wird neu aufgebaut"), 1);
 }
 
 TEST_F(TapSupervisorTest, StopEndsEverything)

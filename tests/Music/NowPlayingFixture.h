@@ -3,6 +3,7 @@
 #include "Music/NowPlaying.h"
 #include "support/FakeChildProcess.h"
 #include "support/FakeImageCodec.h"
+#include "support/FakeNowPlayingPorts.h"
 #include "support/ManualClock.h"
 
 #include <gtest/gtest.h>
@@ -41,13 +42,14 @@ struct NowPlayingFixture : ::testing::Test {
     ManualMainQueue queue{clock};
     FakeChildProcessLauncher processes;
     FakeImageCodec images;
+    FakeNowPlayingPorts ports;
     ResourceDirectory resources;
     std::shared_ptr<NowPlaying> model = make();
 
     std::shared_ptr<NowPlaying> make() { return make(resources.relay()); }
     std::shared_ptr<NowPlaying> make(RelayCommandLine relay)
     {
-        return std::make_shared<NowPlaying>(NowPlayingPlatform{clock, queue, processes, images, std::move(relay)});
+        return std::make_shared<NowPlaying>(ports.platform(clock, queue, processes, images, std::move(relay)));
     }
 
     FakeChild& relay() { return processes.last(); }
@@ -58,6 +60,18 @@ struct NowPlayingFixture : ::testing::Test {
             model->start();
         }
         relay().write(std::string(line) + "\n");
+    }
+    // Lets the cover queue decode what it was given and the main queue apply the results.
+    void decodeCovers()
+    {
+        ports.covers.runAll();
+        queue.runPending();
+    }
+    // Writes a line and lets its cover, if any, be decoded and applied.
+    void feedDecoded(std::string_view line)
+    {
+        feed(line);
+        decodeCovers();
     }
     Instant now() const { return clock.now(); }
     // The manual clock's start, in Unix seconds, for lines that carry a timestamp.

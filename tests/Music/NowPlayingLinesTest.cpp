@@ -183,27 +183,27 @@ std::string withArtwork(const std::string& artwork, std::string_view title = "So
 TEST_F(NowPlayingLines, ArtworkInALineIsDecodedAndShown)
 {
     ASSERT_NE(cover().find('/'), std::string::npos);
-    feed(withArtwork(cover()));
+    feedDecoded(withArtwork(cover()));
     ASSERT_TRUE(model->artwork());
     EXPECT_TRUE(model->artworkFromMediaRemote());
     EXPECT_EQ(images.lastMaxDimension, NowPlaying::artworkMaxDimension);
 
     const ImagePtr shown = model->artwork();
-    feed(withArtwork(""));  // the relay's "cover went away" keeps the image
+    feedDecoded(withArtwork(""));  // the relay's "cover went away" keeps the image
     EXPECT_EQ(model->artwork(), shown);
     EXPECT_TRUE(model->artworkFromMediaRemote());
 
-    feed(withArtwork(cover("next")));  // a new cover for the same track replaces it
+    feedDecoded(withArtwork(cover("next")));  // a new cover for the same track replaces it
     EXPECT_NE(model->artwork(), shown);
 
-    feed(R"({"empty":true})");
+    feedDecoded(R"({"empty":true})");
     EXPECT_FALSE(model->artwork());
-    EXPECT_EQ(model->accent(), Color::white());
+    EXPECT_EQ(model->accent(), Color::grey(0.92));  // the black cover's tint outlasts the track
 }
 
 TEST_F(NowPlayingLines, ArtworkThatIsNotStrictBase64OrNoImageChangesNothing)
 {
-    feed(withArtwork(cover()));
+    feedDecoded(withArtwork(cover()));
     const ImagePtr shown = model->artwork();
     const std::string good = cover("another");
     const std::string bad[] = {
@@ -214,24 +214,24 @@ TEST_F(NowPlayingLines, ArtworkThatIsNotStrictBase64OrNoImageChangesNothing)
         Base64::encode(std::vector<std::uint8_t>{'G', 'I', 'F', '8'}),  // base64, but no picture
     };
     for (const auto& artwork : bad) {
-        feed(withArtwork(artwork));
+        feedDecoded(withArtwork(artwork));
         EXPECT_EQ(model->artwork(), shown) << artwork;
         EXPECT_TRUE(model->artworkFromMediaRemote()) << artwork;
     }
-    feed(R"({"title":"Song","artist":"Band","artwork":5})");
+    feedDecoded(R"({"title":"Song","artist":"Band","artwork":5})");
     EXPECT_EQ(model->artwork(), shown);
 }
 
 TEST_F(NowPlayingLines, ANewTrackWithoutArtworkKeepsThePreviousImageUntilTheFallbackDecides)
 {
-    feed(withArtwork(cover(), "One"));
+    feedDecoded(withArtwork(cover(), "One"));
     const ImagePtr shown = model->artwork();
-    feed(R"({"title":"Two","artist":"Band"})");
+    feedDecoded(R"({"title":"Two","artist":"Band"})");
     EXPECT_EQ(model->artwork(), shown);
     EXPECT_FALSE(model->artworkFromMediaRemote());
-    feed(withArtwork("", "Two"));
+    feedDecoded(withArtwork("", "Two"));
     EXPECT_FALSE(model->artworkFromMediaRemote());
-    feed(withArtwork(cover("two"), "Two"));
+    feedDecoded(withArtwork(cover("two"), "Two"));
     EXPECT_TRUE(model->artworkFromMediaRemote());
 }
 

@@ -1,8 +1,15 @@
+#include "Audio/AudioSpectrum.h"
+#include "Audio/TapSupervisor.h"
 #include "Music/NowPlaying.h"
 #include "Notch/NotchController.h"
+#include "Shelf/ShelfStore.h"
 #include "support/FakePlatform.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
 
 using namespace nolta;
 using namespace nolta::testing;
@@ -39,6 +46,7 @@ protected:
 
     bool isOpen() const { return controller->model()->isOpen(); }
 
+    LogCapture log;  // the tap's lines go to a private log, never the user's
     FakePlatform fx;
     std::shared_ptr<NotchController> controller;
 };
@@ -313,6 +321,83 @@ TEST_F(NotchControllerTest, SensorFollowsTheClosedSizeWithoutALayout)
     EXPECT_EQ(fx.panels.sensor.frame.width(), 202);
 }
 
+TEST_F(NotchControllerTest, AudioTapRunsWhileTheLiveActivityShowsAndStopsFourSecondsAfterIt)
+{
+    controller = started();
+    auto& spectrum = *controller->spectrum();
+    auto& nowPlaying = *controller->nowPlaying();
+    auto stops = [&] {
+        const auto lines = log.lines();
+        return static_cast<int>(std::count(lines.begin(), lines.end(), "Tap gestoppt"));
+    };
+    // Time passes in tenths of a second while the tap hears noise, so the watchdog finds it healthy.
+    std::vector<float> noise(2 * 4096);
+    std::uint32_t seed = 1;
+    for (float& sample : noise) {
+        seed = seed * 1664525u + 1013904223u;
+        sample = 0.3f * (static_cast<float>(seed >> 8) / 8388608.0f - 1.0f);
+    }
+    auto play = [&](double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 10 + 0.5); ++i) {
+            fx.queue.advance(0.1);
+            fx.audioCapture.deliver(noise);
+        }
+    };
+    EXPECT_EQ(fx.audioCapture.startCalls, 0);  // nothing plays
+    EXPECT_EQ(fx.queue.activeTimerCount(), 0u);
+    EXPECT_EQ(fx.views.rootViewInputs.spectrum, controller->spectrum());
+    EXPECT_EQ(fx.views.rootViewInputs.clock, &fx.clock);
+
+    // Music starts: the tap at once, and its watchdog.
+    nowPlaying.setTitle("Song");
+    nowPlaying.setIsPlaying(true);
+    fx.queue.runPending();
+    EXPECT_TRUE(spectrum.isRunning());
+    EXPECT_TRUE(fx.audioCapture.running());
+    EXPECT_TRUE(controller->tapSupervisor()->hasWatchdog());
+
+    // A pause of 3 s keeps it; a pause of 5 s stops it after 4 s, with the watchdog.
+    play(1);
+    nowPlaying.setIsPlaying(false);
+    play(3);
+    nowPlaying.setIsPlaying(true);
+    play(10);
+    EXPECT_TRUE(spectrum.isRunning());
+    EXPECT_EQ(fx.audioCapture.startCalls, 1);
+    nowPlaying.setIsPlaying(false);
+    play(3.9);
+    EXPECT_TRUE(spectrum.isRunning());
+    play(1.1);
+    EXPECT_FALSE(spectrum.isRunning());
+    EXPECT_FALSE(fx.audioCapture.running());
+    EXPECT_FALSE(controller->tapSupervisor()->hasWatchdog());
+    EXPECT_EQ(fx.queue.activeTimerCount(), 0u);
+    EXPECT_EQ(stops(), 1);
+
+    // Resumed: a new tap. The setting turned off narrows the notch at once and stops the tap 4 s later.
+    nowPlaying.setIsPlaying(true);
+    fx.queue.runPending();
+    EXPECT_EQ(fx.audioCapture.startCalls, 2);
+    controller->model()->setLiveActivityEnabled(false);
+    fx.queue.runPending();
+    EXPECT_EQ(fx.panels.sensor.frame.width(), 202);
+    play(3.9);
+    EXPECT_TRUE(spectrum.isRunning());
+    play(0.2);
+    EXPECT_FALSE(spectrum.isRunning());
+    EXPECT_EQ(stops(), 2);
+
+    // The stop sequence ends a running tap at once, and its watchdog.
+    controller->model()->setLiveActivityEnabled(true);
+    fx.queue.runPending();
+    EXPECT_TRUE(spectrum.isRunning());
+    controller->stop();
+    EXPECT_FALSE(spectrum.isRunning());
+    EXPECT_FALSE(fx.audioCapture.running());
+    EXPECT_EQ(stops(), 3);
+    EXPECT_EQ(fx.queue.activeTimerCount(), 0u);
+}
+
 TEST_F(NotchControllerTest, RingLightWindowShowsAtOnceAndGoesSevenTenthsAfterOff)
 {
     controller = started();
@@ -407,6 +492,35 @@ TEST_F(NotchControllerTest, GlancesShorterThanTheDelayNeverTouchTheCamera)
     EXPECT_EQ(controller->camera()->status(), Camera::Status::idle);
     EXPECT_EQ(controller->camera()->pendingStart(), nullptr);
     EXPECT_EQ(fx.queue.scheduledCount(), 0u) << "nothing may wait while closed";
+}
+
+TEST_F(NotchControllerTest, DropsOnTheRootViewLandOnTheShelfWhichIsSavedByStop)
+{
+    // An entry of an earlier run, loaded at construction.
+    writeFile(fx.dataHome.path() / "kept.txt", "kept");
+    const std::string kept = "file://" + (fx.dataHome.path() / "kept.txt").string();
+    writeFile(fx.shelfFile, "[{\"id\":\"6F1C2D3E-0000-4000-8000-00000000000A\",\"url\":\"" + kept + "\"}]");
+    controller = started();
+    const auto& inputs = fx.views.rootViewInputs;
+    ASSERT_EQ(inputs.shelf, controller->shelf());
+    EXPECT_EQ(inputs.workspace, &fx.workspace);
+    ASSERT_EQ(controller->shelf()->items().size(), 1u);
+
+    ASSERT_TRUE(inputs.addToShelf);
+    inputs.addToShelf({"file:///tmp/b.txt", kept, "file:///tmp/a%20b.png"});
+    const auto& items = controller->shelf()->items();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[1].url, "file:///tmp/b.txt");
+    EXPECT_EQ(items[2].url, "file:///tmp/a%20b.png");
+
+    controller->stop();
+    const std::string file = readFile(fx.shelfFile);
+    EXPECT_NE(file.find("file:\\/\\/\\/tmp\\/a%20b.png"), std::string::npos) << file;
+
+    // The view's callback outliving the controller does nothing.
+    auto addToShelf = inputs.addToShelf;
+    controller.reset();
+    addToShelf({"file:///tmp/c.txt"});
 }
 
 TEST_F(NotchControllerTest, PendingWorkDoesNothingOnceTheControllerIsGone)

@@ -2,6 +2,7 @@
 #include "Notch/NotchModel.h"
 #include "support/FakeChildProcess.h"
 #include "support/FakeImageCodec.h"
+#include "support/FakeNowPlayingPorts.h"
 #include "support/ManualClock.h"
 #include "support/MemoryDefaults.h"
 
@@ -19,9 +20,10 @@ struct NotchModelTest : ::testing::Test {
     ManualMainQueue queue{clock};
     FakeChildProcessLauncher processes;
     FakeImageCodec imageCodec;
+    FakeNowPlayingPorts ports;
     MemoryDefaults defaults;
     std::shared_ptr<NowPlaying> nowPlaying =
-        std::make_shared<NowPlaying>(NowPlayingPlatform{clock, queue, processes, imageCodec, {}});
+        std::make_shared<NowPlaying>(ports.platform(clock, queue, processes, imageCodec));
     std::unique_ptr<NotchModel> make() { return std::make_unique<NotchModel>(geometry, nowPlaying, defaults); }
 };
 

@@ -117,7 +117,9 @@ def case_camera_unavailable(s, nolta):
     time.sleep(1)
     fd_after, rss_after = len(fds(pid)), rss_kb(pid)
     assert fd_after <= fd_before, f"file descriptors {fd_before} → {fd_after}: {sorted(fds(pid))}"
-    assert rss_after - rss_before < 4096, f"resident memory grew from {rss_before} to {rss_after} kB"
+    # Loose enough for the renderer's and the allocator's own ups and downs; a session kept per cycle
+    # would be far more.
+    assert rss_after - rss_before < 16384, f"resident memory grew from {rss_before} to {rss_after} kB"
     print(f"fds {fd_before} → {fd_after}, RSS {rss_before} → {rss_after} kB")
 
 

@@ -14,6 +14,7 @@ import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from nolta_session import BACKGROUND, SCREEN_WIDTH, Session, holds_for, wait_until  # noqa: E402
+import music_desktop  # noqa: E402
 
 # The virtual notch without a window manager: 190 wide, 24 high, centred at the top. Opened, the sheet
 # is 780 wide (804 with its top flares) and 150 deeper than the notch.
@@ -101,6 +102,62 @@ class Desktop:
 def read(path):
     with open(path) as f:
         return f.read()
+
+
+SHOTS = None  # where the cases leave screenshots for a person to look at (--shots)
+
+
+def keep_screenshot(s, name):
+    if SHOTS:
+        os.makedirs(SHOTS, exist_ok=True)
+        s.screenshot(os.path.join(SHOTS, name + ".png"))
+
+
+# The music panel in the opened sheet: right of the 122-point mirror, 20 apart, 22 from the sheet's left
+# edge, 4 below the header. The places inside it are the panel's layout with the session's font.
+MUSIC_X = MID_X - SHEET_BODY // 2 + 22 + 122 + 20
+COVER_CENTRE = (48, 15 + 48)
+SCRUB_BAR = (112, 45 + 7, 248)  # left, vertical middle, width
+PLAY_PAUSE = (112 + (248 - 158) // 2 + 38 + 18 + 23, 80 + 23)
+PREVIOUS = (PLAY_PAUSE[0] - 23 - 18 - 19, PLAY_PAUSE[1])
+NEXT = (PLAY_PAUSE[0] + 23 + 18 + 19, PLAY_PAUSE[1])
+PLACEHOLDER_GREY = (18, 18, 18)  # white 0.07 on black
+# The fallback request's bundle id: the player's desktop entry.
+FALLBACK_BUNDLE_ID = "mpv"
+# The badge: 28 square, overhanging the cover's bottom-right corner by 8.
+BADGE = (96 - 28 + 8, 15 + 96 - 28 + 8, 28)
+
+
+class MusicPanel:
+    def __init__(self, desktop):
+        self.d = desktop
+        self.s = desktop.s
+        # Inside the sheet, off every control, so the notch stays open and nothing shows hover.
+        self.rest = (MID_X - 330, desktop.nh + 140)
+
+    def point(self, x, y):
+        return (MUSIC_X + x, self.d.nh + 4 + y)
+
+    def colour(self, x, y):
+        return self.s.pixel(*self.point(x, y))
+
+    def click(self, x, y):
+        self.s.pointer("move", *self.point(x, y), "down", 1, "up", 1, "move", *self.rest)
+
+    def open(self):
+        self.d.move(ON_NOTCH)
+        self.d.wait_open()
+        self.d.move(self.rest)
+
+    def cover_shows(self, rgb):
+        return is_near(self.colour(*COVER_CENTRE), rgb, 16)
+
+
+def log_lines(s):
+    try:
+        return read(os.path.join(s.state_home, "Nolta", "Nolta.log")).splitlines()
+    except FileNotFoundError:
+        return []
 
 
 # -- cases ------------------------------------------------------------------------------------------------
@@ -416,6 +473,104 @@ def case_termination_signals(s, nolta):
         assert not [w for w in s.windows() if w["pid"] == pid], f"{sig.name}: windows left behind"
 
 
+def case_music_panel(s, nolta):
+    """A 200 s track playing in mpv: the opened notch shows its cover where the layout puts it; a click at
+    25 % of the scrub bar seeks to about 50 s; play/pause pauses and the cover shrinks to 0.9; next and
+    previous change the track; after the player quits the placeholder shows."""
+    orange = (0xE0, 0x70, 0x20)
+    folder = os.path.join(s.dir, "music")
+    tracks = [music_desktop.make_track(folder, "one.ogg", "Orange", "Nolta", "Tests", cover="0xe07020"),
+              music_desktop.make_track(folder, "two.ogg", "Second", "Nolta", "Tests", tone=660)]
+    d = Desktop(s, nolta)
+    d.move(AWAY)
+    # A closed loopback port: the search is not under test and must reach nothing.
+    d.start(defaults=WELCOMED + "artworkSearchURL=http://127.0.0.1:9\n")
+    player = music_desktop.Player(s, tracks)
+    wait_until(lambda: player.status() == "Playing" and player.position() > 0.5, DEADLINE, "mpv playing")
+
+    panel = MusicPanel(d)
+    panel.open()
+    wait_until(lambda: panel.cover_shows(orange), DEADLINE, "the cover in the music panel")
+    # At full size the cover reaches 2 points from its left edge.
+    assert is_near(panel.colour(2, COVER_CENTRE[1]), orange, 16), panel.colour(2, COVER_CENTRE[1])
+    # mpv's icon from the icon theme as the badge: neither the cover's orange nor the sheet's black.
+    def badge_drawn():
+        x, y, size = BADGE
+        samples = [panel.colour(x + dx, y + dy) for dx in range(4, size - 3, 4) for dy in range(4, size - 3, 4)]
+        return sum(not is_black(c) and not is_near(c, orange, 40) for c in samples) >= len(samples) // 3
+    wait_until(badge_drawn, DEADLINE, "mpv's badge")
+    keep_screenshot(s, "music-layout")
+
+    left, middle, width = SCRUB_BAR
+    panel.click(left + width // 4, middle)
+    wait_until(lambda: 49 <= player.position() <= 56, DEADLINE, "the player at about 50 s")
+
+    assert max(panel.colour(*PLAY_PAUSE)) < 60, panel.colour(*PLAY_PAUSE)
+    panel.click(*PLAY_PAUSE)
+    wait_until(lambda: player.status() == "Paused", DEADLINE, "the player to pause")
+    # At 0.9 the cover's edge moves 4.8 points in.
+    wait_until(lambda: not is_near(panel.colour(2, COVER_CENTRE[1]), orange, 40), DEADLINE, "the cover to shrink")
+    assert is_near(panel.colour(7, COVER_CENTRE[1]), orange, 16), panel.colour(7, COVER_CENTRE[1])
+    # The pause symbol's middle is the gap between its bars; the play symbol's is white.
+    wait_until(lambda: min(panel.colour(*PLAY_PAUSE)) > 200, DEADLINE, "the play symbol")
+    # Grown to its full 26 points, its left part reaches 6 points from the middle.
+    wait_until(lambda: min(panel.colour(PLAY_PAUSE[0] - 6, PLAY_PAUSE[1])) > 200, DEADLINE, "the whole play symbol")
+    keep_screenshot(s, "paused-layout")
+    panel.click(*PLAY_PAUSE)
+    wait_until(lambda: player.status() == "Playing", DEADLINE, "the player to play again")
+
+    panel.click(*NEXT)
+    wait_until(lambda: player.title() == "Second", DEADLINE, "the next track")
+    panel.click(*PREVIOUS)
+    wait_until(lambda: player.title() == "Orange", DEADLINE, "the previous track")
+
+    player.quit()
+    # Beside the note symbol in the middle of the placeholder square.
+    wait_until(lambda: is_near(panel.colour(10, COVER_CENTRE[1]), PLACEHOLDER_GREY, 6), DEADLINE, "the empty state")
+    assert d.is_open()
+    keep_screenshot(s, "empty-state")
+
+
+def case_music_fallback_artwork(s, nolta):
+    """Tracks without any cover get theirs from the search named in artworkSearchURL (a loopback server
+    here), with the log line; a track heard again is served from the cache, asking nobody."""
+    green, violet = (0x30, 0xC0, 0x50), (0x80, 0x40, 0xC0)
+    folder = os.path.join(s.dir, "music")
+    tracks = [music_desktop.make_track(folder, "green.ogg", "Green", "Nolta", "Tests"),
+              music_desktop.make_track(folder, "violet.ogg", "Violet", "Nolta", "Tests", tone=660)]
+    covers = {"Nolta Green": music_desktop.png(os.path.join(s.dir, "green.png"), "0x30c050", 600),
+              "Nolta Violet": music_desktop.png(os.path.join(s.dir, "violet.png"), "0x8040c0", 600)}
+    search = music_desktop.CoverSearch(covers)
+    try:
+        d = Desktop(s, nolta)
+        d.move(AWAY)
+        d.start(defaults=WELCOMED + f"artworkSearchURL={search.address}\n")
+        player = music_desktop.Player(s, tracks)
+        wait_until(lambda: player.status() == "Playing", DEADLINE, "mpv playing")
+        panel = MusicPanel(d)
+        panel.open()
+
+        def found(title, cover):
+            line = f"Cover für „{title}“ ({FALLBACK_BUNDLE_ID}): aus iTunes-Suche, {len(cover)} Bytes"
+            return any(l.endswith(" " + line) for l in log_lines(s))
+
+        wait_until(lambda: panel.cover_shows(green), DEADLINE, "the searched cover of the first track")
+        wait_until(lambda: found("Green", covers["Nolta Green"]), DEADLINE, "the log line of the first cover")
+        assert search.searches() == ["/search?term=Nolta%20Green&entity=song&limit=1"], search.requests
+
+        panel.click(*NEXT)
+        wait_until(lambda: panel.cover_shows(violet), DEADLINE, "the searched cover of the second track")
+        wait_until(lambda: found("Violet", covers["Nolta Violet"]), DEADLINE, "the log line of the second cover")
+
+        asked = len(search.requests)
+        panel.click(*PREVIOUS)
+        wait_until(lambda: panel.cover_shows(green), DEADLINE, "the first track's cover again")
+        assert holds_for(lambda: len(search.requests) == asked, 1.5), search.requests
+        assert sum("Cover für „Green“" in l for l in log_lines(s)) == 1, log_lines(s)
+    finally:
+        search.close()
+
+
 CASES = {
     "first_start": (case_first_start, {}),
     "second_start": (case_second_start, {}),
@@ -432,6 +587,8 @@ CASES = {
     "no_compositor": (case_no_compositor, {"compositor": False}),
     "compositor_stops": (case_compositor_stops, {}),
     "termination_signals": (case_termination_signals, {}),
+    "music_panel": (case_music_panel, {}),
+    "music_fallback_artwork": (case_music_fallback_artwork, {}),
 }
 
 
@@ -442,7 +599,10 @@ def main(cases=None):
     parser.add_argument("--nolta", required=True)
     parser.add_argument("--tools", required=True)
     parser.add_argument("--artifacts", help="where to leave the session's files and a screenshot on failure")
+    parser.add_argument("--shots", help="where to leave the screenshots of the music panel")
     args = parser.parse_args()
+    global SHOTS
+    SHOTS = args.shots
 
     run, options = cases[args.case]
     session = Session(args.tools, **options)

@@ -3,6 +3,7 @@
 #include "Music/NowPlaying.h"
 #include "support/FakeChildProcess.h"
 #include "support/FakeImageCodec.h"
+#include "support/FakeNowPlayingPorts.h"
 #include "support/ManualClock.h"
 
 #include <cstdlib>
@@ -46,8 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ManualMainQueue queue{clock};
     FakeChildProcessLauncher processes;
     FakeImageCodec images;
-    auto model = std::make_shared<NowPlaying>(NowPlayingPlatform{
-        clock, queue, processes, images, RelayCommandLine::inResourceDirectory(resources().string())});
+    FakeNowPlayingPorts ports;
+    auto model = std::make_shared<NowPlaying>(
+        ports.platform(clock, queue, processes, images, RelayCommandLine::inResourceDirectory(resources().string())));
     model->start();
     if (processes.children.empty()) {
         std::abort();

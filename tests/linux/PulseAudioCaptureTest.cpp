@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <set>
 #include <string>
@@ -172,8 +173,31 @@ struct PulseAudioCaptureTest : ::testing::Test {
     void SetUp() override { ASSERT_TRUE(server.start()); }
     void TearDown() override
     {
-        capture.stop();
+        stopped();
         end(player);
+    }
+
+    // Asks for a start and waits for its answer, which must come from another thread.
+    std::optional<AudioCaptureError> started()
+    {
+        auto answer = std::make_shared<std::promise<std::optional<AudioCaptureError>>>();
+        auto future = answer->get_future();
+        auto h = handlers();
+        h.onStarted = [answer, caller = std::this_thread::get_id()](std::optional<AudioCaptureError> error) {
+            EXPECT_NE(std::this_thread::get_id(), caller);
+            answer->set_value(error);
+        };
+        capture.start(std::move(h));
+        if (future.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            ADD_FAILURE() << "the start never answered";
+            return AudioCaptureError{};
+        }
+        return future.get();
+    }
+    void stopped()
+    {
+        capture.stop();
+        capture.waitUntilIdle();
     }
 
     void play(const std::string& sink = "Lautsprecher")
@@ -215,7 +239,7 @@ struct PulseAudioCaptureTest : ::testing::Test {
 TEST_F(PulseAudioCaptureTest, RecordsTheDefaultSinksMonitorAtItsOwnFormatWithoutTouchingTheSound)
 {
     play();
-    ASSERT_FALSE(capture.start(handlers()));
+    ASSERT_FALSE(started());
     {
         std::lock_guard lock(mutex);
         ASSERT_TRUE(format);
@@ -248,7 +272,7 @@ TEST_F(PulseAudioCaptureTest, RecordsTheDefaultSinksMonitorAtItsOwnFormatWithout
     EXPECT_NE(inputs.find("Mute: no"), std::string::npos);
     EXPECT_EQ(inputs.find("Corked: yes"), std::string::npos);
 
-    capture.stop();
+    stopped();
     const int after = callbacks;
     EXPECT_EQ(output("pactl list short source-outputs"), "");  // stopped: nothing left on the server
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -258,7 +282,7 @@ TEST_F(PulseAudioCaptureTest, RecordsTheDefaultSinksMonitorAtItsOwnFormatWithout
 TEST_F(PulseAudioCaptureTest, DefaultSinkChangeIsReportedOtherServerChangesAreNot)
 {
     output("pactl load-module module-null-sink sink_name=Kopfhoerer rate=44100 channels=1");
-    ASSERT_FALSE(capture.start(handlers()));
+    ASSERT_FALSE(started());
     output("pactl set-default-source Kopfhoerer.monitor");  // a server change, not of the default sink
     output("pactl set-default-sink Lautsprecher");          // the same sink again
     output("pactl info");                                    // a round trip after both changes
@@ -273,8 +297,8 @@ TEST_F(PulseAudioCaptureTest, DefaultSinkChangeIsReportedOtherServerChangesAreNo
 
     // The rebuild the owner makes follows the new default with its own format.
     output("pactl set-default-sink Kopfhoerer");
-    capture.stop();
-    ASSERT_FALSE(capture.start(handlers()));
+    stopped();
+    ASSERT_FALSE(started());
     std::lock_guard lock(mutex);
     EXPECT_EQ(format->sampleRate, 44100);
     EXPECT_EQ(format->channels, 1);
@@ -283,23 +307,23 @@ TEST_F(PulseAudioCaptureTest, DefaultSinkChangeIsReportedOtherServerChangesAreNo
 TEST_F(PulseAudioCaptureTest, WithoutAServerTheStartFailsAtOnce)
 {
     server.kill();
-    const auto error = capture.start(handlers());
+    const auto error = started();
     ASSERT_TRUE(error);
     EXPECT_EQ(error->status, PA_ERR_CONNECTIONREFUSED);
     std::lock_guard lock(mutex);
     EXPECT_FALSE(format);
 
     setenv("PULSE_SERVER", "unix:/nonexistent/nolta/native", 1);  // no socket at all
-    const auto missing = capture.start(handlers());
+    const auto missing = started();
     ASSERT_TRUE(missing);
     EXPECT_NE(missing->status, 0);
-    capture.stop();
+    stopped();
 }
 
 TEST_F(PulseAudioCaptureTest, ServerThatDiesEndsTheCallbacksAndARestartedOneIsRecordedAgain)
 {
     play();
-    ASSERT_FALSE(capture.start(handlers()));
+    ASSERT_FALSE(started());
     ASSERT_TRUE(waitFor([&] { return callbacks > 5; }));
     server.kill();
     end(player);
@@ -308,15 +332,50 @@ TEST_F(PulseAudioCaptureTest, ServerThatDiesEndsTheCallbacksAndARestartedOneIsRe
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(callbacks, after);
 
-    EXPECT_TRUE(capture.start(handlers()));  // still down
-    capture.stop();
+    EXPECT_TRUE(started());  // still down
+    stopped();
     ASSERT_TRUE(server.start());
     play();
     {
         std::lock_guard lock(mutex);
         peak = 0;
     }
-    ASSERT_FALSE(capture.start(handlers()));
+    ASSERT_FALSE(started());
+    EXPECT_TRUE(waitFor([&] { return peakSoFar() > 0.45f; }));
+}
+
+TEST_F(PulseAudioCaptureTest, AServerThatNeverAnswersHoldsNeitherTheCallerNorTheNextRequests)
+{
+    // A socket that takes connections into its backlog and never speaks.
+    const fs::path silent = server.dir / "silent";
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", silent.c_str());
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(fd, 4), 0);
+    setenv("PULSE_SERVER", ("unix:" + silent.string()).c_str(), 1);
+
+    std::atomic<bool> answered{false};
+    std::atomic<int> status{0};
+    auto h = handlers();
+    h.onStarted = [&](std::optional<AudioCaptureError> error) {
+        status = error ? error->status : 0;
+        answered = true;
+    };
+    capture.start(std::move(h));
+    EXPECT_FALSE(answered);  // returned while the set-up still waits for the server
+    capture.stop();          // queued behind the start, not blocking either
+    EXPECT_FALSE(answered);
+    ASSERT_TRUE(waitFor([&] { return answered.load(); }));
+    EXPECT_EQ(status, PA_ERR_TIMEOUT);
+    capture.waitUntilIdle();
+    close(fd);
+
+    // The real server again: the next start works.
+    setenv("PULSE_SERVER", ("unix:" + server.socketPath.string()).c_str(), 1);
+    play();
+    ASSERT_FALSE(started());
     EXPECT_TRUE(waitFor([&] { return peakSoFar() > 0.45f; }));
 }
 

@@ -5,6 +5,8 @@
 #include <QBuffer>
 #include <QImage>
 
+#include <zlib.h>
+
 using namespace nolta;
 
 namespace {
@@ -65,6 +67,106 @@ TEST(QtImageCodec, BytesThatHoldNoPictureDecodeToNone)
     EXPECT_FALSE(codec.decode(garbage, 1024));
     EXPECT_FALSE(codec.decode(truncated, 1024));
     EXPECT_FALSE(codec.decode(png, 0));
+}
+
+// A PNG's chunk CRC (ISO 3309), over the type and the data.
+std::uint32_t crc32(const std::uint8_t* bytes, std::size_t size)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+    }
+    return ~crc;
+}
+
+// `png` with the size in its header replaced (and the header's CRC made right again).
+std::vector<std::uint8_t> claimingSize(std::vector<std::uint8_t> png, std::uint32_t width, std::uint32_t height)
+{
+    // Signature (8), length (4), "IHDR" (4), then width and height, big-endian; the CRC after 13 data bytes.
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = std::uint8_t(width >> (24 - 8 * i));
+        png[20 + i] = std::uint8_t(height >> (24 - 8 * i));
+    }
+    const std::uint32_t crc = crc32(png.data() + 12, 17);
+    for (int i = 0; i < 4; ++i) {
+        png[29 + i] = std::uint8_t(crc >> (24 - 8 * i));
+    }
+    return png;
+}
+
+void appendChunk(std::vector<std::uint8_t>& png, const char* type, const QByteArray& data)
+{
+    const auto size = std::uint32_t(data.size());
+    const std::size_t start = png.size();
+    for (int i = 0; i < 4; ++i) {
+        png.push_back(std::uint8_t(size >> (24 - 8 * i)));
+    }
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    const std::uint32_t crc = crc32(png.data() + start + 4, 4 + data.size());
+    for (int i = 0; i < 4; ++i) {
+        png.push_back(std::uint8_t(crc >> (24 - 8 * i)));
+    }
+}
+
+// A uniform RGB PNG written row by row: Qt's writer would need the whole picture in memory first.
+std::vector<std::uint8_t> rgbPng(std::uint32_t width, std::uint32_t height)
+{
+    QByteArray header(13, '\0');
+    for (int i = 0; i < 4; ++i) {
+        header[i] = char(width >> (24 - 8 * i));
+        header[4 + i] = char(height >> (24 - 8 * i));
+    }
+    header[8] = 8;  // bits per channel
+    header[9] = 2;  // colour type: RGB
+    std::vector<unsigned char> row(std::size_t(width) * 3 + 1, 0x60);
+    row[0] = 0;  // no filter
+    QByteArray idat;
+    z_stream z{};
+    deflateInit(&z, Z_BEST_SPEED);
+    unsigned char out[1 << 16];
+    for (std::uint32_t y = 0; y <= height; ++y) {
+        const bool last = y == height;
+        z.next_in = last ? nullptr : row.data();
+        z.avail_in = last ? 0 : uInt(row.size());
+        do {
+            z.next_out = out;
+            z.avail_out = sizeof out;
+            deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            idat.append(reinterpret_cast<const char*>(out), qsizetype(sizeof out - z.avail_out));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    appendChunk(png, "IHDR", header);
+    appendChunk(png, "IDAT", idat);
+    appendChunk(png, "IEND", {});
+    return png;
+}
+
+TEST(QtImageCodec, PicturesOfMoreThan8000By8000PixelsAreRefusedBeforeDecoding)
+{
+    const QtImageCodec codec;
+    // Just over the bound: Qt alone decodes it at the reduced size, passing over all 66 million pixels.
+    EXPECT_FALSE(codec.decode(rgbPng(8100, 8100), 1024));
+    const auto rgb = codec.decode(rgbPng(3000, 3000), 1024);
+    ASSERT_TRUE(rgb);
+    EXPECT_EQ(rgb->width, 1024);
+    QImage inside(4000, 4000, QImage::Format_Mono);
+    inside.fill(1);
+    const auto mono = codec.decode(encoded(inside, "PNG"), 1024);
+    ASSERT_TRUE(mono);
+    EXPECT_EQ(mono->width, 1024);
+
+    // A header that claims 50 000 × 50 000 over a few bytes of pixels.
+    QImage small(8, 8, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    const auto png = encoded(small, "PNG");
+    ASSERT_TRUE(codec.decode(claimingSize(png, 8, 8), 1024)) << "the header rewrite is broken";
+    EXPECT_FALSE(codec.decode(claimingSize(png, 50000, 50000), 1024));
 }
 
 }  // namespace

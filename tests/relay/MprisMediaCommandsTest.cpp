@@ -1,5 +1,9 @@
 // Runs inside a private session bus (see mpris_session.py) with real mpv players.
+#include "base/Observation.h"
+#include "platform/linux/mpris/MprisApplications.h"
+#include "platform/linux/mpris/MprisClientThread.h"
 #include "platform/linux/mpris/MprisMediaCommands.h"
+#include "support/ManualClock.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -298,3 +302,67 @@ TEST(MprisMediaCommands, TheBusIsPickedUpAgainWhenItReturns)
 }
 
 }  // namespace
+
+// The players as the music panel sees them: applications by process id, and their cover addresses.
+namespace nolta_applications {
+
+using nolta::testing::ManualClock;
+using nolta::testing::ManualMainQueue;
+
+TEST(MprisApplications, APlayersPidNamesItsDesktopEntryItsIconAndItsCoverAddress)
+{
+    Player player({track("t1.ogg")});
+    ManualClock clock;
+    ManualMainQueue queue{clock};
+    MprisApplications applications(std::make_shared<MprisClientThread>(), queue);
+
+    // Asked now, known once the player has answered on the client's thread; a reader learns of it.
+    int changes = 0;
+    withObservationTracking([&] { (void)applications.application(player.pid); }, [&] { ++changes; });
+    std::optional<RunningApplication> found;
+    EXPECT_TRUE(waitUntil([&] {
+        queue.runPending();
+        found = applications.application(player.pid);
+        return found.has_value();
+    }));
+    EXPECT_EQ(changes, 1);
+    ASSERT_TRUE(found);
+    // mpv's own desktop file names its icon.
+    EXPECT_EQ(found->bundleID, "mpv");
+    EXPECT_EQ(found->iconName, "mpv");
+
+    // The sidecar cover mpv publishes, found by bundle id; Spotify does not run here.
+    const auto address = applications.artworkAddress("mpv");
+    ASSERT_TRUE(address);
+    EXPECT_TRUE(address->starts_with("file://") && address->ends_with("/cover.png")) << *address;
+    EXPECT_FALSE(applications.artworkAddress("com.spotify.client"));
+
+    // A process that is no player.
+    const std::int32_t stranger = ::getpid();
+    EXPECT_FALSE(applications.application(stranger));
+    EXPECT_FALSE(waitUntil(
+        [&] {
+            queue.runPending();
+            return applications.application(stranger).has_value();
+        },
+        1.0));
+}
+
+TEST(MprisApplications, SpotifysDesktopEntriesGiveItsBundleIdAndOthersTheirOwn)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"spotify", "com.spotify.client"},
+        {"com.spotify.Client", "com.spotify.client"},
+        {"mpv", "mpv"},
+        {"org.gnome.Rhythmbox3", "org.gnome.Rhythmbox3"},
+        {"", ""},
+    };
+    for (const auto& [entry, bundle] : cases) {
+        EXPECT_EQ(MprisApplications::bundleIDForDesktopEntry(entry), bundle) << entry;
+    }
+    EXPECT_EQ(MprisApplications::iconOfDesktopEntry("mpv"), "mpv");
+    EXPECT_EQ(MprisApplications::iconOfDesktopEntry("no-such-player-anywhere"), "");
+    EXPECT_EQ(MprisApplications::iconOfDesktopEntry("../mpv"), "");
+}
+
+}  // namespace nolta_applications

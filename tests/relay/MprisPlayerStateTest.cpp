@@ -35,6 +35,7 @@ TEST(MprisPlayerState, ReadsAWellBehavedPlayer)
     EXPECT_EQ(state.album, "LP");
     EXPECT_EQ(state.duration, 215.0);
     EXPECT_EQ(state.artUrl, "file:///c.png");
+    EXPECT_EQ(state.url, "file:///t.ogg");
     EXPECT_EQ(state.trackId, "/track/1");
     EXPECT_TRUE(state.playing());
     EXPECT_EQ(state.rate, 1.5);

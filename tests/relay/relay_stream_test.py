@@ -132,6 +132,25 @@ class RelayStreamTest(unittest.TestCase):
             del without_cover["artwork"]
             self.assertEqual(json.loads(later[0]), without_cover)
 
+    def test_a_local_track_without_published_art_carries_its_embedded_picture(self):
+        # mpv publishes no mpris:artUrl for a picture inside the file: the relay reads it from xesam:url's file.
+        folder = os.path.join(self.session.folder, "embedded")
+        os.makedirs(folder)
+        picture = os.path.join(folder, "picture.png")
+        track = os.path.join(folder, "tagged.mp3")
+        subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                        "color=c=0xc03050:s=64x64", "-frames:v", "1", picture], check=True)
+        subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                        "sine=frequency=440:duration=60", "-i", picture, "-map", "0:a", "-map", "1:v",
+                        "-c:v", "copy", "-disposition:v", "attached_pic", "-id3v2_version", "3",
+                        "-metadata", "title=Embedded", "-metadata", "artist=Carol", track], check=True)
+        os.rename(picture, os.path.join(self.session.folder, "picture.png"))  # nothing beside the track
+        self.session.start_player([track])
+        relay = self.start_relay()
+        _, line = relay.wait_for(lambda l: l.get("title") == "Embedded" and "artwork" in l, what="line with cover")
+        with open(os.path.join(self.session.folder, "picture.png"), "rb") as f:
+            self.assertEqual(base64.b64decode(line["artwork"], validate=True), f.read())
+
     def test_pause_seek_and_quit_each_give_their_line(self):
         player = self.session.start_player()
         relay = self.start_relay()

@@ -4,6 +4,7 @@
 #include "platform/PlayerArtworkAddress.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -31,6 +32,21 @@ public:
         hang_ = true;
     }
 
+    // Requests wait until released, so a test decides when a fetch finishes.
+    void holdRequests()
+    {
+        std::lock_guard lock(mutex_);
+        held_ = true;
+    }
+    void releaseRequests()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            held_ = false;
+        }
+        released_.notify_all();
+    }
+
     std::vector<HttpRequest> requests() const
     {
         std::lock_guard lock(mutex_);
@@ -49,9 +65,10 @@ public:
     {
         bool hang;
         {
-            std::lock_guard lock(mutex_);
+            std::unique_lock lock(mutex_);
             requests_.push_back(request);
             hang = hang_;
+            released_.wait(lock, [this] { return !held_; });
         }
         if (hang) {
             while (!(request.cancelled && request.cancelled->load())) {
@@ -72,6 +89,8 @@ private:
     std::map<std::string, Answer> answers_;
     std::vector<HttpRequest> requests_;
     bool hang_ = false;
+    bool held_ = false;
+    std::condition_variable released_;
 };
 
 // Players by bundle id and the cover address each publishes.

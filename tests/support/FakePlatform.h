@@ -2,16 +2,21 @@
 
 #include "Notch/NotchController.h"
 #include "support/FakeCameraDevice.h"
+#include "support/FakeAudioCapture.h"
 #include "support/FakeChildProcess.h"
 #include "support/FakeImageCodec.h"
 #include "support/FakeInput.h"
 #include "support/FakeLoginItems.h"
+#include "support/FakeNowPlayingPorts.h"
 #include "support/FakeNotifications.h"
 #include "support/FakePanels.h"
 #include "support/FakeScreens.h"
+#include "support/FakeThumbnailer.h"
+#include "support/FakeWorkspace.h"
 #include "support/ManualClock.h"
 #include "support/ManualTaskQueue.h"
 #include "support/MemoryDefaults.h"
+#include "support/TemporaryFolder.h"
 
 namespace nolta::testing {
 
@@ -20,6 +25,7 @@ namespace nolta::testing {
 struct FakePlatform {
     ManualClock clock;
     ManualMainQueue queue{clock};
+    FakeAudioCapture audioCapture;  // before the views: what they hold may stop it when they go
     FakeScreens screens;
     FakePointer pointer;
     FakeEventMonitors monitors;
@@ -33,7 +39,13 @@ struct FakePlatform {
     FakeAppEvents appEvents;
     FakeChildProcessLauncher processes;
     FakeImageCodec imageCodec;
+    FakeThumbnailer thumbnailer;
+    FakeWorkspace workspace;
+    FakeNowPlayingPorts nowPlayingPorts;
+    FakeMusicApplicationLauncher musicApplication;
     std::string resourceDirectory;  // none: the controller tests run without a relay
+    TemporaryFolder dataHome{"nolta-controller-"};
+    std::filesystem::path shelfFile = dataHome.path() / "Nolta" / "ablage.json";
     std::shared_ptr<FakeCameraDevice> camera = std::make_shared<FakeCameraDevice>();
     FakeCameraPrivacySettings cameraPrivacySettings;
     std::shared_ptr<ManualTaskQueue> cameraQueue = std::make_shared<ManualTaskQueue>();
@@ -43,8 +55,9 @@ struct FakePlatform {
     NotchControllerInputs platform()
     {
         return {{clock, queue, screens, pointer, monitors, pasteboard, haptics, panels, defaults, loginItems,
-                 notifications, appEvents, processes, imageCodec, resourceDirectory, camera, cameraPrivacySettings,
-                 cameraQueue},
+                 notifications, appEvents, processes, imageCodec, thumbnailer, workspace, audioCapture,
+                 nowPlayingPorts.covers, nowPlayingPorts.http, nowPlayingPorts.players, nowPlayingPorts.applications,
+                 musicApplication, resourceDirectory, shelfFile, camera, cameraPrivacySettings, cameraQueue},
                 views};
     }
 };

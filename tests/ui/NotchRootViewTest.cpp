@@ -29,6 +29,7 @@ struct NotchRootViewTest : ViewFixture {
         window = makeWindow((1920 - 884) / 2, 0, 884, static_cast<int>(nh() + 190));
         NotchRootViewInputs inputs{model, nowPlaying, &loginItems, &accessibility};
         inputs.addToShelf = [this](const std::vector<std::string>& files) { shelved.push_back(files); };
+        inputs.shelf = shelf;
         root = createNotchRootView(engine, inputs, window->contentItem());
         ASSERT_NE(root, nullptr);
         shape = windowShapeOf(*root);
@@ -183,10 +184,10 @@ TEST_F(NotchRootViewTest, OpenContentHasItsPlacesAndMaterializesAfterItsDelay)
     EXPECT_EQ(gear.center().y(), nh() / 2);
 
     // With items on the shelf the clear button grows in left of the gear, and leaves again.
-    QQuickItem* header = item("notchBlock")->parentItem();
     QQuickItem* clear = item("clearShelfButton");
     EXPECT_FALSE(clear->isVisible());
-    header->setProperty("shelfHasItems", true);
+    writeFile(folder.path() / "a.txt", "a");
+    shelf->add({"file://" + (folder.path() / "a.txt").string()});
     animations.advance(0.016);
     EXPECT_TRUE(clear->isVisible());
     EXPECT_LT(clear->parentItem()->scale(), 1);
@@ -195,7 +196,8 @@ TEST_F(NotchRootViewTest, OpenContentHasItsPlacesAndMaterializesAfterItsDelay)
     EXPECT_EQ(frameOf("clearShelfButton").height(), 22);
     EXPECT_EQ(clear->parentItem()->opacity(), 1);
     keep(frame(), "open-with-clear-button");
-    header->setProperty("shelfHasItems", false);
+    QMetaObject::invokeMethod(clear, "clicked");
+    EXPECT_TRUE(shelf->items().empty());
     settle(root);
     EXPECT_FALSE(clear->isVisible());
 

@@ -1,14 +1,20 @@
 #pragma once
 
 #include "ManualAnimationDriver.h"
+#include "Music/NowPlayingFixture.h"
 #include "Music/NowPlaying.h"
 #include "Notch/NotchModel.h"
+#include "Shelf/ShelfStore.h"
 #include "support/FakeAccessibility.h"
 #include "support/FakeChildProcess.h"
 #include "support/FakeImageCodec.h"
 #include "support/FakeLoginItems.h"
+#include "support/FakeNowPlayingPorts.h"
 #include "support/ManualClock.h"
 #include "support/MemoryDefaults.h"
+#include "support/FakeThumbnailer.h"
+#include "support/FakeWorkspace.h"
+#include "support/TemporaryFolder.h"
 #include "ui/AnimatedValue.h"
 
 #include <QCoreApplication>
@@ -19,6 +25,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStringList>
+#include <QtQuickTest/quicktest.h>
 
 #include <gtest/gtest.h>
 
@@ -37,13 +44,20 @@ struct ViewFixture : ::testing::Test {
     ManualMainQueue queue{clock};
     FakeChildProcessLauncher processes;
     FakeImageCodec imageCodec;
+    FakeNowPlayingPorts nowPlayingPorts;
+    ResourceDirectory relayResources;  // so a test can play the relay: start() and write lines
     MemoryDefaults defaults;
     FakeLoginItems loginItems;
     FakeAccessibility accessibility;
     std::shared_ptr<NowPlaying> nowPlaying =
-        std::make_shared<NowPlaying>(NowPlayingPlatform{clock, queue, processes, imageCodec, {}});
+        std::make_shared<NowPlaying>(nowPlayingPorts.platform(clock, queue, processes, imageCodec, relayResources.relay()));
     NotchGeometry geometry{{0, 0, 1920, 1080}, {190, 32}, false};
     std::shared_ptr<NotchModel> model = std::make_shared<NotchModel>(geometry, nowPlaying, defaults);
+    TemporaryFolder folder{"nolta-views-"};
+    FakeThumbnailer thumbnailer;
+    FakeWorkspace workspace;
+    std::shared_ptr<ShelfStore> shelf =
+        std::make_shared<ShelfStore>(ShelfPlatform{queue, thumbnailer, folder.path() / "Nolta" / "ablage.json"});
     QQmlEngine engine;
 
     static inline QStringList* warnings = nullptr;
@@ -80,6 +94,17 @@ struct ViewFixture : ::testing::Test {
         return window;
     }
 
+    // Writes one relay line and lets its cover be decoded and applied.
+    void relayLine(std::string_view line)
+    {
+        if (processes.children.empty()) {
+            nowPlaying->start();
+        }
+        processes.last().write(std::string(line) + "\n");
+        nowPlayingPorts.covers.runAll();
+        queue.runPending();
+    }
+
     static bool waitFor(const std::function<bool()>& condition, int timeoutMs = 10000)
     {
         QElapsedTimer timer;
@@ -93,13 +118,29 @@ struct ViewFixture : ::testing::Test {
         return true;
     }
 
+    // Looks through the object tree and the item tree: a Repeater's delegates are only child items.
     static bool anyMoving(QObject* root)
     {
-        const auto values = root->findChildren<AnimatedValue*>();
-        return std::any_of(values.begin(), values.end(), [](AnimatedValue* v) { return v->isMoving(); });
+        if (auto* value = qobject_cast<AnimatedValue*>(root); value && value->isMoving()) {
+            return true;
+        }
+        for (QObject* child : root->children()) {
+            if (anyMoving(child)) {
+                return true;
+            }
+        }
+        if (auto* item = qobject_cast<QQuickItem*>(root)) {
+            for (QQuickItem* child : item->childItems()) {
+                if (child->parent() != root && anyMoving(child)) {
+                    return true;
+                }
+            }
+        }
+        return false;
     }
 
-    // Runs frames until every animation under `root` rests; returns the seconds that took.
+    // Runs frames until every animation under `root` rests and its window has laid out what moved (layouts
+    // such as Row place their children in the next frame's polish); returns the seconds that took.
     double settle(QObject* root, double limit = 5)
     {
         double seconds = 0;
@@ -108,6 +149,9 @@ struct ViewFixture : ::testing::Test {
             seconds += 0.016;
         }
         QCoreApplication::processEvents();
+        if (auto* item = qobject_cast<QQuickItem*>(root); item && item->window()) {
+            EXPECT_TRUE(QQuickTest::qWaitForPolish(item->window()));
+        }
         EXPECT_FALSE(anyMoving(root)) << "still moving after " << limit << " s";
         return seconds;
     }

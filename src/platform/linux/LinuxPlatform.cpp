@@ -1,18 +1,26 @@
 #include "platform/linux/LinuxPlatform.h"
 
 #include "base/Clock.h"
+#include "base/SerialQueue.h"
 #include "platform/linux/DesktopCameraPrivacySettings.h"
 #include "platform/linux/GnomeAccessibility.h"
 #include "platform/linux/NoHaptics.h"
 #include "platform/linux/PosixChildProcess.h"
+#include "platform/linux/curl/CurlHttpClient.h"
+#include "platform/linux/gio/GioMusicApplicationLauncher.h"
 #include "platform/linux/dbus/DBusNotifications.h"
+#include "platform/linux/dbus/FreedesktopWorkspace.h"
+#include "platform/linux/mpris/MprisApplications.h"
+#include "platform/linux/mpris/MprisClientThread.h"
 #include "platform/linux/mpris/MprisMediaCommands.h"
+#include "platform/linux/pulse/PulseAudioCapture.h"
 #include "platform/linux/qt/QtAppEvents.h"
 #include "platform/linux/qt/QtCameraDevice.h"
 #include "platform/linux/qt/QtMainQueue.h"
 #include "platform/linux/qt/QtImageCodec.h"
 #include "platform/linux/qt/QtPanelFactory.h"
 #include "platform/linux/qt/QtScreens.h"
+#include "platform/linux/qt/QtThumbnailer.h"
 #include "platform/linux/x11/X11DragPasteboard.h"
 #include "platform/linux/x11/X11EventConnection.h"
 #include "platform/linux/x11/X11EventMonitors.h"
@@ -20,6 +28,7 @@
 #include "platform/linux/x11/X11Pointer.h"
 #include "platform/linux/xdg/IniDefaults.h"
 #include "platform/linux/xdg/XdgLoginItems.h"
+#include "platform/linux/xdg/XdgPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -77,10 +86,19 @@ LinuxPlatform::LinuxPlatform()
     panels_ = std::make_unique<QtPanelFactory>(panelStack_);
     processes_ = std::make_unique<PosixChildProcessLauncher>(*mainQueue_);
     imageCodec_ = std::make_unique<QtImageCodec>();
-    mediaCommands_ = std::make_unique<MprisMediaCommands>();
+    thumbnailer_ = std::make_unique<QtThumbnailer>();
+    workspace_ = std::make_unique<FreedesktopWorkspace>();
+    http_ = std::make_unique<CurlHttpClient>();
+    musicApplication_ = std::make_unique<GioMusicApplicationLauncher>();
+    coverQueue_ = std::make_unique<SerialQueue>("de.vexa.nolta.cover");
+    // One MPRIS client for the commands and for what the music panel asks of the players.
+    auto mpris = std::make_shared<MprisClientThread>();
+    mediaCommands_ = std::make_unique<MprisMediaCommands>(mpris);
+    applications_ = std::make_unique<MprisApplications>(mpris, *mainQueue_);
     // Before any view: the media backend then starts up on the camera's own thread, not on the main thread.
     camera_ = std::make_shared<QtCameraDevice>();
     cameraPrivacySettings_ = std::make_unique<DesktopCameraPrivacySettings>();
+    audioCapture_ = std::make_unique<PulseAudioCapture>();
 }
 
 std::string LinuxPlatform::resourceDirectory()
@@ -97,7 +115,9 @@ NotchPlatform LinuxPlatform::notchPlatform()
 {
     return {SystemClock::shared(), *mainQueue_, *screens_, *pointer_, *eventMonitors_, *dragPasteboard_,
             *haptics_, *panels_, *defaults_, *loginItems_, *notifications_, *appEvents_, *processes_,
-            *imageCodec_, resourceDirectory(), camera_, *cameraPrivacySettings_};
+            *imageCodec_, *thumbnailer_, *workspace_, *audioCapture_, *coverQueue_, *http_, *applications_,
+            *applications_, *musicApplication_, resourceDirectory(), XdgPaths::shelfFile(), camera_,
+            *cameraPrivacySettings_};
 }
 
 }  // namespace nolta

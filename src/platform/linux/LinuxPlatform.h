@@ -7,19 +7,26 @@
 
 namespace nolta {
 
+class CurlHttpClient;
 class DBusNotifications;
+class GioMusicApplicationLauncher;
 class DesktopCameraPrivacySettings;
+class FreedesktopWorkspace;
 class GnomeAccessibility;
 class IniDefaults;
 class ImageCodec;
 class MediaCommands;
+class MprisApplications;
 class NoHaptics;
 class PosixChildProcessLauncher;
+class PulseAudioCapture;
 class QtAppEvents;
 class QtCameraDevice;
 class QtMainQueue;
 class QtPanelFactory;
 class QtScreens;
+class QtThumbnailer;
+class SerialQueue;
 class X11DragPasteboard;
 class X11EventConnection;
 class X11EventMonitors;
@@ -66,6 +73,14 @@ private:
     std::unique_ptr<MediaCommands> mediaCommands_;
     std::shared_ptr<QtCameraDevice> camera_;
     std::unique_ptr<DesktopCameraPrivacySettings> cameraPrivacySettings_;
+    std::unique_ptr<QtThumbnailer> thumbnailer_;
+    std::unique_ptr<FreedesktopWorkspace> workspace_;
+    std::unique_ptr<PulseAudioCapture> audioCapture_;
+    std::unique_ptr<CurlHttpClient> http_;
+    std::unique_ptr<MprisApplications> applications_;  // the players as applications and cover addresses
+    std::unique_ptr<GioMusicApplicationLauncher> musicApplication_;
+    // Released first: its last decodes still reach the codec and the main queue.
+    std::unique_ptr<SerialQueue> coverQueue_;
 };
 
 }  // namespace nolta

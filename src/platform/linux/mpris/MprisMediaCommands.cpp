@@ -52,7 +52,9 @@ std::optional<std::string> target(const MprisPlayers& players, std::int32_t pid)
 }  // namespace
 
 // Started now, so that it follows the players' activity from the start for its fallback choice.
-MprisMediaCommands::MprisMediaCommands() : client_(std::make_unique<MprisClientThread>()) {}
+MprisMediaCommands::MprisMediaCommands() : client_(std::make_shared<MprisClientThread>()) {}
+
+MprisMediaCommands::MprisMediaCommands(std::shared_ptr<MprisClientThread> client) : client_(std::move(client)) {}
 
 MprisMediaCommands::~MprisMediaCommands() = default;
 

@@ -15,13 +15,15 @@ class MprisClientThread;
 class MprisMediaCommands final : public MediaCommands {
 public:
     MprisMediaCommands();
+    // Through a client the program shares with its other MPRIS users.
+    explicit MprisMediaCommands(std::shared_ptr<MprisClientThread> client);
     ~MprisMediaCommands() override;
 
     void send(MediaCommand command, std::int32_t pid) override;
     void setElapsedTime(double seconds, std::int32_t pid) override;
 
 private:
-    std::unique_ptr<MprisClientThread> client_;
+    std::shared_ptr<MprisClientThread> client_;
 };
 
 }  // namespace nolta

@@ -1,5 +1,7 @@
 #include "platform/linux/pulse/PulseAudioCapture.h"
 
+#include "base/SerialQueue.h"
+
 #include <pulse/pulseaudio.h>
 
 #include <utility>
@@ -120,46 +122,71 @@ struct PulseAudioCapture::Callbacks {
     }
 };
 
+PulseAudioCapture::PulseAudioCapture() : control_(std::make_unique<SerialQueue>("de.vexa.nolta.spectrum.control")) {}
+
 PulseAudioCapture::~PulseAudioCapture()
 {
-    stop();
+    control_.reset();  // handles what was asked for, then ends
+    stopNow();
     if (loop_) {
         pa_threaded_mainloop_stop(loop_);
         pa_threaded_mainloop_free(loop_);
     }
 }
 
-std::optional<AudioCaptureError> PulseAudioCapture::start(AudioCaptureHandlers handlers)
+void PulseAudioCapture::start(AudioCaptureHandlers handlers)
 {
+    control_->async([this, handlers = std::move(handlers)]() mutable { startNow(std::move(handlers)); });
+}
+
+void PulseAudioCapture::stop()
+{
+    control_->async([this] { stopNow(); });
+}
+
+void PulseAudioCapture::waitUntilIdle() { control_->waitUntilIdle(); }
+
+void PulseAudioCapture::startNow(AudioCaptureHandlers handlers)
+{
+    const auto onStarted = handlers.onStarted;
+    auto report = [&](std::optional<AudioCaptureError> outcome) {
+        if (onStarted) {
+            onStarted(outcome);
+        }
+    };
     if (!loop_) {
         loop_ = pa_threaded_mainloop_new();
         if (!loop_) {
-            return failure(PA_ERR_INTERNAL);
+            report(failure(PA_ERR_INTERNAL));
+            return;
         }
         pa_threaded_mainloop_set_name(loop_, "de.vexa.nolta.spectrum");
         if (pa_threaded_mainloop_start(loop_) < 0) {
             pa_threaded_mainloop_free(loop_);
             loop_ = nullptr;
-            return failure(PA_ERR_INTERNAL);
+            report(failure(PA_ERR_INTERNAL));
+            return;
         }
     }
+    AudioCaptureHandlers released;
     LoopLock lock(loop_);
     disconnect();  // what a server that went away left behind
     handlers_ = std::move(handlers);
     auto error = connect();
     if (error) {
         disconnect();
-        handlers_ = {};
+        released = std::exchange(handlers_, {});
     }
-    return error;
+    // Under the loop's lock, so no buffer is delivered at the same time.
+    report(error);
 }
 
-void PulseAudioCapture::stop()
+void PulseAudioCapture::stopNow()
 {
     if (!loop_) {
         return;
     }
-    AudioCaptureHandlers released;
+    AudioCaptureHandlers released;  // destroyed after the lock is given back
     {
         LoopLock lock(loop_);
         disconnect();

@@ -2,6 +2,7 @@
 
 #include "platform/AudioCapture.h"
 
+#include <memory>
 #include <string>
 
 struct pa_context;
@@ -12,24 +13,31 @@ struct pa_time_event;
 
 namespace nolta {
 
+class SerialQueue;
+
 // Records the monitor of the audio server's default sink through the PulseAudio client library (served by
 // PulseAudio itself or by PipeWire's pulse server): a record stream "Nolta Pegel" in float32 at the sink's
 // own rate and channels, about 20 ms per buffer, delivered on the client library's own thread. The stream
 // is never corked, moved or muted, and does not keep the sink awake. Stopped, it holds no connection.
+// Starts and stops talk to the server on a queue of their own, so the caller never waits for it.
 class PulseAudioCapture final : public AudioCapture {
 public:
     static constexpr double startTimeout = 2.0;      // seconds a start may wait for an unresponsive server
     static constexpr unsigned fragmentMicros = 20000;
 
-    PulseAudioCapture() = default;
+    PulseAudioCapture();
     ~PulseAudioCapture() override;
     PulseAudioCapture(const PulseAudioCapture&) = delete;
     PulseAudioCapture& operator=(const PulseAudioCapture&) = delete;
 
-    std::optional<AudioCaptureError> start(AudioCaptureHandlers handlers) override;
+    void start(AudioCaptureHandlers handlers) override;
     void stop() override;
+    // Blocks until every start and stop asked for so far has been handled.
+    void waitUntilIdle();
 
 private:
+    void startNow(AudioCaptureHandlers handlers);
+    void stopNow();
     std::optional<AudioCaptureError> connect();
     template <class Done>
     bool waitUntil(Done done);
@@ -47,6 +55,7 @@ private:
     AudioCaptureHandlers handlers_;
     std::string sink_;  // the default sink recorded from
     bool changeReported_ = false;
+    std::unique_ptr<SerialQueue> control_;  // where starts and stops run
 };
 
 }  // namespace nolta

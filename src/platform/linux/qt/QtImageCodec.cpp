@@ -35,6 +35,9 @@ ImagePtr QtImageCodec::decode(std::span<const std::uint8_t> bytes, int maxDimens
     QImageReader reader(&device);
     reader.setAutoTransform(true);
     const QSize stored = reader.size();
+    if (stored.isValid() && static_cast<long long>(stored.width()) * stored.height() > maximumStoredPixels) {
+        return nullptr;
+    }
     if (stored.isValid()) {
         const QSize target = boundedSize(stored, maxDimension);
         if (target != stored) {

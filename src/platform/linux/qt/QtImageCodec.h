@@ -9,6 +9,10 @@ namespace nolta {
 // would need more memory than it allows.
 class QtImageCodec final : public ImageCodec {
 public:
+    // A picture whose header claims more pixels is refused before any decoding: even a scaled read passes
+    // over every stored row (a 32767 × 32767 PNG of 4 MB takes seconds), and no cover is that large.
+    static constexpr long long maximumStoredPixels = 8000LL * 8000;
+
     ImagePtr decode(std::span<const std::uint8_t> bytes, int maxDimension) const override;
 };
 

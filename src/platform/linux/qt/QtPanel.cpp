@@ -5,6 +5,8 @@
 
 #include <xcb/shape.h>
 
+#include <malloc.h>
+
 #include <QGuiApplication>
 #include <QWindow>
 #include <QtMath>
@@ -70,6 +72,8 @@ void QtPanel::orderFront()
 void QtPanel::orderOut()
 {
     window_->hide();
+    // A hidden window without persistent graphics has just freed its surfaces: hand the pages back.
+    malloc_trim(0);
 }
 
 void QtPanel::setIgnoresMouseEvents(bool ignores)

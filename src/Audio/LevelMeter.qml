@@ -1,0 +1,71 @@
+import QtQuick
+import Nolta
+
+// Four thin bars with their band labels below, dancing with the system's audio while music plays and
+// resting at their floor otherwise. Its timeline runs only while music plays and the meter shows.
+Item {
+    id: meter
+
+    required property LevelMeterSource source
+    property color color: "white"
+    property bool playing: false
+    property bool shown: true
+
+    readonly property real columnWidth: width / LiveActivityMetrics.barCount
+
+    Accessible.ignored: true
+
+    Binding {
+        target: meter.source
+        property: "playing"
+        value: meter.playing
+    }
+
+    FrameAnimation {
+        objectName: "meterTimeline"
+        running: meter.playing && meter.shown
+        onTriggered: meter.source.frame()
+    }
+
+    Repeater {
+        model: LiveActivityMetrics.barCount
+
+        Item {
+            id: column
+
+            required property int index
+
+            x: index * meter.columnWidth
+            width: meter.columnWidth
+            height: meter.height
+
+            Text {
+                id: label
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                text: LiveActivityMetrics.labels[column.index]
+                font.pixelSize: LiveActivityMetrics.labelSize
+                font.bold: true
+                color: meter.color
+                opacity: LiveActivityMetrics.labelOpacity
+            }
+
+            Rectangle {
+                id: bar
+                objectName: "levelBar" + column.index
+
+                readonly property real barScale: meter.source.barScales[column.index]
+
+                x: (column.width - width) / 2
+                width: LiveActivityMetrics.barWidth
+                height: Math.max(0, column.height - label.height - LiveActivityMetrics.barLabelSpacing)
+                radius: width / 2
+                color: meter.color
+                transform: Scale {
+                    origin.y: bar.height / 2
+                    yScale: bar.barScale
+                }
+            }
+        }
+    }
+}

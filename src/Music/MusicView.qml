@@ -1,0 +1,70 @@
+import QtQuick
+import QtQuick.Layouts
+import Nolta
+
+// The music panel of the opened notch: the cover, title and artist, the scrub bar and the transport
+// controls while a track is known (also paused); the placeholder while nothing plays. Switching rebuilds
+// the layout, so its view state starts fresh.
+Item {
+    id: view
+
+    required property NowPlayingFacade nowPlaying
+    readonly property bool showsTrack: nowPlaying.title.length > 0
+
+    Loader {
+        anchors.fill: parent
+        sourceComponent: view.showsTrack ? musicLayout : emptyLayout
+    }
+
+    Component {
+        id: musicLayout
+
+        Item {
+            objectName: "musicLayout"
+
+            ArtworkView {
+                id: artwork
+                anchors.verticalCenter: parent.verticalCenter
+                nowPlaying: view.nowPlaying
+                size: MusicMetrics.artworkSize
+            }
+
+            ColumnLayout {
+                x: artwork.width + MusicMetrics.rowSpacing
+                y: MusicMetrics.columnMargin
+                width: parent.width - x
+                height: parent.height - 2 * MusicMetrics.columnMargin
+                spacing: 0
+
+                TrackTitle {
+                    Layout.fillWidth: true
+                    nowPlaying: view.nowPlaying
+                }
+                Item {
+                    Layout.fillHeight: true
+                    Layout.minimumHeight: MusicMetrics.titleGap
+                }
+                ScrubBar {
+                    Layout.fillWidth: true
+                    nowPlaying: view.nowPlaying
+                }
+                Item {
+                    Layout.fillHeight: true
+                    Layout.minimumHeight: MusicMetrics.scrubGap
+                }
+                TransportControls {
+                    Layout.alignment: Qt.AlignHCenter
+                    nowPlaying: view.nowPlaying
+                }
+            }
+        }
+    }
+
+    Component {
+        id: emptyLayout
+
+        EmptyMusicView {
+            nowPlaying: view.nowPlaying
+        }
+    }
+}

@@ -1,0 +1,230 @@
+import QtQuick
+import QtQuick.Window
+import Nolta
+
+// One file on the shelf: its picture above its name. Dragged, it hands its file to another program;
+// a double click opens it; the context menu opens, reveals or removes it; hovered, it offers a remove
+// button at its top-right corner.
+Item {
+    id: tile
+
+    required property ShelfFacade shelf
+    required property string itemId
+    required property string url
+    required property string name
+    required property string shownName
+    required property bool leaving
+    required property int slot
+    property bool entersWithTransition: false
+    property real viewLeft: 0
+    property real viewRight: ShelfMetrics.width
+    readonly property bool inView: x + width >= viewLeft - width && x <= viewRight + width
+    onInViewChanged: if (inView) content.active = true
+
+    readonly property bool hovering: content.item ? content.item.hovering : false
+
+    objectName: "shelfTile"
+    width: ShelfMetrics.tileWidth
+    height: ShelfMetrics.tileHeight
+    x: position.value
+    enabled: !leaving
+
+    Accessible.role: Accessible.Button
+    Accessible.name: name
+
+    component ItemsMotion: AnimatedValue {
+        response: ShelfMetrics.itemsResponse
+        dampingFraction: ShelfMetrics.itemsDampingFraction
+    }
+    ItemsMotion { id: position; target: ShelfMetrics.tileX(tile.slot) }
+    // In as it appears (unless it was there when the shelf appeared), out once its entry has gone.
+    property bool arrived: !entersWithTransition
+    ItemsMotion {
+        id: presence
+        target: tile.arrived && !tile.leaving ? 1 : 0
+        onMovingChanged: if (!moving && tile.leaving) tile.shelf.tiles.forget(tile.itemId)
+    }
+
+    opacity: Math.max(0, Math.min(1, presence.value))
+    scale: ShelfMetrics.tileEnterScale + (1 - ShelfMetrics.tileEnterScale) * presence.value
+
+    Component.onCompleted: {
+        arrived = true
+        if (inView)
+            content.active = true
+        if (leaving)
+            shelf.tiles.forget(itemId)
+    }
+
+    // What the tile draws is made once the tile first comes near the row's view (`viewLeft` to
+    // `viewRight` in the row's content): a long shelf opens with only the tiles one sees.
+    Loader {
+        id: content
+        anchors.fill: parent
+        active: false  // set once, never unset: scrolling back costs nothing
+        sourceComponent: Item {
+            id: drawn
+            readonly property bool hovering: !tile.leaving && (area.containsMouse || removeButtonPlace.hovered)
+            Component.onCompleted: {
+                if (!tile.leaving)
+                    tile.shelf.loadThumbnail(tile.itemId, Screen.devicePixelRatio)
+            }
+
+            AnimatedValue {
+                id: hover
+                target: drawn.hovering ? 1 : 0
+                response: ShelfMetrics.hoverResponse
+                dampingFraction: ShelfMetrics.hoverDampingFraction
+            }
+
+            Rectangle {
+                objectName: "tileBackground"
+                anchors.fill: parent
+                radius: ShelfMetrics.tileCornerRadius
+                color: Qt.rgba(1, 1, 1, ShelfMetrics.hoverOpacity * hover.value)
+                visible: hover.value > 0
+            }
+
+            Item {
+                id: frame
+                x: (tile.width - width) / 2
+                y: ShelfMetrics.tileVerticalPadding
+                width: ShelfMetrics.pictureSize
+                height: ShelfMetrics.pictureSize
+
+                Rectangle {
+                    objectName: "picturePlaceholder"
+                    anchors.fill: parent
+                    radius: ShelfMetrics.placeholderRadius
+                    color: Qt.rgba(1, 1, 1, ShelfMetrics.placeholderOpacity)
+                    visible: picture.status !== Image.Ready
+                }
+                // The picture fitted into the frame, its shadow drawn in around it.
+                Image {
+                    id: picture
+                    objectName: "picture"
+                    x: -ShelfMetrics.pictureMargin
+                    y: -ShelfMetrics.pictureMargin
+                    width: ShelfMetrics.pictureSize + 2 * ShelfMetrics.pictureMargin
+                    height: width
+                    sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
+                    source: tile.shelf.thumbnails[tile.url] ?? ""
+                    asynchronous: true
+                    smooth: true
+                }
+            }
+
+            Text {
+                id: label
+                objectName: "tileName"
+                x: ShelfMetrics.tileHorizontalPadding
+                y: frame.y + frame.height + ShelfMetrics.columnSpacing
+                width: ShelfMetrics.nameWidth
+                height: ShelfMetrics.nameHeight
+                text: tile.shownName
+                textFormat: Text.PlainText
+                font.pixelSize: ShelfMetrics.nameSize
+                font.weight: Font.Medium
+                color: Qt.rgba(1, 1, 1, ShelfMetrics.nameOpacity)
+                wrapMode: Text.Wrap
+                maximumLineCount: ShelfMetrics.nameLines
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignTop
+                Accessible.ignored: true
+            }
+
+            MouseArea {
+                id: area
+                anchors.fill: parent
+                hoverEnabled: true
+                acceptedButtons: Qt.LeftButton | Qt.RightButton
+                property point pressedAt
+                property bool dragging: false
+
+                onPressed: mouse => {
+                    toolTip.stop()
+                    tile.shelf.showToolTip("", Qt.point(0, 0))
+                    if (mouse.button === Qt.RightButton) {
+                        const at = area.mapToGlobal(mouse.x, mouse.y)
+                        tile.shelf.showMenu(tile.itemId, at)
+                    } else {
+                        pressedAt = Qt.point(mouse.x, mouse.y)
+                    }
+                }
+                onPositionChanged: mouse => {
+                    if (!(mouse.buttons & Qt.LeftButton) || dragging) {
+                        toolTip.restart()
+                        return
+                    }
+                    const distance = Math.max(Math.abs(mouse.x - pressedAt.x), Math.abs(mouse.y - pressedAt.y))
+                    if (distance >= Qt.styleHints.startDragDistance) {
+                        dragging = true
+                        tile.shelf.drag(tile.itemId, tile)
+                        dragging = false
+                    }
+                }
+                onDoubleClicked: mouse => {
+                    if (mouse.button === Qt.LeftButton)
+                        tile.shelf.open(tile.url)
+                }
+                onContainsMouseChanged: {
+                    if (containsMouse) {
+                        toolTip.restart()
+                    } else {
+                        toolTip.stop()
+                        tile.shelf.showToolTip("", Qt.point(0, 0))
+                    }
+                }
+            }
+
+            // The whole name by the pointer once it rests on the tile.
+            Timer {
+                id: toolTip
+                interval: 700
+                onTriggered: {
+                    if (area.containsMouse && !area.pressed)
+                        tile.shelf.showToolTip(tile.name, area.mapToGlobal(area.mouseX, area.mouseY + 18))
+                }
+            }
+
+            // Grows in from half its size while the pointer is on the tile; made only then, so a long shelf
+            // opens without a button per tile.
+            Loader {
+                id: removeButtonPlace
+                objectName: "removeButtonPlace"
+                active: hover.value > 0.001
+                x: tile.width - width + ShelfMetrics.removeOffset
+                y: -ShelfMetrics.removeOffset
+                opacity: hover.value
+                scale: ShelfMetrics.removeEnterScale + (1 - ShelfMetrics.removeEnterScale) * hover.value
+                readonly property bool hovered: item ? item.hovered : false
+
+                sourceComponent: PressableStyle {
+                    objectName: "removeButton"
+                    pressedScale: ShelfMetrics.removePressedScale
+                    hoverEnabled: true
+                    focusPolicy: Qt.NoFocus
+                    Accessible.name: tile.name + " entfernen"
+                    contentItem: Item {
+                        implicitWidth: disc.width
+                        implicitHeight: disc.height
+                        SymbolImage {
+                            id: disc
+                            name: "circle.fill"
+                            pointSize: ShelfMetrics.removeSymbolSize
+                            color: Qt.rgba(1, 1, 1, ShelfMetrics.removeDiscOpacity)
+                        }
+                        SymbolImage {
+                            anchors.fill: disc
+                            name: "xmark"
+                            pointSize: ShelfMetrics.removeSymbolSize
+                            color: "black"
+                        }
+                    }
+                    onClicked: tile.shelf.remove(tile.itemId)
+                }
+            }
+        }
+    }
+}

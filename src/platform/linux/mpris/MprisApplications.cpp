@@ -1,0 +1,244 @@
+#include "platform/linux/mpris/MprisApplications.h"
+
+#include "MprisPlayers.h"
+#include "base/MainQueue.h"
+#include "base/Observation.h"
+#include "platform/linux/mpris/MprisClientThread.h"
+
+#include <gio/gdesktopappinfo.h>
+#include <gio/gio.h>
+
+#include <chrono>
+#include <future>
+#include <map>
+#include <mutex>
+
+namespace nolta {
+
+namespace {
+
+constexpr int callTimeoutMs = 5000;
+constexpr const char* rootInterface = "org.mpris.MediaPlayer2";
+constexpr const char* objectPath = "/org/mpris/MediaPlayer2";
+
+using Clock = std::chrono::steady_clock;
+
+// What the root interface of a player says about its application.
+struct Root {
+    std::string desktopEntry;
+    bool canRaise = false;
+};
+
+// Reads the player's root properties; `done` runs on the calling thread's context, with none when the
+// player does not answer.
+void readRoot(GDBusConnection* connection, const std::string& busName, std::function<void(std::optional<Root>)> done)
+{
+    g_dbus_connection_call(
+        connection, busName.c_str(), objectPath, "org.freedesktop.DBus.Properties", "GetAll",
+        g_variant_new("(s)", rootInterface), G_VARIANT_TYPE("(a{sv})"), G_DBUS_CALL_FLAGS_NO_AUTO_START,
+        callTimeoutMs, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::function<void(std::optional<Root>)>> done(
+                static_cast<std::function<void(std::optional<Root>)>*>(data));
+            GError* error = nullptr;
+            GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+            g_clear_error(&error);
+            if (!reply) {
+                (*done)(std::nullopt);
+                return;
+            }
+            Root root;
+            GVariant* properties = g_variant_get_child_value(reply, 0);
+            if (GVariant* entry = g_variant_lookup_value(properties, "DesktopEntry", G_VARIANT_TYPE_STRING)) {
+                root.desktopEntry = g_variant_get_string(entry, nullptr);
+                g_variant_unref(entry);
+            }
+            if (GVariant* raise = g_variant_lookup_value(properties, "CanRaise", G_VARIANT_TYPE_BOOLEAN)) {
+                root.canRaise = g_variant_get_boolean(raise);
+                g_variant_unref(raise);
+            }
+            g_variant_unref(properties);
+            g_variant_unref(reply);
+            (*done)(root);
+        },
+        new std::function<void(std::optional<Root>)>(std::move(done)));
+}
+
+}  // namespace
+
+// The main thread's knowledge, shared weakly with the answers on their way.
+struct MprisApplications::State {
+    struct Known {
+        std::optional<RunningApplication> application;
+        bool canRaise = false;
+        Clock::time_point asked;
+        bool pending = false;
+    };
+    std::map<std::int32_t, Known> known;
+    Observable<std::uint64_t> revision{0};
+};
+
+MprisApplications::MprisApplications(std::shared_ptr<MprisClientThread> client, MainQueue& mainQueue)
+    : client_(std::move(client)), mainQueue_(mainQueue), state_(std::make_shared<State>())
+{
+}
+
+MprisApplications::~MprisApplications() = default;
+
+std::string MprisApplications::bundleIDForDesktopEntry(const std::string& desktopEntry)
+{
+    if (desktopEntry == "spotify" || desktopEntry == "com.spotify.Client") {
+        return "com.spotify.client";
+    }
+    return desktopEntry;
+}
+
+std::string MprisApplications::iconOfDesktopEntry(const std::string& desktopEntry)
+{
+    if (desktopEntry.empty() || desktopEntry.find('/') != std::string::npos) {
+        return {};
+    }
+    GDesktopAppInfo* info = g_desktop_app_info_new((desktopEntry + ".desktop").c_str());
+    if (!info) {
+        return {};
+    }
+    std::string name;
+    if (GIcon* icon = g_app_info_get_icon(G_APP_INFO(info))) {
+        if (G_IS_THEMED_ICON(icon)) {
+            const gchar* const* names = g_themed_icon_get_names(G_THEMED_ICON(icon));
+            if (names && names[0]) {
+                name = names[0];
+            }
+        } else if (G_IS_FILE_ICON(icon)) {
+            if (gchar* path = g_file_get_path(g_file_icon_get_file(G_FILE_ICON(icon)))) {
+                name = path;
+                g_free(path);
+            }
+        }
+    }
+    g_object_unref(info);
+    return name;
+}
+
+std::optional<RunningApplication> MprisApplications::application(std::int32_t pid) const
+{
+    (void)state_->revision.get();
+    if (pid <= 0) {
+        return std::nullopt;
+    }
+    const auto it = state_->known.find(pid);
+    if (it == state_->known.end() || (!it->second.pending && Clock::now() - it->second.asked >
+                                                                 std::chrono::duration<double>(refreshAfter))) {
+        lookUp(pid);
+    }
+    const auto known = state_->known.find(pid);
+    return known == state_->known.end() ? std::nullopt : known->second.application;
+}
+
+void MprisApplications::lookUp(std::int32_t pid) const
+{
+    State::Known& known = state_->known[pid];
+    known.pending = true;
+    known.asked = Clock::now();
+    MainQueue& mainQueue = mainQueue_;
+    std::weak_ptr<State> weak = state_;
+    const auto answer = [&mainQueue, weak, pid](std::optional<RunningApplication> application, bool canRaise) {
+        mainQueue.post([weak, pid, application = std::move(application), canRaise] {
+            const auto state = weak.lock();
+            if (!state) {
+                return;
+            }
+            State::Known& known = state->known[pid];
+            known.pending = false;
+            const bool changed = known.application != application || known.canRaise != canRaise;
+            known.application = application;
+            known.canRaise = canRaise;
+            if (changed) {
+                state->revision.set(state->revision.peek() + 1);
+            }
+        });
+    };
+    client_->post([pid, answer](MprisPlayers& players) {
+        const auto busName = players.playerWithPid(pid);
+        if (!busName) {
+            answer(std::nullopt, false);
+            return;
+        }
+        readRoot(players.connection(), *busName, [answer](std::optional<Root> root) {
+            if (!root) {
+                answer(std::nullopt, false);
+                return;
+            }
+            answer(RunningApplication{bundleIDForDesktopEntry(root->desktopEntry), iconOfDesktopEntry(root->desktopEntry)},
+                   root->canRaise);
+        });
+    });
+}
+
+void MprisApplications::activate(std::int32_t pid)
+{
+    const auto it = state_->known.find(pid);
+    if (pid <= 0 || it == state_->known.end() || !it->second.application || !it->second.canRaise) {
+        return;
+    }
+    client_->post([pid](MprisPlayers& players) {
+        if (const auto busName = players.playerWithPid(pid)) {
+            g_dbus_connection_call(players.connection(), busName->c_str(), objectPath, rootInterface, "Raise",
+                                   nullptr, nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, callTimeoutMs, nullptr,
+                                   [](GObject* source, GAsyncResult* result, gpointer) {
+                                       if (GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source),
+                                                                                           result, nullptr)) {
+                                           g_variant_unref(reply);
+                                       }
+                                   },
+                                   nullptr);
+        }
+    });
+}
+
+std::optional<std::string> MprisApplications::artworkAddress(const std::string& bundleID)
+{
+    // One answer from the players' thread: the first player of that bundle id that publishes an address,
+    // or none once every player has answered (or failed to).
+    struct Search {
+        std::mutex mutex;
+        std::promise<std::optional<std::string>> promise;
+        bool answered = false;
+        std::size_t waiting = 0;
+        void answer(std::optional<std::string> address)
+        {
+            std::lock_guard lock(mutex);
+            if (!answered) {
+                answered = true;
+                promise.set_value(std::move(address));
+            }
+        }
+    };
+    auto search = std::make_shared<Search>();
+    auto future = search->promise.get_future();
+    client_->post([search, bundleID](MprisPlayers& players) {
+        const auto names = players.busNames();
+        if (names.empty()) {
+            search->answer(std::nullopt);
+            return;
+        }
+        search->waiting = names.size();
+        for (const auto& busName : names) {
+            const std::string address = players.artUrl(busName);
+            readRoot(players.connection(), busName, [search, bundleID, address](std::optional<Root> root) {
+                if (root && bundleIDForDesktopEntry(root->desktopEntry) == bundleID && !address.empty()) {
+                    search->answer(address);
+                }
+                if (--search->waiting == 0) {
+                    search->answer(std::nullopt);
+                }
+            });
+        }
+    });
+    if (future.wait_for(std::chrono::duration<double>(addressDeadline)) != std::future_status::ready) {
+        return std::nullopt;
+    }
+    return future.get();
+}
+
+}  // namespace nolta

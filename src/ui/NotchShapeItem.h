@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Notch/NotchMetrics.h"
+
+#include <QColor>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+namespace nolta {
+
+// The notch's outline in this item's rectangle, filled and/or stroked, with edges antialiased by geometry:
+// a one-pixel fringe that fades from the colour to transparent across the edge, so it needs neither a
+// multisampled layer nor a shader of its own. The outline is the core's NotchOutline, mirror-symmetric and
+// crossed by every row in one span, which lets its fill be a column of trapezoids. The fill is meant to be
+// opaque (trapezoids of the inset may overlap by a fraction of a pixel near the flares' tips).
+class NotchShapeItem : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(qreal topRadius READ topRadius WRITE setTopRadius NOTIFY topRadiusChanged)
+    Q_PROPERTY(qreal bottomRadius READ bottomRadius WRITE setBottomRadius NOTIFY bottomRadiusChanged)
+    Q_PROPERTY(QColor fillColor READ fillColor WRITE setFillColor NOTIFY fillColorChanged)
+    Q_PROPERTY(QColor strokeColor READ strokeColor WRITE setStrokeColor NOTIFY strokeColorChanged)
+    Q_PROPERTY(qreal strokeWidth READ strokeWidth WRITE setStrokeWidth NOTIFY strokeWidthChanged)
+
+public:
+    explicit NotchShapeItem(QQuickItem* parent = nullptr);
+
+    qreal topRadius() const { return topRadius_; }
+    void setTopRadius(qreal radius);
+    qreal bottomRadius() const { return bottomRadius_; }
+    void setBottomRadius(qreal radius);
+    QColor fillColor() const { return fillColor_; }
+    void setFillColor(const QColor& color);
+    QColor strokeColor() const { return strokeColor_; }
+    void setStrokeColor(const QColor& color);
+    qreal strokeWidth() const { return strokeWidth_; }
+    void setStrokeWidth(qreal width);
+
+signals:
+    void topRadiusChanged();
+    void bottomRadiusChanged();
+    void fillColorChanged();
+    void strokeColorChanged();
+    void strokeWidthChanged();
+
+protected:
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+
+private:
+    qreal topRadius_ = NotchMetrics::closedTopRadius;
+    qreal bottomRadius_ = NotchMetrics::closedBottomRadius;
+    QColor fillColor_ = Qt::black;
+    QColor strokeColor_ = Qt::transparent;
+    qreal strokeWidth_ = 1;
+};
+
+}  // namespace nolta

@@ -1,0 +1,85 @@
+#pragma once
+
+// moc cannot parse the standard library's concepts, which the identifiers' header brings in.
+#ifndef Q_MOC_RUN
+#include "Shelf/ShelfStore.h"
+#endif
+#include "ui/ModelObservation.h"
+#include "ui/NativeShelfMenu.h"
+#include "ui/ShelfTiles.h"
+
+#include <QObject>
+#include <QPointF>
+#include <QString>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <vector>
+
+class QQuickItem;
+
+namespace nolta {
+
+class ShelfPictures;
+class Workspace;
+
+// ShelfStore as QML sees it: the tiles, how many entries there are, and each URL's picture source; the
+// actions of the tiles and of the header. Getters return the mirrored values.
+class ShelfFacade : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("given to the views by Nolta")
+    Q_PROPERTY(ShelfTiles* tiles READ tiles CONSTANT)
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(QVariantMap thumbnails READ thumbnails NOTIFY thumbnailsChanged)
+
+public:
+    // Without a store the shelf shows empty and its actions do nothing.
+    ShelfFacade(std::shared_ptr<ShelfStore> shelf, Workspace* workspace, std::shared_ptr<ShelfPictures> pictures,
+                QObject* parent = nullptr);
+    ~ShelfFacade() override;
+
+    ShelfTiles* tiles() { return &tiles_; }
+    int count() const { return count_; }
+    QVariantMap thumbnails() const { return thumbnails_; }
+
+    Q_INVOKABLE void remove(const QString& id);
+    Q_INVOKABLE void clear();
+    Q_INVOKABLE void loadThumbnail(const QString& id, qreal scale);
+    Q_INVOKABLE void open(const QString& url);
+    Q_INVOKABLE void reveal(const QString& url);
+    // The tile's context menu, its top-left corner at `globalPosition`.
+    Q_INVOKABLE void showMenu(const QString& id, QPointF globalPosition);
+    // Drags the entry's file out of `source`, offered to copy or link, never to move; returns once it is
+    // dropped or cancelled. The entry stays on the shelf.
+    Q_INVOKABLE void drag(const QString& id, QQuickItem* source);
+    // The file's name as a tooltip by the pointer; none hides it.
+    Q_INVOKABLE void showToolTip(const QString& text, QPointF globalPosition);
+
+    NativeShelfMenu& menu() { return menu_; }
+
+signals:
+    void itemsChanged();  // the tiles follow
+    void countChanged();
+    void thumbnailsChanged();
+
+private:
+    using F = ShelfFacade;
+    std::vector<ShelfItem> items() const;
+    const ShelfItem* find(const QString& id) const;
+
+    std::shared_ptr<ShelfStore> shelf_;
+    Workspace* workspace_;
+    std::shared_ptr<ShelfPictures> pictures_;
+    ShelfTiles tiles_{this};
+    NativeShelfMenu menu_{this};
+    ModelMirror mirror_{this};
+    Mirrored<std::vector<ShelfItem>> items_ = mirror_.of(&F::itemsChanged, [this] { return items(); });
+    Mirrored<int> count_ = mirror_.of(&F::countChanged, [this] { return static_cast<int>(items().size()); });
+    Mirrored<QVariantMap> thumbnails_ = mirror_.of(&F::thumbnailsChanged, [this] { return publishedThumbnails(); });
+
+    QVariantMap publishedThumbnails();
+};
+
+}  // namespace nolta

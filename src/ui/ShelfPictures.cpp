@@ -1,0 +1,106 @@
+#include "ui/ShelfPictures.h"
+
+#include "Shelf/ShelfMetrics.h"
+#include "base/AlphaBlur.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace nolta {
+
+QVariantMap ShelfPictures::publish(const ShelfStore::Thumbnails& thumbnails)
+{
+    QVariantMap sources;
+    std::lock_guard lock(mutex_);
+    std::map<QString, ImagePtr> byKey;
+    std::map<const Image*, QString> keys;
+    for (const auto& [url, image] : thumbnails) {
+        if (!image) {
+            continue;
+        }
+        auto known = keys_.find(image.get());
+        const QString key = known != keys_.end() ? known->second : QString::number(nextKey_++);
+        keys.emplace(image.get(), key);
+        byKey.emplace(key, image);
+        sources.insert(QString::fromStdString(url), QStringLiteral("image://%1/%2").arg(providerId, key));
+    }
+    byKey_ = std::move(byKey);
+    keys_ = std::move(keys);
+    return sources;
+}
+
+ImagePtr ShelfPictures::image(const QString& key) const
+{
+    std::lock_guard lock(mutex_);
+    auto it = byKey_.find(key);
+    return it != byKey_.end() ? it->second : nullptr;
+}
+
+QImage ShelfPictures::render(const Image& image, double pixelsPerPoint)
+{
+    const double s = std::clamp(pixelsPerPoint, 0.25, 8.0);
+    const int canvas = static_cast<int>(std::lround((ShelfMetrics::pictureSize + 2 * ShelfMetrics::pictureMargin) * s));
+    const int frame = static_cast<int>(std::lround(ShelfMetrics::pictureSize * s));
+    QImage result(canvas, canvas, QImage::Format_ARGB32_Premultiplied);
+    result.fill(Qt::transparent);
+    if (image.width <= 0 || image.height <= 0 ||
+        image.rgba.size() < static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) {
+        return result;
+    }
+    const QImage source(image.rgba.data(), image.width, image.height, image.width * 4, QImage::Format_RGBA8888);
+    const QImage fitted = source.scaled(frame, frame, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                              .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int margin = (canvas - frame) / 2;
+    const QPoint at(margin + (frame - fitted.width()) / 2, margin + (frame - fitted.height()) / 2);
+
+    // The shadow: the picture's coverage, 2 down, blurred.
+    const int down = static_cast<int>(std::lround(ShelfMetrics::shadowOffset * s));
+    std::vector<float> plane(static_cast<std::size_t>(canvas) * static_cast<std::size_t>(canvas), 0.0f);
+    for (int y = 0; y < fitted.height(); ++y) {
+        const int row = at.y() + down + y;
+        if (row < 0 || row >= canvas) {
+            continue;
+        }
+        const auto* pixels = reinterpret_cast<const QRgb*>(fitted.constScanLine(y));
+        for (int x = 0; x < fitted.width(); ++x) {
+            plane[static_cast<std::size_t>(row) * static_cast<std::size_t>(canvas) + static_cast<std::size_t>(at.x() + x)] =
+                static_cast<float>(qAlpha(pixels[x])) / 255.0f;
+        }
+    }
+    AlphaBlur::gaussian(plane, canvas, canvas, ShelfMetrics::shadowSigma * s);
+    for (int y = 0; y < canvas; ++y) {
+        auto* pixels = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < canvas; ++x) {
+            const float coverage = plane[static_cast<std::size_t>(y) * static_cast<std::size_t>(canvas) + static_cast<std::size_t>(x)];
+            pixels[x] = qRgba(0, 0, 0, std::clamp(static_cast<int>(std::lround(coverage * ShelfMetrics::shadowOpacity * 255)), 0, 255));
+        }
+    }
+    QPainter painter(&result);
+    painter.drawImage(at, fitted);
+    return result;
+}
+
+ShelfPictureProvider::ShelfPictureProvider(std::shared_ptr<const ShelfPictures> pictures)
+    : QQuickImageProvider(QQuickImageProvider::Image, QQmlImageProviderBase::ForceAsynchronousImageLoading),
+      pictures_(std::move(pictures))
+{
+}
+
+QImage ShelfPictureProvider::requestImage(const QString& id, QSize* size, const QSize& requestedSize)
+{
+    const ImagePtr image = pictures_->image(id);
+    if (!image) {
+        return {};
+    }
+    const double canvasPoints = ShelfMetrics::pictureSize + 2 * ShelfMetrics::pictureMargin;
+    const double scale = requestedSize.width() > 0 ? requestedSize.width() / canvasPoints : 1.0;
+    QImage picture = ShelfPictures::render(*image, scale);
+    if (size) {
+        *size = picture.size();
+    }
+    return picture;
+}
+
+}  // namespace nolta

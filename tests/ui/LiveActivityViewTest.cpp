@@ -1,0 +1,234 @@
+#include "Audio/AudioSpectrum.h"
+#include "Audio/LevelMeter.h"
+#include "ViewFixture.h"
+#include "support/FakeAudioCapture.h"
+#include "support/LogCapture.h"
+#include "ui/Views.h"
+
+#include <QAccessible>
+#include <QTemporaryFile>
+
+using namespace nolta;
+using namespace nolta::testing;
+
+namespace {
+
+// The root view closed with music playing, its meter reading a real spectrum fed by a fake capture.
+struct LiveActivityViewTest : ViewFixture {
+    LogCapture log;
+    FakeAudioCapture capture;
+    std::shared_ptr<AudioSpectrum> spectrum = AudioSpectrum::create({clock, queue, capture});
+    QTemporaryFile relayScript;
+    std::unique_ptr<QQuickWindow> window;
+    QQuickItem* root = nullptr;
+
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        // A relay the fake launcher plays, so covers arrive the way they do in the program.
+        ASSERT_TRUE(relayScript.open());
+        nowPlaying = std::make_shared<NowPlaying>(nowPlayingPorts.platform(
+            clock, queue, processes, imageCodec, {"/usr/bin/perl", relayScript.fileName().toStdString(), "relay"}));
+        model = std::make_shared<NotchModel>(geometry, nowPlaying, defaults);
+        window = makeWindow((1920 - 884) / 2, 0, 884, 222);
+        NotchRootViewInputs inputs{model, nowPlaying, &loginItems, &accessibility};
+        inputs.spectrum = spectrum;
+        inputs.clock = &clock;
+        root = createNotchRootView(engine, inputs, window->contentItem());
+        ASSERT_NE(root, nullptr);
+        nowPlaying->start();
+        ASSERT_EQ(processes.children.size(), 1u);
+    }
+
+    void TearDown() override
+    {
+        spectrum->stop();
+        delete root;
+        window.reset();
+        ViewFixture::TearDown();
+    }
+
+    void relay(const std::string& line) { processes.last().write(line + "\n"); }
+    void play(bool playing = true)
+    {
+        relay(std::string(R"({"title":"Clair de lune","artist":"Debussy","playing":)") + (playing ? "true" : "false") + "}");
+    }
+
+    // Found through the item tree: a repeater's items are not the QObject children of their parent.
+    static QQuickItem* itemIn(QQuickItem* parent, const QString& name)
+    {
+        for (QQuickItem* child : parent->childItems()) {
+            if (child->objectName() == name) {
+                return child;
+            }
+            if (QQuickItem* found = itemIn(child, name)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+    QQuickItem* item(const char* name) const { return itemIn(root, QLatin1String(name)); }
+    QRectF frameInPlace(const char* name) const
+    {
+        QQuickItem* it = item(name);
+        return it ? it->mapRectToItem(item("liveActivityPlace"), QRectF(0, 0, it->width(), it->height())) : QRectF();
+    }
+    std::array<double, 4> barScales() const
+    {
+        std::array<double, 4> scales{};
+        for (int i = 0; i < 4; ++i) {
+            QQuickItem* bar = item(("levelBar" + std::to_string(i)).c_str());
+            scales[static_cast<std::size_t>(i)] = bar ? bar->property("barScale").toDouble() : -1;
+        }
+        return scales;
+    }
+    static std::array<double, 4> scalesOf(const std::array<float, 4>& levels)
+    {
+        std::array<double, 4> scales{};
+        for (std::size_t i = 0; i < 4; ++i) {
+            scales[i] = LevelMeter::barScale(levels[i]);
+        }
+        return scales;
+    }
+
+    // One display frame: the animation driver and the program's clock move together.
+    void frames(double seconds, const std::vector<float>* sound = nullptr)
+    {
+        for (double t = 0; t < seconds - 1e-9; t += 1.0 / 60) {
+            clock.advance(1.0 / 60);
+            if (sound) {
+                capture.deliver(*sound);
+            }
+            animations.advance(1.0 / 60);
+        }
+        QCoreApplication::processEvents();
+    }
+};
+
+std::vector<float> loudStereo()
+{
+    std::vector<float> samples(2 * 4096);
+    std::uint32_t seed = 7;
+    for (float& s : samples) {
+        seed = seed * 1664525u + 1013904223u;
+        s = 0.5f * (static_cast<float>(seed >> 8) / 8388608.0f - 1.0f);
+    }
+    return samples;
+}
+
+TEST_F(LiveActivityViewTest, CoverOrNoteLeftOfTheNotchBarsRightOfItAndOneAccessibleName)
+{
+    play();
+    settle(root);
+    // Notch 190 × 32: the place is 262 × 32; tile 20 × 20 at 9, meter 26 × 20 ending 8 from the right.
+    EXPECT_EQ(frameInPlace("artworkTile"), QRectF(9, 6, 20, 20));
+    EXPECT_EQ(frameInPlace("levelMeter"), QRectF(262 - 8 - 26, 6, 26, 20));
+    EXPECT_GE(frameInPlace("notchSpacer").width(), 190);
+    EXPECT_LE(frameInPlace("notchSpacer").left(), (262 - 190) / 2.0);
+    EXPECT_GE(frameInPlace("notchSpacer").right(), (262 + 190) / 2.0);
+
+    // No cover: the note in the accent colour (white until a cover brings one).
+    QQuickItem* note = item("noteSymbol");
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->property("color").value<QColor>(), QColor(Qt::white));
+    EXPECT_FALSE(item("artwork")->isVisible());
+
+    QObject* view = item("artworkTile")->parentItem();
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(view);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Läuft: Clair de lune"));
+    const QImage withNote = window->grabWindow();
+    keep(withNote, "live-activity-note");
+
+    // A cover: wider than high, so it fills the tile cropped at its sides; red left half, green right half.
+    Image picture{40, 20, std::vector<std::uint8_t>(40 * 20 * 4)};
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            std::uint8_t* p = &picture.rgba[static_cast<std::size_t>((y * 40 + x) * 4)];
+            p[0] = x < 20 ? 230 : 0;
+            p[1] = x < 20 ? 0 : 200;
+            p[3] = 255;
+        }
+    }
+    imageCodec.fixedImage = std::make_shared<const Image>(picture);
+    imageCodec.signature = "";
+    relay(R"({"title":"Clair de lune","artist":"Debussy","playing":true,"artwork":"iVBORw=="})");
+    nowPlayingPorts.covers.runAll();  // the decode, then its hand-over to the main thread
+    queue.runPending();
+    ASSERT_TRUE(nowPlaying->artwork());
+    ASSERT_TRUE(waitFor([&] { return item("artwork")->isVisible(); }));
+    EXPECT_FALSE(note->isVisible());
+    const QImage withCover = window->grabWindow();
+    keep(withCover, "live-activity-cover");
+    // The tile in window pixels: x 40 + 6 + 9 … 20 wide, y 6 … 26. Its middle row: red, then green.
+    const int tileLeft = (884 - 274) / 2 + 6 + 9;
+    EXPECT_GT(qRed(withCover.pixel(tileLeft + 4, 16)), 180);
+    EXPECT_GT(qGreen(withCover.pixel(tileLeft + 15, 16)), 150);
+    // Rounded: the very corner shows the black notch, not the cover.
+    EXPECT_LT(qRed(withCover.pixel(tileLeft, 6)) + qGreen(withCover.pixel(tileLeft, 6)), 80);
+}
+
+TEST_F(LiveActivityViewTest, BarsFollowTheMeasuredLevelsElseTheIdlePattern)
+{
+    play();
+    settle(root);
+    spectrum->start();
+    queue.runPending();
+
+    // Nothing measured yet: the idle pattern at the clock's time.
+    frames(0.1);
+    EXPECT_EQ(barScales(), scalesOf(LevelMeter::idleLevels(clock.now())));
+    const auto idle = barScales();
+    frames(0.1);
+    EXPECT_NE(barScales(), idle);  // it moves
+
+    // Sound: the bars show the snapshot's levels, frame by frame.
+    const auto sound = loudStereo();
+    frames(0.5, &sound);
+    EXPECT_EQ(barScales(), scalesOf(spectrum->snapshot().levels));
+    EXPECT_GT(barScales()[0], 0.5);
+    keep(window->grabWindow(), "live-activity-levels");
+
+    // Silence from the tap: real levels for 1.5 s after the last sound, then the idle pattern again.
+    const std::vector<float> silence(2 * 4096, 0.0f);
+    frames(1.4, &silence);
+    EXPECT_EQ(barScales(), scalesOf(spectrum->snapshot().levels));
+    frames(0.2, &silence);
+    EXPECT_EQ(barScales(), scalesOf(LevelMeter::idleLevels(clock.now())));
+}
+
+TEST_F(LiveActivityViewTest, MeterHasNoTimelineWhilePausedOrOpen)
+{
+    play();
+    settle(root);
+    auto timeline = root->findChild<QObject*>(QStringLiteral("meterTimeline"));
+    ASSERT_NE(timeline, nullptr);
+    EXPECT_TRUE(timeline->property("running").toBool());
+    frames(0.2);
+    EXPECT_TRUE(animations.isRunning());
+
+    // Paused: flat bars at once, and once the live activity has faded out nothing asks for frames.
+    play(false);
+    EXPECT_FALSE(timeline->property("running").toBool());
+    EXPECT_EQ(barScales(), scalesOf({}));
+    settle(root);
+    frames(0.1);
+    EXPECT_FALSE(animations.isRunning());
+
+    // Opened while music plays: the meter stops too.
+    play();
+    settle(root);
+    EXPECT_TRUE(timeline->property("running").toBool());
+    model->setIsOpen(true);
+    EXPECT_FALSE(timeline->property("running").toBool());
+    const auto frozen = barScales();
+    settle(root);
+    frames(0.1);
+    EXPECT_FALSE(animations.isRunning());
+    EXPECT_EQ(barScales(), frozen);
+    model->setIsOpen(false);
+    EXPECT_TRUE(timeline->property("running").toBool());
+}
+
+}  // namespace

@@ -64,7 +64,8 @@ def relay_of(pid):
 
 
 def start_player(spawn, *arguments):
-    player = spawn([sys.executable, PLAYER, "scripted", *arguments])
+    # Debian's Python, where python3-gi lives, whichever Python runs this script.
+    player = spawn(["/usr/bin/python3", PLAYER, "scripted", *arguments])
     if player.stdout.readline().decode().strip() != "ready":
         raise RuntimeError("the scripted player did not start")
     return player

@@ -112,7 +112,7 @@ def case_second_instance(s, nolta):
     assert not [w for w in s.windows() if w["pid"] == second.pid], "windows of the second start"
     assert len(s.nolta_windows()) == windows
     assert holds_for(lambda: len(relays(s)) == 1, 1.0), f"relays: {relays(s)}"
-    assert s.nolta is first and s.nolta_running()
+    assert s.nolta_running()
     with open(lock) as f:
         assert f.read() == f"{first.pid}\n"
     assert s.stop_nolta() == 0

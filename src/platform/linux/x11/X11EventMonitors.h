@@ -6,8 +6,9 @@
 
 #include <QObject>
 
-class QMouseEvent;
+class QPointF;
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -20,7 +21,9 @@ class X11Pointer;
 // window of the listening connection (no grab, so every other program keeps its events). A batch of
 // events costs one pointer query; consecutive moves collapse into one. Local monitors: an application
 // event filter that sees the mouse events of Nolta's own windows and never consumes them. Like global
-// monitors elsewhere, the global ones skip the clicks that went to Nolta's own windows.
+// monitors elsewhere, the global ones skip the clicks that went to Nolta's own windows. The pointer
+// entering one of Nolta's windows counts as a move when it comes from elsewhere: under XWayland a pointer
+// arriving from a Wayland window may bring no motion the server reports as such.
 class X11EventMonitors final : public QObject, public EventMonitors {
 public:
     X11EventMonitors(X11EventConnection* connection, X11Pointer& pointer);
@@ -38,7 +41,8 @@ private:
     void onEvent(const xcb_generic_event_t& event);
     void queue(MouseEventKind kind);
     void deliverPending();
-    void deliverLocal(MouseEventKind kind, const QMouseEvent& event);
+    void deliverLocal(MouseEventKind kind, QPointF globalPosition, Qt::MouseButtons buttons);
+    void deliverLocal(MouseEventKind kind, QPointF globalPosition, std::uint32_t buttons);
 
     X11EventConnection* connection_;
     X11Pointer& pointer_;

@@ -5,9 +5,9 @@ under a flooding relay or the relay restart interval after kills."""
 import os, signal, subprocess, sys, tempfile, time, shutil
 mode, binary, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
 work = tempfile.mkdtemp(prefix="nolta-meas-")
-os.makedirs(f"{work}/bin"); os.makedirs(f"{work}/share/nolta")
+os.makedirs(f"{work}/bin"); os.makedirs(f"{work}/lib/nolta")
 shutil.copy(binary, f"{work}/bin/nolta")
-open(f"{work}/share/nolta/PlaybackRelay.so", "w").close()
+open(f"{work}/lib/nolta/PlaybackRelay.so", "w").close()
 starts = f"{work}/starts"
 if mode == "flood":
     relay = r'''my $l = "{\"album\":\"LP\",\"artist\":\"Band\",\"duration\":300,\"elapsed\":1,\"pid\":1,\"playing\":1,\"rate\":1,\"timestamp\":1797921034.8,\"title\":\"Flood\"}\n" x 1000;
@@ -16,7 +16,7 @@ else:
     relay = f'''use Time::HiRes qw(clock_gettime CLOCK_MONOTONIC);
 open(my $f, ">>", "{starts}"); printf $f "%d %.6f\\n", $$, clock_gettime(CLOCK_MONOTONIC); close($f);
 $| = 1; print "{{\\"empty\\":true}}\\n"; sleep 1000;'''
-open(f"{work}/share/nolta/playback-relay.pl", "w").write(relay)
+open(f"{work}/lib/nolta/playback-relay.pl", "w").write(relay)
 env = dict(os.environ, HOME=work, XDG_RUNTIME_DIR=work, XDG_CONFIG_HOME=f"{work}/config", XDG_STATE_HOME=f"{work}/state")
 r, w = os.pipe()
 xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1920x1080x24", "-noreset", "-nolisten", "tcp"],

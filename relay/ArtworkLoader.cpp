@@ -52,6 +52,17 @@ std::optional<struct stat> statOf(const std::string& path)
 
 }  // namespace
 
+bool ArtworkLoader::isImage(std::span<const std::uint8_t> bytes)
+{
+    const auto startsWith = [&](std::size_t offset, std::string_view signature) {
+        return bytes.size() >= offset + signature.size() &&
+               std::equal(signature.begin(), signature.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+                          [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+    };
+    return startsWith(0, "\x89PNG\r\n\x1a\n") || startsWith(0, "\xFF\xD8\xFF") || startsWith(0, "GIF87a") ||
+           startsWith(0, "GIF89a") || (startsWith(0, "RIFF") && startsWith(8, "WEBP")) || startsWith(0, "BM");
+}
+
 std::optional<std::string> ArtworkLoader::pathFromFileUrl(std::string_view url)
 {
     if (!startsWithIgnoringCase(url, "file://")) {
@@ -137,7 +148,7 @@ ArtworkBytes ArtworkLoader::decodeDataUrl(std::string_view url)
         bytes->push_back(static_cast<std::uint8_t>(bits >> 10));
         bytes->push_back(static_cast<std::uint8_t>(bits >> 2));
     }
-    if (bytes->empty() || bytes->size() > maximumSize) {
+    if (bytes->empty() || bytes->size() > maximumSize || !isImage(*bytes)) {
         return nullptr;
     }
     return bytes;
@@ -152,8 +163,16 @@ ArtworkBytes ArtworkLoader::readFile(const std::string& path)
     }
     struct stat st {};
     ArtworkBytes result;
+    std::uint8_t head[12];
+    ssize_t headLength = 0;
+    const auto headIsImage = [&] {
+        do {
+            headLength = ::pread(fd, head, sizeof head, 0);
+        } while (headLength < 0 && errno == EINTR);
+        return headLength > 0 && isImage({head, static_cast<std::size_t>(headLength)});
+    };
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-        static_cast<std::size_t>(st.st_size) <= maximumSize) {
+        static_cast<std::size_t>(st.st_size) <= maximumSize && headIsImage()) {
         auto bytes = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(st.st_size) + 1);
         std::size_t filled = 0;
         bool failed = false;
@@ -175,7 +194,7 @@ ArtworkBytes ArtworkLoader::readFile(const std::string& path)
                 bytes->resize(std::min(bytes->size() * 2, maximumSize + 1));
             }
         }
-        if (!failed && filled > 0 && filled <= maximumSize) {
+        if (!failed && filled > 0 && filled <= maximumSize && isImage({bytes->data(), filled})) {
             bytes->resize(filled);
             bytes->shrink_to_fit();
             result = std::move(bytes);

@@ -3,7 +3,9 @@
 #include "NowPlayingInfo.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -12,7 +14,8 @@
 namespace nolta {
 
 // The cover bytes behind a player's art URL: a local file:// URL (a regular file of at most 16 MiB) or a
-// base64 data: URL. Anything else gives none; the program finds such covers by itself. A file is read again
+// base64 data: URL, either only when its bytes begin like a PNG, JPEG, GIF, WebP or BMP image, so that no
+// other file a player names is passed on. Anything else gives none; the program finds such covers by itself. A file is read again
 // only when the URL or the file (size, time, inode) changed, so the 2 s poll stays cheap.
 class ArtworkLoader {
 public:
@@ -27,7 +30,10 @@ public:
     // The local path a file:// URL names, or none (another host, a malformed escape, a NUL byte).
     static std::optional<std::string> pathFromFileUrl(std::string_view url);
     static ArtworkBytes decodeDataUrl(std::string_view url);
+    // The image file at `path`; a file that does not begin like an image is not read further.
     static ArtworkBytes readFile(const std::string& path);
+    // Whether `bytes` begin with the signature of a PNG, JPEG, GIF, WebP or BMP file.
+    static bool isImage(std::span<const std::uint8_t> bytes);
 
 private:
     struct FileStamp {

@@ -26,7 +26,8 @@ namespace {
 
 ArtworkBytes bytesOf(const TagLib::ByteVector& data)
 {
-    if (data.isEmpty() || data.size() > ArtworkLoader::maximumSize) {
+    if (data.isEmpty() || data.size() > ArtworkLoader::maximumSize ||
+        !ArtworkLoader::isImage({reinterpret_cast<const std::uint8_t*>(data.data()), data.size()})) {
         return nullptr;
     }
     return std::make_shared<const std::vector<std::uint8_t>>(data.begin(), data.end());

@@ -9,7 +9,7 @@ namespace nolta {
 // The cover of a local media file that its player does not publish: the picture embedded in its tags
 // (ID3v2, FLAC, MP4, Ogg; the front cover, else the first picture), else an image beside the file named
 // cover, folder or front (.jpg, .jpeg or .png, in any case, preferred in that order). Pictures larger than
-// ArtworkLoader::maximumSize are skipped. A path that is no regular file, or a file that TagLib cannot
+// ArtworkLoader::maximumSize, and any that do not begin like an image (ArtworkLoader::isImage), are skipped. A path that is no regular file, or a file that TagLib cannot
 // parse, gives none.
 ArtworkBytes embeddedOrFolderArtwork(const std::string& path);
 

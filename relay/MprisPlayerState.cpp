@@ -16,6 +16,16 @@ std::optional<std::string> stringValue(GVariant* value)
     return std::nullopt;
 }
 
+std::optional<std::string> textValue(GVariant* value)
+{
+    if (value && g_variant_is_of_type(value, G_VARIANT_TYPE_STRING)) {
+        gsize length = 0;
+        const gchar* text = g_variant_get_string(value, &length);
+        return std::string(MprisPlayerState::cut({text, length}));
+    }
+    return std::nullopt;
+}
+
 std::optional<double> numberValue(GVariant* value)
 {
     if (!value) {
@@ -50,17 +60,18 @@ std::optional<std::string> artistValue(GVariant* value)
         g_variant_iter_init(&iter, value);
         const gchar* name = nullptr;
         bool first = true;
-        while (g_variant_iter_next(&iter, "&s", &name)) {
+        while (joined.size() <= MprisPlayerState::maximumTextBytes && g_variant_iter_next(&iter, "&s", &name)) {
             if (!first) {
                 joined += ", ";
             }
-            joined += name;
+            joined += MprisPlayerState::cut(name);
             first = false;
         }
+        joined.resize(MprisPlayerState::cut(joined).size());
         return joined;
     }
     // Some players publish a single string where MPRIS defines a list.
-    return stringValue(value);
+    return textValue(value);
 }
 
 // Looks a key up in an a{sv}, unwrapping the variant; null when absent. The caller unrefs.
@@ -94,12 +105,25 @@ struct Value {
 
 }  // namespace
 
+std::string_view MprisPlayerState::cut(std::string_view text, std::size_t maximumBytes)
+{
+    if (text.size() <= maximumBytes) {
+        return text;
+    }
+    std::size_t end = maximumBytes;
+    // Back over the continuation bytes of a character the cut would split: at most three in UTF-8.
+    for (int i = 0; i < 3 && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80; ++i) {
+        --end;
+    }
+    return text.substr(0, end);
+}
+
 MprisPlayerState MprisPlayerState::fromMetadata(GVariant* metadata)
 {
     MprisPlayerState state;
-    state.title = stringValue(Value(metadata, "xesam:title").variant);
+    state.title = textValue(Value(metadata, "xesam:title").variant);
     state.artist = artistValue(Value(metadata, "xesam:artist").variant);
-    state.album = stringValue(Value(metadata, "xesam:album").variant);
+    state.album = textValue(Value(metadata, "xesam:album").variant);
     if (const auto microseconds = numberValue(Value(metadata, "mpris:length").variant); microseconds && *microseconds >= 0) {
         state.duration = *microseconds / 1e6;
     }

@@ -5,6 +5,8 @@
 #include <gio/gio.h>
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
 
 namespace nolta {
 
@@ -130,13 +132,13 @@ std::optional<std::string> MprisPlayers::playerWithPid(std::int32_t pid) const
 std::string MprisPlayers::trackId(const std::string& busName) const
 {
     const auto it = players_.find(busName);
-    return it == players_.end() ? std::string() : MprisPlayerState::fromMetadata(it->second.metadata).trackId;
+    return it == players_.end() ? std::string() : it->second.trackId;
 }
 
 std::string MprisPlayers::artUrl(const std::string& busName) const
 {
     const auto it = players_.find(busName);
-    return it == players_.end() ? std::string() : MprisPlayerState::fromMetadata(it->second.metadata).artUrl;
+    return it == players_.end() ? std::string() : it->second.artUrl;
 }
 
 std::vector<std::string> MprisPlayers::busNames() const
@@ -259,11 +261,12 @@ void MprisPlayers::created(Creation& creation, GDBusProxy* proxy)
         players_.erase(busName);
     } else {
         player.proxy = proxy;
+        // A player that did not answer the read takes part in the choice once it reports something.
+        gchar** names = g_dbus_proxy_get_cached_property_names(proxy);
         GVariant* status = g_dbus_proxy_get_cached_property(proxy, "PlaybackStatus");
         GVariant* metadata = g_dbus_proxy_get_cached_property(proxy, "Metadata");
-        takeState(player, status, metadata);
-        // A player that did not answer the read takes part in the choice once it reports something.
-        if (gchar** names = g_dbus_proxy_get_cached_property_names(proxy)) {
+        takeState(player, proxy, status, metadata);
+        if (names) {
             player.inChoice = true;
             g_strfreev(names);
             choice_.noteActivity(busName, player.status == "Playing");
@@ -292,7 +295,7 @@ void MprisPlayers::created(Creation& creation, GDBusProxy* proxy)
     settleIfRead();
 }
 
-bool MprisPlayers::takeState(Player& player, GVariant* status, GVariant* metadata)
+bool MprisPlayers::takeState(Player& player, GDBusProxy* proxy, GVariant* status, GVariant* metadata)
 {
     bool changed = false;
     if (status && g_variant_is_of_type(status, G_VARIANT_TYPE_STRING)) {
@@ -300,13 +303,17 @@ bool MprisPlayers::takeState(Player& player, GVariant* status, GVariant* metadat
         changed = player.status != text;
         player.status = text;
     }
-    if (metadata && g_variant_is_of_type(metadata, G_VARIANT_TYPE_VARDICT) &&
-        !(player.metadata && g_variant_equal(player.metadata, metadata))) {
-        if (player.metadata) {
-            g_variant_unref(player.metadata);
+    if (metadata && g_variant_is_of_type(metadata, G_VARIANT_TYPE_VARDICT)) {
+        const auto* bytes = static_cast<const char*>(g_variant_get_data(metadata));
+        const std::size_t hash = std::hash<std::string_view>()({bytes ? bytes : "", g_variant_get_size(metadata)});
+        if (player.metadataHash != hash) {
+            const MprisPlayerState state = MprisPlayerState::fromMetadata(metadata);
+            player.trackId = state.trackId;
+            player.artUrl = state.artUrl;
+            player.metadataHash = hash;
+            changed = true;
         }
-        player.metadata = g_variant_ref(metadata);
-        changed = true;
+        g_dbus_proxy_set_cached_property(proxy, "Metadata", nullptr);
     }
     return changed;
 }
@@ -322,7 +329,7 @@ void MprisPlayers::onProxyProperties(GDBusProxy* proxy, GVariant* changed, bool 
     if (changed) {
         GVariant* status = g_variant_lookup_value(changed, "PlaybackStatus", G_VARIANT_TYPE_STRING);
         GVariant* metadata = g_variant_lookup_value(changed, "Metadata", G_VARIANT_TYPE_VARDICT);
-        activity = takeState(player, status, metadata) || activity;
+        activity = takeState(player, proxy, status, metadata) || activity;
         if (status) {
             g_variant_unref(status);
         }
@@ -366,9 +373,6 @@ void MprisPlayers::release(Player& player)
     if (player.proxy) {
         g_signal_handlers_disconnect_by_data(player.proxy, this);
         g_object_unref(player.proxy);
-    }
-    if (player.metadata) {
-        g_variant_unref(player.metadata);
     }
 }
 

@@ -75,7 +75,11 @@ private:
         GDBusProxy* proxy = nullptr;
         std::int32_t pid = 0;
         std::string status;
-        GVariant* metadata = nullptr;
+        // What is kept of the Metadata: the two addresses asked for and a hash that tells a change. The
+        // proxy's copy is dropped, so a player's huge metadata is not held on to.
+        std::string trackId;
+        std::string artUrl;
+        std::optional<std::size_t> metadataHash;
         bool inChoice = false;  // false until the player has answered or reported something
     };
     struct Creation;
@@ -85,7 +89,7 @@ private:
     void remove(const std::string& busName);
     void created(Creation& creation, GDBusProxy* proxy);
     void onProxyProperties(GDBusProxy* proxy, GVariant* changed, bool seeked);
-    bool takeState(Player& player, GVariant* status, GVariant* metadata);
+    bool takeState(Player& player, GDBusProxy* proxy, GVariant* status, GVariant* metadata);
     void settle();
     void settleIfRead();
     std::string busNameOf(GDBusProxy* proxy) const;

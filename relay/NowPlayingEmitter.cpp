@@ -29,7 +29,10 @@ void runAfter(unsigned delayMs, std::function<void()> task)
 }  // namespace
 
 NowPlayingEmitter::NowPlayingEmitter(int outputFd)
-    : outputFd_(outputFd), debounce_(debounceMs, runAfter, [this] { emit(); })
+    : outputFd_(outputFd),
+      debounce_(
+          debounceMs, runAfter, [] { return static_cast<std::uint64_t>(g_get_monotonic_time() / 1000); },
+          [this] { emit(); })
 {
 }
 

@@ -7,8 +7,9 @@ namespace nolta {
 
 // The position and instant a line reports. Players do not signal their position as it advances, so the
 // anchor moves only when the playback curve changed: another track, status or rate, a seek, or a reported
-// position more than a second away from where the last anchor says it should be. Unchanged playback thus
-// gives unchanged lines.
+// position more than a second away from where the last anchor says it should be. A position that stays put
+// while playing (a player that stalls, or never reports one) re-anchors once, not on every reading.
+// Unchanged playback thus gives unchanged lines.
 class PlaybackAnchor {
 public:
     struct Reading {
@@ -33,6 +34,8 @@ public:
 
 private:
     std::optional<Reading> last_;  // the reading the anchor was taken from
+    double previousPosition_ = 0;  // of the reading before this one
+    bool stallAnchored_ = false;   // the anchor already holds the position that stays put
     bool seeked_ = false;
 };
 

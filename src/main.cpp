@@ -1,5 +1,8 @@
 #include "AppDelegate.h"
 #include "NoltaLog.h"
+#include "Notch/NotchController.h"
+#include "platform/linux/InstanceLock.h"
+#include "platform/linux/dbus/DBusNotifications.h"
 
 #include <QApplication>
 
@@ -8,6 +11,14 @@
 
 int main(int argc, char** argv)
 {
+    // One Nolta per session: a second start (autostart and a click in the menu) opens the running one's
+    // notch instead of showing a second set of windows, and ends without an error.
+    const auto instance = nolta::InstanceLock::acquire(nolta::InstanceLock::defaultPath());
+    if (instance.state() == nolta::InstanceLock::State::heldElsewhere) {
+        nolta::DBusNotifications::post(nolta::NotchController::openNotification);
+        return 0;
+    }
+
     // Every adapter speaks X11; under Wayland the program runs through XWayland, also in a session that
     // asks Qt programs for Wayland.
     if (const QByteArray platform = qgetenv("QT_QPA_PLATFORM"); platform.isEmpty() || platform.startsWith("wayland")) {

@@ -45,6 +45,8 @@ std::string textOf(const ArtworkBytes& bytes)
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<none>");
 }
 
+const std::string png = "\x89PNG\r\n\x1a\n";  // the signature a cover's bytes begin with
+
 TEST(ArtworkLoader, ReadsPathsFromLocalFileUrls)
 {
     const std::pair<const char*, std::optional<std::string>> cases[] = {
@@ -69,10 +71,11 @@ TEST(ArtworkLoader, ReadsPathsFromLocalFileUrls)
 TEST(ArtworkLoader, DecodesBase64DataUrlsOnly)
 {
     const std::pair<const char*, std::string> cases[] = {
-        {"data:image/png;base64,YWJj", "abc"},
-        {"data:image/png;BASE64,YWI=", "ab"},
-        {"data:;base64,YQ", "a"},
-        {"DATA:image/jpeg;base64,//79", "\xff\xfe\xfd"},
+        {"data:image/gif;base64,R0lGODlh", "GIF89a"},
+        {"data:image/gif;BASE64,R0lGODlheA==", "GIF89ax"},
+        {"data:;base64,Qk0", "BM"},
+        {"DATA:image/jpeg;base64,/9j/", "\xff\xd8\xff"},
+        {"data:image/png;base64,YWJj", "<none>"},  // "abc": no image
         {"data:image/png;base64,", "<none>"},
         {"data:image/png;base64,YW Jj", "<none>"},
         {"data:image/png;base64,Y", "<none>"},
@@ -88,23 +91,51 @@ TEST(ArtworkLoader, DecodesBase64DataUrlsOnly)
 TEST(ArtworkLoader, ReadsRegularFilesUpToTheLimit)
 {
     TemporaryFolder folder;
-    writeFile(folder.path() / "cover.png", "PNGDATA");
+    writeFile(folder.path() / "cover.png", png + "DATA");
+    writeFile(folder.path() / "notes.png", "my diary, not a cover");
     writeFile(folder.path() / "empty.png", "");
     fs::create_directory(folder.path() / "folder.png");
     ASSERT_EQ(::mkfifo((folder.path() / "pipe.png").c_str(), 0600), 0);
     for (const auto& [name, size] : {std::pair{"limit.png", ArtworkLoader::maximumSize},
                                      std::pair{"over.png", ArtworkLoader::maximumSize + 1},
                                      std::pair{"huge.png", std::size_t{1} << 30}}) {
-        std::ofstream(folder.path() / name).close();
+        writeFile(folder.path() / name, png);
         fs::resize_file(folder.path() / name, size);  // sparse: no disk space used
     }
 
-    EXPECT_EQ(textOf(ArtworkLoader::readFile(folder.path() / "cover.png")), "PNGDATA");
+    EXPECT_EQ(textOf(ArtworkLoader::readFile(folder.path() / "cover.png")), png + "DATA");
     const auto limit = ArtworkLoader::readFile(folder.path() / "limit.png");
     ASSERT_TRUE(limit);
     EXPECT_EQ(limit->size(), ArtworkLoader::maximumSize);
-    for (const char* none : {"over.png", "huge.png", "empty.png", "folder.png", "pipe.png", "missing.png"}) {
+    for (const char* none :
+         {"notes.png", "over.png", "huge.png", "empty.png", "folder.png", "pipe.png", "missing.png"}) {
         EXPECT_EQ(ArtworkLoader::readFile(folder.path() / none), nullptr) << none;  // and the FIFO does not block
+    }
+}
+
+TEST(ArtworkLoader, OnlyBytesWithAnImageSignatureAreCovers)
+{
+    const std::pair<std::string, bool> cases[] = {
+        {png + "IHDR", true},
+        {png, true},
+        {png.substr(0, 7), false},  // cut short
+        {"\xFF\xD8\xFF\xE0JFIF", true},
+        {"\xFF\xD8", false},
+        {"GIF87a", true},
+        {"GIF89a\x01\x00", true},
+        {"GIF88a", false},
+        {std::string("RIFF\x10\0\0\0WEBPVP8 ", 16), true},
+        {std::string("RIFF\x10\0\0\0WAVEfmt ", 16), false},  // a RIFF file of another kind
+        {"RIFF", false},
+        {"BM\x36\x00", true},
+        {"%PDF-1.7", false},
+        {"<svg xmlns=", false},
+        {"plain text", false},
+        {"", false},
+    };
+    for (const auto& [bytes, image] : cases) {
+        EXPECT_EQ(ArtworkLoader::isImage({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}), image)
+            << bytes;
     }
 }
 
@@ -112,22 +143,24 @@ TEST(ArtworkLoader, RereadsAFileOnlyWhenItChanged)
 {
     TemporaryFolder folder;
     const auto cover = folder.path() / "cover.png";
-    writeFile(cover, "first");
+    writeFile(cover, png + "first");
     ArtworkLoader loader;
     const auto first = loader.load(fileUrl(cover));
-    EXPECT_EQ(textOf(first), "first");
+    EXPECT_EQ(textOf(first), png + "first");
     EXPECT_EQ(loader.load(fileUrl(cover)), first) << "same bytes object while unchanged";
 
     // Players that reuse one cover path for every track rewrite the file in place.
-    writeFile(cover, "second!");
-    EXPECT_EQ(textOf(loader.load(fileUrl(cover))), "second!");
+    writeFile(cover, png + "second!");
+    EXPECT_EQ(textOf(loader.load(fileUrl(cover))), png + "second!");
 
     fs::remove(cover);
     EXPECT_EQ(loader.load(fileUrl(cover)), nullptr);
-    writeFile(cover, "back");
-    EXPECT_EQ(textOf(loader.load(fileUrl(cover))), "back");
+    writeFile(cover, png + "back");
+    EXPECT_EQ(textOf(loader.load(fileUrl(cover))), png + "back");
+    writeFile(cover, "replaced by text");
+    EXPECT_EQ(loader.load(fileUrl(cover)), nullptr);
 
-    EXPECT_EQ(textOf(loader.load("data:image/png;base64,YWJj")), "abc");
+    EXPECT_EQ(textOf(loader.load("data:image/gif;base64,R0lGODlh")), "GIF89a");
     EXPECT_EQ(loader.load("https://example.com/cover.png"), nullptr);
 }
 

@@ -16,8 +16,16 @@ struct Timeline {
 
     Debounce::Schedule schedule()
     {
-        return [this](unsigned delayMs, std::function<void()> task) { due.emplace(now + delayMs, std::move(task)); };
+        return [this](unsigned delayMs, std::function<void()> task) {
+            due.emplace(now + delayMs, std::move(task));
+            ++scheduled;
+        };
     }
+    Debounce::Now clock()
+    {
+        return [this] { return std::uint64_t{now}; };
+    }
+    unsigned scheduled = 0;
 
     void advanceTo(unsigned ms)
     {
@@ -35,7 +43,7 @@ TEST(Debounce, ABurstGivesOneActionSixtyMillisecondsAfterItsLastNotification)
 {
     Timeline timeline;
     std::vector<unsigned> actions;
-    Debounce debounce(60, timeline.schedule(), [&] { actions.push_back(timeline.now); });
+    Debounce debounce(60, timeline.schedule(), timeline.clock(), [&] { actions.push_back(timeline.now); });
 
     for (unsigned i = 0; i < 10; ++i) {  // ten notifications 20 ms apart
         timeline.advanceTo(i * 20);
@@ -51,13 +59,31 @@ TEST(Debounce, NotificationsFurtherApartThanTheDelayEachAct)
 {
     Timeline timeline;
     std::vector<unsigned> actions;
-    Debounce debounce(60, timeline.schedule(), [&] { actions.push_back(timeline.now); });
+    Debounce debounce(60, timeline.schedule(), timeline.clock(), [&] { actions.push_back(timeline.now); });
 
     debounce.notify();
     timeline.advanceTo(60);
     debounce.notify();
     timeline.advanceTo(200);
     EXPECT_EQ(actions, (std::vector<unsigned>{60, 120}));
+}
+
+// A player flooding change signals: a hundred thousand notifications, ten per millisecond, leave one task
+// scheduled at a time, and a new one only each time the pending one came due early.
+TEST(Debounce, AFloodOfNotificationsKeepsOneTaskScheduled)
+{
+    Timeline timeline;
+    std::vector<unsigned> actions;
+    Debounce debounce(60, timeline.schedule(), timeline.clock(), [&] { actions.push_back(timeline.now); });
+
+    for (unsigned i = 0; i < 100000; ++i) {
+        timeline.advanceTo(i / 10);
+        debounce.notify();
+        ASSERT_LE(timeline.due.size(), 1u) << "after notification " << i;
+    }
+    timeline.advanceTo(20000);
+    EXPECT_EQ(actions, std::vector<unsigned>{9999 + 60});
+    EXPECT_LE(timeline.scheduled, 200u) << "about one per 60 ms of the ten-second flood";
 }
 
 }  // namespace

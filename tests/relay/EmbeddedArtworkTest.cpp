@@ -74,7 +74,7 @@ struct EmbeddedArtworkTest : ::testing::Test {
         ffmpeg("-f lavfi -i color=c=blue:s=8x8 -frames:v 1 '" + (root / "blue.png").string() + "'");
         red = read(root / "red.png");
         blue = read(root / "blue.png");
-        for (const char* folder : {"embedded", "plain", "beside", "broken", "large", "corrupt"}) {
+        for (const char* folder : {"embedded", "plain", "beside", "broken", "large", "corrupt", "textual"}) {
             fs::create_directories(root / folder);
         }
         track(root / "embedded/track.mp3", "libmp3lame", true);
@@ -84,6 +84,7 @@ struct EmbeddedArtworkTest : ::testing::Test {
         track(root / "plain/track.mp3", "libmp3lame", false);
         track(root / "beside/track.flac", "flac", false);
         fs::copy_file(root / "plain/track.mp3", root / "large/track.mp3");
+        fs::copy_file(root / "plain/track.mp3", root / "textual/track.mp3");
 
         // Ogg: a back cover first, the front cover second: the front cover wins.
         {
@@ -108,6 +109,17 @@ struct EmbeddedArtworkTest : ::testing::Test {
             ASSERT_TRUE(mp3.save());
         }
         write(root / "large/front.png", blue);
+        // Text where pictures should be, in the tag and beside the track: neither is a cover.
+        {
+            TagLib::MPEG::File mp3((root / "textual/track.mp3").c_str());
+            auto* frame = new TagLib::ID3v2::AttachedPictureFrame;
+            frame->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
+            frame->setPicture(vector("my notes, not a picture"));
+            mp3.ID3v2Tag(true)->addFrame(frame);
+            ASSERT_TRUE(mp3.save());
+        }
+        write(root / "textual/cover.jpg", "a text file named like a cover");
+        write(root / "textual/folder.png", blue);
 
         // Beside a track without a picture: folder before front; names and extensions in any case.
         write(root / "beside/FRONT.PNG", blue);
@@ -149,6 +161,7 @@ TEST_F(EmbeddedArtworkTest, PictureIsReadFromEachContainerAndTheFolderImageServe
         {"beside/track.flac", red},    // Folder.Jpg before FRONT.PNG
         {"large/track.mp3", blue},     // the oversized picture skipped, the folder's front.png taken
         {"corrupt/track.mp3", blue},   // a garbage tag holds no picture; the track still parses
+        {"textual/track.mp3", blue},   // neither the tag's text nor cover.jpg's is an image
         {"plain/track.mp3", "<none>"},
     };
     for (const auto& [path, expected] : cases) {

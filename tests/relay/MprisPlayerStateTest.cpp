@@ -124,6 +124,50 @@ TEST(MprisPlayerState, NonFiniteNumbersCountAsAbsent)
     EXPECT_EQ(state.duration, std::nullopt);
 }
 
+TEST(MprisPlayerState, CutsTextBeforeTheCharacterThatWouldNotFitWhole)
+{
+    const std::string a4094(4094, 'a');
+    const std::pair<std::string, std::size_t> cases[] = {
+        {std::string(4096, 'a'), 4096},                   // fits exactly
+        {std::string(5000, 'a'), 4096},
+        {a4094 + "\xC3\xA9" + "b", 4096},                 // "é" ends at the limit
+        {a4094 + "a\xC3\xA9", 4095},                      // "é" would straddle it
+        {a4094 + "\xE2\x82\xAC", 4094},                  // "€": three bytes, one too many
+        {a4094 + "\xF0\x9F\x8E\xB5", 4094},             // "🎵": four bytes, two too many
+        {std::string(4093, 'a') + "\xF0\x9F\x8E\xB5x", 4093},  // cut after its third byte
+        {std::string(5000, '\x80'), 4093},                // no character at all: at most three bytes given up
+    };
+    for (const auto& [text, kept] : cases) {
+        EXPECT_EQ(MprisPlayerState::cut(text), std::string_view(text).substr(0, kept)) << text.size();
+    }
+    EXPECT_EQ(MprisPlayerState::cut(""), "");
+}
+
+TEST(MprisPlayerState, HugeTitleArtistAndAlbumAreCut)
+{
+    const std::string huge(3 << 20, 'x');
+    GVariantBuilder artists;
+    g_variant_builder_init(&artists, G_VARIANT_TYPE_STRING_ARRAY);
+    for (int i = 0; i < 100000; ++i) {
+        g_variant_builder_add(&artists, "s", "Name");
+    }
+    GVariantBuilder metadata;
+    g_variant_builder_init(&metadata, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&metadata, "{sv}", "xesam:title", g_variant_new_string(huge.c_str()));
+    g_variant_builder_add(&metadata, "{sv}", "xesam:album", g_variant_new_string(("\xC3\xA9" + huge).c_str()));
+    g_variant_builder_add(&metadata, "{sv}", "xesam:artist", g_variant_builder_end(&artists));
+    GVariant* variant = g_variant_ref_sink(g_variant_builder_end(&metadata));
+    const auto state = MprisPlayerState::fromMetadata(variant);
+    g_variant_unref(variant);
+
+    EXPECT_EQ(state.title, huge.substr(0, MprisPlayerState::maximumTextBytes));
+    EXPECT_EQ(state.album, "\xC3\xA9" + huge.substr(0, MprisPlayerState::maximumTextBytes - 2));
+    ASSERT_TRUE(state.artist);
+    EXPECT_EQ(state.artist->size(), MprisPlayerState::maximumTextBytes);
+    EXPECT_TRUE(state.artist->starts_with("Name, Name, ")) << *state.artist;
+    EXPECT_LE(state.track.size(), 3 * MprisPlayerState::maximumTextBytes) << "the track's identity is cut too";
+}
+
 TEST(MprisPlayerState, TrackIdMustBeAnObjectPath)
 {
     EXPECT_EQ(stateOf("{'Metadata': <{'mpris:trackid': <'/as/text'>}>}").trackId, "/as/text");

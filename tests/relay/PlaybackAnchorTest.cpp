@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace nolta;
 
 namespace {
@@ -88,6 +90,20 @@ TEST(PlaybackAnchor, ASeekReanchorsTheNextReadingOnce)
     anchor.noteSeek();
     EXPECT_EQ(anchor.update(playing(10.4, 1000.2)).timestamp, 1000.2) << "even a small jump";
     EXPECT_EQ(anchor.update(playing(12.2, 1002.2)).timestamp, 1000.2);
+}
+
+// Polled every 2 s, a player whose position stays at 10 s while it plays: one new anchor for the stall, then
+// the same anchor (and so the same line) until the position moves again.
+TEST(PlaybackAnchor, AStalledPositionReanchorsOnceNotOnEveryPoll)
+{
+    PlaybackAnchor anchor;
+    std::vector<double> timestamps;
+    for (const auto& reading : {playing(10, 1000), playing(10, 1002), playing(10, 1004), playing(10, 1006),
+                                playing(10, 1008), playing(11, 1010), playing(13, 1012), playing(13, 1014),
+                                playing(13, 1016)}) {
+        timestamps.push_back(anchor.update(reading).timestamp);
+    }
+    EXPECT_EQ(timestamps, (std::vector<double>{1000, 1002, 1002, 1002, 1002, 1010, 1010, 1014, 1014}));
 }
 
 }  // namespace

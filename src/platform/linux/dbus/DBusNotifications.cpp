@@ -302,6 +302,79 @@ void DBusNotifications::run(std::function<void()> task)
     runOn(context_, 0, std::move(task));
 }
 
+bool DBusNotifications::post(const std::string& name, double patience)
+{
+    struct Post {
+        std::string interface;
+        std::string member;
+        GMainLoop* loop = nullptr;
+        GCancellable* cancellable = g_cancellable_new();
+        GDBusConnection* bus = nullptr;
+        bool sent = false;
+    } post;
+    if (!split(name, post.interface, post.member)) {
+        return false;
+    }
+    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!address) {
+        g_object_unref(post.cancellable);
+        return false;
+    }
+    // Its own context and a deadline: a bus that does not answer cannot hold the caller up.
+    GMainContext* context = g_main_context_new();
+    g_main_context_push_thread_default(context);
+    post.loop = g_main_loop_new(context, FALSE);
+    g_dbus_connection_new_for_address(
+        address,
+        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, post.cancellable,
+        [](GObject*, GAsyncResult* result, gpointer data) {
+            auto& post = *static_cast<Post*>(data);
+            post.bus = g_dbus_connection_new_for_address_finish(result, nullptr);
+            if (!post.bus || !g_dbus_connection_emit_signal(post.bus, nullptr, "/", post.interface.c_str(),
+                                                            post.member.c_str(), nullptr, nullptr)) {
+                g_main_loop_quit(post.loop);
+                return;
+            }
+            g_dbus_connection_flush(
+                post.bus, post.cancellable,
+                [](GObject* bus, GAsyncResult* result, gpointer data) {
+                    auto& post = *static_cast<Post*>(data);
+                    post.sent = g_dbus_connection_flush_finish(G_DBUS_CONNECTION(bus), result, nullptr);
+                    g_main_loop_quit(post.loop);
+                },
+                data);
+        },
+        &post);
+    g_free(address);
+    GSource* deadline = nullptr;
+    runOn(
+        context, unsigned(patience * 1000),
+        [&post] {
+            g_cancellable_cancel(post.cancellable);
+            g_main_loop_quit(post.loop);
+        },
+        &deadline);
+    g_main_loop_run(post.loop);
+    g_source_destroy(deadline);
+    g_source_unref(deadline);
+    // A call still under way completes in this context only, which nothing runs after this.
+    g_cancellable_cancel(post.cancellable);
+    while (g_main_context_pending(context)) {
+        g_main_context_iteration(context, FALSE);
+    }
+    if (post.bus) {
+        g_dbus_connection_close(post.bus, nullptr, nullptr, nullptr);
+        g_object_unref(post.bus);
+    }
+    g_main_loop_unref(post.loop);
+    g_object_unref(post.cancellable);
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
+    return post.sent;
+}
+
 bool DBusNotifications::isConnected() const
 {
     return watch_->connected;

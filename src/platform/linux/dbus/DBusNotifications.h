@@ -31,6 +31,10 @@ public:
 
     void observe(const std::string& name, std::function<void()> handler) override;
 
+    // Sends `name` as an argument-less signal on the session bus, as dbus-send does, and waits until it is
+    // written out, at most `patience` of seconds; false when it did not go out.
+    static bool post(const std::string& name, double patience = 2.0);
+
     // Whether the bus connection is up and listening; for tests.
     bool isConnected() const;
 

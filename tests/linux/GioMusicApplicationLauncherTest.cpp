@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -66,7 +67,8 @@ TEST(GioMusicApplicationLauncher, StartsTheDefaultHandlerOfMp3FilesWithoutFiles)
     launcher.open();
     launcher.waitUntilIdle();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!QFile::exists(marker) && std::chrono::steady_clock::now() < deadline) {
+    // The shell creates the file before echo writes into it: wait for the line, not the file.
+    while (QFileInfo(marker).size() == 0 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     QFile launched(marker);

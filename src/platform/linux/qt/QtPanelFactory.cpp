@@ -3,8 +3,12 @@
 #include "platform/linux/qt/DragSensorWindow.h"
 #include "platform/linux/qt/QtPanel.h"
 
+#include <QGuiApplication>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QScreen>
+
+#include <cmath>
 
 namespace nolta {
 
@@ -29,6 +33,22 @@ std::unique_ptr<QQuickWindow> makeQuickWindow()
 
 QtPanelFactory::QtPanelFactory(std::shared_ptr<X11PanelStack> stack) : stack_(std::move(stack))
 {
+    // Both are read once, when the first window draws, and only where nobody chose otherwise.
+    // Qt delivers a window's update request 5 ms after it was made. A frame that asks for the next one while
+    // it renders (a layer does) then gets a second frame within the same display refresh; waiting a whole
+    // refresh folds that request into the next animation tick. Under X11 this timer is all the pacing the
+    // gui thread's frames get, with or without working vsync.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_UPDATE_IDLE_TIME")) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const double rate = screen && screen->refreshRate() >= 24 ? screen->refreshRate() : 60;
+        qputenv("QT_QPA_UPDATE_IDLE_TIME", QByteArray::number(int(std::floor(1000 / rate))));
+    }
+    // Mesa's software rasteriser splits each frame over one thread per core; for windows the size of
+    // Nolta's the handing over costs more than it saves. One thread besides the render thread. (Drivers of
+    // real graphics hardware do not read this.)
+    if (qEnvironmentVariableIsEmpty("LP_NUM_THREADS")) {
+        qputenv("LP_NUM_THREADS", "1");
+    }
     // Shapes and graphical effects render with OpenGL (Mesa's software rasteriser will do).
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QQuickWindow::setDefaultAlphaBuffer(true);

@@ -1,6 +1,7 @@
 #include "platform/linux/qt/QtPanelFactory.h"
 
 #include "platform/linux/qt/DragSensorWindow.h"
+#include "platform/linux/qt/PointerMoveCoalescer.h"
 #include "platform/linux/qt/QtPanel.h"
 
 #include <QGuiApplication>
@@ -58,7 +59,9 @@ QtPanelFactory::~QtPanelFactory() = default;
 
 std::unique_ptr<Panel> QtPanelFactory::makeNotchPanel()
 {
-    auto panel = std::make_unique<QtPanel>(makeQuickWindow(), QtPanel::Level::Notch, stack_);
+    auto window = makeQuickWindow();
+    new PointerMoveCoalescer(*window);  // owned by the window
+    auto panel = std::make_unique<QtPanel>(std::move(window), QtPanel::Level::Notch, stack_);
     panel->setIgnoresMouseEvents(true);
     return panel;
 }

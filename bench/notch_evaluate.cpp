@@ -77,7 +77,7 @@ void ReferencePointerReadAndContains(benchmark::State& state)
     const Rect zone = f.controller->closedHoverZone();
     const Pointer& pointer = f.fx.pointer;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(zone.contains(pointer.location()));
+        benchmark::DoNotOptimize(zone.contains(*pointer.location()));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "Music/MediaRemote.h"
+#include "NoltaLog.h"
 #include "Notch/NotchController.h"
 #include "platform/linux/GnomeAccessibility.h"
 #include "platform/linux/LinuxPlatform.h"
@@ -56,9 +57,12 @@ AppDelegate::~AppDelegate()
 void AppDelegate::applicationDidFinishLaunching()
 {
     platform_ = std::make_unique<LinuxPlatform>();
+    if (platform_->onXWayland()) {
+        NoltaLog::write("Anzeige: XWayland erkannt");
+    }
     MediaRemote::install(&platform_->mediaCommands());
     QtCameraFrames* frames = platform_->camera().frames();
-    views_ = std::make_unique<QtNotchViews>(&QtPanelFactory::quickWindow, platform_->loginItems(),
+    views_ = std::make_unique<QtNotchViews>(&QtPanelFactory::viewPlaces, platform_->loginItems(),
                                             platform_->accessibility(), [frames](QVideoSink& sink) {
                                                 QObject::connect(frames, &QtCameraFrames::frameArrived, &sink,
                                                                  &QVideoSink::setVideoFrame);

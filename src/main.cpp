@@ -8,8 +8,9 @@
 
 int main(int argc, char** argv)
 {
-    // Every adapter speaks X11; under Wayland the program runs through XWayland.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    // Every adapter speaks X11; under Wayland the program runs through XWayland, also in a session that
+    // asks Qt programs for Wayland.
+    if (const QByteArray platform = qgetenv("QT_QPA_PLATFORM"); platform.isEmpty() || platform.startsWith("wayland")) {
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
     // The software rasteriser's worker threads would each get a malloc arena of their own, which keeps

@@ -176,15 +176,26 @@ Rect NotchController::sensorFrame() const
     return {screen.midX() - width / 2, screen.maxY() - closed.height, width, closed.height};
 }
 
-void NotchController::layout()
+Rect NotchController::openPanelFrame() const
 {
-    model_->setGeometry(NotchGeometry::current(platform_.screens));
     const NotchGeometry& geometry = model_->geometry();
     const Rect& screen = geometry.screenFrame;
     const double height = NotchMetrics::panelHeight(geometry.notchSize.height);
     const double width = NotchMetrics::panelWidth;
-    panel_->setFrame({screen.midX() - width / 2, screen.maxY() - height, width, height}, true);
-    edgeLight_->setFrame(screen, true);
+    return {screen.midX() - width / 2, screen.maxY() - height, width, height};
+}
+
+void NotchController::placeNotchPanel()
+{
+    const bool full = model_->isOpen() || closedFrameWork_;
+    panel_->setFrame(full ? openPanelFrame() : closedPanelFrame(), true);
+}
+
+void NotchController::layout()
+{
+    model_->setGeometry(NotchGeometry::current(platform_.screens));
+    placeNotchPanel();
+    edgeLight_->setFrame(model_->geometry().screenFrame, true);
     sensor_->setFrame(sensorFrame(), false);
 }
 
@@ -199,6 +210,9 @@ void NotchController::observeLiveActivity()
                                         return;
                                     }
                                     c->sensor_->setFrame(c->sensorFrame(), false);
+                                    if (!c->model_->isOpen() && !c->closedFrameWork_) {
+                                        c->placeNotchPanel();
+                                    }
                                     c->tapSupervisor_->update();
                                     c->observeLiveActivity();
                                 });
@@ -263,12 +277,14 @@ void NotchController::installMonitors()
 
 void NotchController::evaluate(MouseEventKind kind)
 {
-    const Point p = platform_.pointer.location();
+    // No location: the pointer is over something the display system does not see, outside every zone.
+    const std::optional<Point> p = platform_.pointer.location();
+    const auto inside = [&p](const Rect& zone) { return p && zone.contains(*p); };
 
     if (kind == MouseEventKind::LeftMouseUp) {
         pressBeganInside_ = false;
     } else if (kind == MouseEventKind::LeftMouseDown) {
-        pressBeganInside_ = model_->isOpen() && openHitRect().contains(p);
+        pressBeganInside_ = model_->isOpen() && inside(openHitRect());
         dragChangeCount_ = platform_.dragPasteboard.changeCount();
     }
 
@@ -285,7 +301,7 @@ void NotchController::evaluate(MouseEventKind kind)
     }
 
     if (!model_->isOpen()) {
-        if (!closedHoverZone().contains(p)) {
+        if (!inside(closedHoverZone())) {
             return;
         }
         if (kind == MouseEventKind::MouseMoved) {
@@ -304,7 +320,7 @@ void NotchController::evaluate(MouseEventKind kind)
     }
 
     const bool held = pressBeganInside_ && (platform_.pointer.pressedButtons() & 1u);
-    if (!openHitRect().contains(p) && !held && !menuTracking_ && !model_->isDropTargeted() && !welcomeHolding_) {
+    if (!inside(openHitRect()) && !held && !menuTracking_ && !model_->isDropTargeted() && !welcomeHolding_) {
         scheduleClose();
         return;
     }
@@ -320,7 +336,13 @@ void NotchController::open()
     if (model_->isOpen()) {
         return;
     }
-    panel_->setIgnoresMouseEvents(false);  // before the model changes, so the opening sheet takes clicks
+    if (closedFrameWork_) {
+        closedFrameWork_->cancel();
+        closedFrameWork_.reset();
+    }
+    // Full size and taking clicks before the model changes, so the opening sheet has room and takes clicks.
+    panel_->setFrame(openPanelFrame(), true);
+    panel_->setIgnoresMouseEvents(false);
     model_->setIsOpen(true);
     // The opened sheet shows the mirror; a glance shorter than the delay never switches the camera on.
     camera_->start(Camera::mirrorStartDelay);
@@ -352,6 +374,11 @@ void NotchController::close()
         model_->setIsDropTargeted(false);
         camera_->stop();  // with the mirror gone, the camera's light goes off
         panel_->setIgnoresMouseEvents(true);
+        closedFrameWork_ = platform_.mainQueue.postAfter(closedFrameDelay,
+                                                         weakly(shared_from_this(), [](NotchController& c) {
+                                                             c.closedFrameWork_.reset();
+                                                             c.placeNotchPanel();
+                                                         }));
     }
 }
 

@@ -37,6 +37,8 @@ public:
     static constexpr double welcomeOpenDelay = 0.6;
     static constexpr double welcomeEvaluateDelay = 2.2;
     static constexpr double edgeLightRemovalDelay = 0.7;
+    // How long after closing the notch window keeps its full size: the closing sheet has come to rest by then.
+    static constexpr double closedFrameDelay = 0.7;
     static constexpr Color warmWhite{1.0, 0.96, 0.9, 1.0};
 
     // Construction shows nothing and starts nothing.
@@ -58,6 +60,11 @@ public:
     Rect closedHoverZone() const;
     // The sensor window's frame over the closed notch, flares included.
     Rect sensorFrame() const;
+    // The notch window's frame while the notch is open or closing: the opened sheet and its shadow's band.
+    Rect openPanelFrame() const;
+    // While closed the notch window is only as large as the closed notch it shows, so that no display
+    // system needs the window's input shape to let the clicks beside it through.
+    Rect closedPanelFrame() const { return sensorFrame(); }
 
     const std::shared_ptr<NotchModel>& model() const { return model_; }
     const std::shared_ptr<NowPlaying>& nowPlaying() const { return nowPlaying_; }
@@ -69,6 +76,7 @@ public:
     bool isMenuTracking() const { return menuTracking_; }
     bool hasPendingClose() const { return closeWork_ != nullptr; }
     bool isPolling() const { return pollTimer_ != nullptr; }
+    bool hasPendingFrameShrink() const { return closedFrameWork_ != nullptr; }
 
 private:
     explicit NotchController(const NotchControllerInputs& inputs);
@@ -77,6 +85,7 @@ private:
     void observeRingLight();
     void registerNotificationObservers();
     void performFirstRunSteps();
+    void placeNotchPanel();
 
     NotchPlatform platform_;
     NotchViews& views_;
@@ -93,6 +102,8 @@ private:
     std::vector<MonitorToken> monitors_;
     std::shared_ptr<WorkItem> closeWork_;
     std::shared_ptr<RepeatingTimer> pollTimer_;
+    // Shrinks the notch window to the closed notch once the closing sheet has settled.
+    std::shared_ptr<WorkItem> closedFrameWork_;
     bool pressBeganInside_ = false;
     bool menuTracking_ = false;
     bool pinned_ = false;

@@ -9,13 +9,12 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 
 namespace nolta {
 
-QtNotchViews::QtNotchViews(WindowOf windowOf, LoginItems& loginItems, const Accessibility& accessibility,
+QtNotchViews::QtNotchViews(PlacesOf placesOf, LoginItems& loginItems, const Accessibility& accessibility,
                            ShowCameraPicture showCameraPicture)
-    : windowOf_(std::move(windowOf)), loginItems_(loginItems), accessibility_(accessibility),
+    : placesOf_(std::move(placesOf)), loginItems_(loginItems), accessibility_(accessibility),
       showCameraPicture_(std::move(showCameraPicture)), engine_(std::make_unique<QQmlEngine>())
 {
 }
@@ -24,8 +23,8 @@ QtNotchViews::~QtNotchViews() = default;
 
 void QtNotchViews::hostRootView(Panel& notchPanel, const NotchRootViewInputs& inputs)
 {
-    QQuickWindow* window = windowOf_(notchPanel);
-    if (!window) {
+    const auto places = placesOf_(notchPanel);
+    if (places.empty()) {
         qWarning("Nolta: the notch panel has no window for its root view");
         return;
     }
@@ -36,7 +35,7 @@ void QtNotchViews::hostRootView(Panel& notchPanel, const NotchRootViewInputs& in
     if (!complete.accessibility) {
         complete.accessibility = &accessibility_;
     }
-    QQuickItem* root = createNotchRootView(*engine_, complete, window->contentItem());
+    QQuickItem* root = createNotchRootView(*engine_, complete, places.front());
     if (QVideoSink* sink = root ? cameraPictureSinkOf(*root) : nullptr; sink && showCameraPicture_) {
         showCameraPicture_(*sink);
     }
@@ -52,12 +51,14 @@ void QtNotchViews::hostRootView(Panel& notchPanel, const NotchRootViewInputs& in
 
 void QtNotchViews::hostEdgeLightView(Panel& edgeLightPanel, std::shared_ptr<NotchModel> model, Color color)
 {
-    QQuickWindow* window = windowOf_(edgeLightPanel);
-    if (!window) {
+    const auto places = placesOf_(edgeLightPanel);
+    if (places.empty()) {
         qWarning("Nolta: the edge-light panel has no window for its view");
         return;
     }
-    createEdgeLightView(*engine_, std::move(model), color, window->contentItem(), &accessibility_);
+    for (QQuickItem* place : places) {
+        createEdgeLightView(*engine_, model, color, place, &accessibility_);
+    }
     edgeLightPanel.setShape([](Size size) {
         const double band = NotchMetrics::edgeLightBand;
         std::vector<ClosedPath> shape{ClosedPath::rectangle({0, 0, size.width, size.height})};

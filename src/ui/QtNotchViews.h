@@ -4,9 +4,10 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QQmlEngine;
-class QQuickWindow;
+class QQuickItem;
 class QVideoSink;
 
 namespace nolta {
@@ -19,13 +20,14 @@ class LoginItems;
 // share one QML engine, which lives as long as this.
 class QtNotchViews final : public NotchViews {
 public:
-    // The Qt Quick window a panel shows its views in; none for a panel that has none.
-    using WindowOf = std::function<QQuickWindow*(Panel&)>;
+    // The items a panel shows its views in, each as large as the panel (a panel drawn in several windows
+    // has one in each); none for a panel that shows no views.
+    using PlacesOf = std::function<std::vector<QQuickItem*>(Panel&)>;
 
     // Hands the root view's camera picture to whatever delivers the camera's frames.
     using ShowCameraPicture = std::function<void(QVideoSink&)>;
 
-    QtNotchViews(WindowOf windowOf, LoginItems& loginItems, const Accessibility& accessibility,
+    QtNotchViews(PlacesOf placesOf, LoginItems& loginItems, const Accessibility& accessibility,
                  ShowCameraPicture showCameraPicture = nullptr);
     ~QtNotchViews() override;
 
@@ -35,7 +37,7 @@ public:
     QQmlEngine& engine() { return *engine_; }
 
 private:
-    WindowOf windowOf_;
+    PlacesOf placesOf_;
     LoginItems& loginItems_;
     const Accessibility& accessibility_;
     ShowCameraPicture showCameraPicture_;

@@ -112,6 +112,85 @@ TEST_F(NotchControllerTest, PollEvaluatesWithoutPointerEvents)
     EXPECT_FALSE(isOpen());
 }
 
+TEST_F(NotchControllerTest, APointerTheDisplaySystemCannotSeeIsOutsideEveryZone)
+{
+    controller = started();
+    // Never opens, and a press there never holds.
+    fx.pointer.at.reset();
+    fx.monitors.deliver(MouseEventKind::MouseMoved);
+    EXPECT_FALSE(isOpen());
+
+    // Left onto a window of another display system: the poll finds it gone and the close follows 0.2 s
+    // later, within 0.4 s without a single pointer event.
+    moveTo(onNotch);
+    fx.pointer.at.reset();
+    fx.queue.advance(0.2);
+    EXPECT_TRUE(controller->hasPendingClose());
+    fx.queue.advance(0.2);
+    EXPECT_FALSE(isOpen());
+
+    // The window's own leave, delivered as a move, closes 0.2 s after it; a held press from nowhere holds nothing.
+    moveTo(onNotch);
+    fx.pointer.buttons = 1;
+    fx.pointer.at.reset();
+    fx.monitors.deliver(MouseEventKind::LeftMouseDown);
+    fx.monitors.deliver(MouseEventKind::MouseMoved);
+    fx.queue.advance(0.2);
+    EXPECT_FALSE(isOpen());
+}
+
+TEST_F(NotchControllerTest, TheNotchWindowIsTheClosedNotchWhileClosedAndFullFromOpeningUntilTheSheetHasSettled)
+{
+    controller = started();
+    const Rect full(720 - 442, 900 - 214, 884, 214);
+    const Rect closed(720 - 101, 876, 202, 24);
+    ASSERT_EQ(fx.panels.notch.frame, closed);
+
+    // Full size before the model opens, so the opening sheet is never cut.
+    std::optional<Rect> frameWhenOpened;
+    withObservationTracking([this] { (void)controller->model()->isOpen(); },
+                            [this, &frameWhenOpened] { frameWhenOpened = fx.panels.notch.frame; });
+    moveTo(onNotch);
+    EXPECT_EQ(frameWhenOpened, full);
+    EXPECT_FALSE(fx.panels.notch.ignoresMouseEvents);
+
+    // Closed: full for 0.7 s more while the sheet shrinks, then the closed notch.
+    moveTo(farAway);
+    fx.queue.advance(0.2);
+    ASSERT_FALSE(isOpen());
+    fx.queue.advance(0.69);
+    EXPECT_EQ(fx.panels.notch.frame, full);
+    fx.queue.advance(0.01);
+    EXPECT_EQ(fx.panels.notch.frame, closed);
+
+    // Reopened while shrinking: stays full.
+    moveTo(onNotch);
+    moveTo(farAway);
+    fx.queue.advance(0.2 + 0.3);
+    moveTo(onNotch);
+    fx.queue.advance(2.0);
+    EXPECT_EQ(fx.panels.notch.frame, full);
+
+    // The live activity widens the closed window with the sensor, but never cuts a shrinking sheet short.
+    moveTo(farAway);
+    fx.queue.advance(0.2);
+    auto& nowPlaying = *controller->nowPlaying();
+    nowPlaying.setTitle("Song");
+    nowPlaying.setIsPlaying(true);
+    fx.queue.runPending();
+    EXPECT_EQ(fx.panels.notch.frame, full);
+    fx.queue.advance(0.7);
+    EXPECT_EQ(fx.panels.notch.frame, Rect(720 - 129, 876, 258, 24));
+    nowPlaying.setIsPlaying(false);
+    fx.queue.runPending();
+    EXPECT_EQ(fx.panels.notch.frame, closed);
+
+    // A screen change places the closed window on the new screen.
+    fx.screens.list = {FakeScreens::plain({0, 0, 1920, 1080}, 32)};
+    FakeAppEvents::fire(fx.appEvents.screenChanged);
+    EXPECT_EQ(fx.panels.notch.frame, Rect(960 - 101, 1048, 202, 32));
+}
+
 TEST_F(NotchControllerTest, HeldPressThatBeganInsideKeepsItOpen)
 {
     controller = started();
@@ -273,7 +352,8 @@ TEST_F(NotchControllerTest, StartCreatesPlacesAndShowsTheWindowsAndStopRemovesMo
     EXPECT_EQ(sensorShape[0].segments.at(0).to, (Point{6, 6}));
     EXPECT_EQ(sensorShape[0].segments.at(1).to, (Point{6, 14}));
     EXPECT_EQ(sensorShape[0].segments.at(2).to, (Point{16, 24}));
-    EXPECT_EQ(fx.panels.notch.frame, Rect(720 - 442, 900 - 214, 884, 214));
+    // Closed, the notch window is the closed notch, like the sensor.
+    EXPECT_EQ(fx.panels.notch.frame, Rect(720 - 101, 876, 202, 24));
     EXPECT_EQ(fx.panels.edgeLight.frame, Rect(0, 0, 1440, 900));
     EXPECT_EQ(fx.panels.sensor.frame, Rect(720 - 101, 876, 202, 24));
     EXPECT_EQ(fx.panels.sensor.redisplays, std::vector<bool>{false});

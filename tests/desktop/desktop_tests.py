@@ -13,7 +13,7 @@ import time
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from nolta_session import BACKGROUND, SCREEN_WIDTH, Session, holds_for, wait_until  # noqa: E402
+from nolta_session import BACKGROUND, SCREEN_HEIGHT, SCREEN_WIDTH, Session, holds_for, wait_until  # noqa: E402
 import music_desktop  # noqa: E402
 
 # The virtual notch without a window manager: 190 wide, 24 high, centred at the top. Opened, the sheet
@@ -90,10 +90,12 @@ class Desktop:
     def move(self, point):
         self.s.pointer("move", *point)
 
-    def edge_light_window(self):
-        full = [w for w in self.s.nolta_windows() if w["width"] == SCREEN_WIDTH and w["override"]]
-        assert len(full) == 1, f"one full-screen edge-light window expected, found {full}"
-        return full[0]
+    def closed_notch_windows(self):
+        """Nolta's shown windows the size of the closed notch: the notch and its drag sensor."""
+        return [w for w in self.s.nolta_windows() if w["mapped"] and w["height"] == self.nh and w["width"] == 202]
+
+    def mapped_window_ids(self):
+        return {w["id"] for w in self.s.nolta_windows() if w["mapped"]}
 
     def glow_shown(self):
         return self.s.pixel(20, 540)[0] > 200 and self.s.pixel(20, 540)[2] > 150
@@ -164,7 +166,7 @@ def log_lines(s):
 
 def case_first_start(s, nolta):
     """The welcome opens the notch soon after the first start and closes it with the pointer away; the
-    login item and the defaults are written."""
+    login item and the defaults are written; a plain X server is not taken for XWayland."""
     d = Desktop(s, nolta)
     d.move(AWAY)
     d.start(defaults=None)
@@ -179,6 +181,7 @@ def case_first_start(s, nolta):
     assert "[Desktop Entry]" in entry and "Hidden=true" not in entry
     conf = read(os.path.join(s.config_home, "Nolta", "Nolta.conf"))
     assert "[General]" in conf and "welcomed=true" in conf and "autostartConfigured=true" in conf, conf
+    assert not any("XWayland" in line for line in log_lines(s)), "a plain X server taken for XWayland"
 
 
 def case_second_start(s, nolta):
@@ -238,14 +241,25 @@ def case_notifications(s, nolta):
     s.dbus_signal("close")
     d.wait_closed()
 
-    assert not d.edge_light_window()["mapped"]
+    # The notch window shrinks to the closed notch once the closing sheet has settled.
+    notch = wait_until(lambda: len(d.closed_notch_windows()) == 2 and {w["id"] for w in d.closed_notch_windows()},
+                       DEADLINE, "the notch window at the closed notch's size")
+    assert d.mapped_window_ids() == notch, s.nolta_windows()
     s.dbus_signal("ringlight")
     wait_until(d.glow_shown, DEADLINE, "the glow along the screen edges")
-    assert d.edge_light_window()["mapped"]
+    bands = [w for w in s.nolta_windows() if w["mapped"] and w["id"] not in notch]
+    assert bands, s.nolta_windows()
+    # The glow's windows lie along the edges, none over the screen's middle, all below the notch.
+    for band in bands:
+        assert band["x"] == 0 or band["y"] == 0 or band["x"] + band["width"] == SCREEN_WIDTH \
+            or band["y"] + band["height"] == SCREEN_HEIGHT, band
+        assert not (band["x"] <= MID_X < band["x"] + band["width"] and band["y"] <= 540 < band["y"] + band["height"]), band
+    order = [w["id"] for w in s.windows()]
+    assert max(order.index(b["id"]) for b in bands) < min(order.index(n) for n in notch), order
     assert is_near(s.pixel(MID_X, 540), BACKGROUND), "the ring light covers the middle of the screen"
     assert d.closed_notch_shown(), "the edge light covers the notch"
     s.dbus_signal("ringlight")
-    wait_until(lambda: not d.edge_light_window()["mapped"], DEADLINE, "the edge-light window to go")
+    wait_until(lambda: d.mapped_window_ids() == notch, DEADLINE, "the edge-light windows to go")
     assert is_near(s.pixel(20, 540), BACKGROUND)
 
 
@@ -276,15 +290,22 @@ def case_file_drag(s, nolta):
     d = Desktop(s, nolta)
     d.move(AWAY)
     d.start()
-    sensor = [w for w in s.nolta_windows() if w["mapped"] and w["height"] == d.nh and w["width"] == 202]
-    assert len(sensor) == 1, s.nolta_windows()
-    sensor = sensor[0]["id"]
+    # The closed notch and the drag sensor share a size; the sensor is the one that takes files.
+    windows = d.closed_notch_windows()
+    assert len(windows) == 2, s.nolta_windows()
 
     # Where a drag over the notch would hold the pointer once it opened, yet off the closed notch.
     d.move((MID_X, 100))
-    assert s.run_probe("drag-to", sensor, MID_X, 10, "text/plain", "UTF8_STRING") == "refused"
+    for window in windows:
+        assert s.run_probe("drag-to", window["id"], MID_X, 10, "text/plain", "UTF8_STRING") == "refused"
     assert holds_for(d.is_closed, 0.5), "a text drag opened the notch"
-    assert s.run_probe("drag-to", sensor, MID_X, 10, "text/uri-list", "text/plain") == "accepted"
+    answers = []
+    for window in windows:
+        answers.append(s.run_probe("drag-to", window["id"], MID_X, 10, "text/uri-list", "text/plain"))
+        if answers[-1] == "accepted":
+            break
+        assert d.is_closed(), "a refused file drag opened the notch"
+    assert answers.count("accepted") == 1, answers
     d.wait_open("the sensor's drag-enter to open the notch")
     d.move(AWAY)
     d.wait_closed()
@@ -592,7 +613,10 @@ CASES = {
 }
 
 
-def main(cases=None):
+SKIPPED = 77  # the exit status ctest reads as a skipped test
+
+
+def main(cases=None, session_class=Session):
     cases = cases or CASES
     parser = argparse.ArgumentParser()
     parser.add_argument("case", choices=sorted(cases))
@@ -605,10 +629,14 @@ def main(cases=None):
     SHOTS = args.shots
 
     run, options = cases[args.case]
-    session = Session(args.tools, **options)
+    session = session_class(args.tools, **options)
     try:
         session.start()
         run(session, os.path.abspath(args.nolta))
+    except getattr(session_class, "CannotStart", ()) as reason:
+        print(f"{args.case}: skipped: {reason}")
+        session.close()
+        return SKIPPED
     except BaseException:
         traceback.print_exc()
         if args.artifacts:

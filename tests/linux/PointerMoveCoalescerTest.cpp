@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QMouseEvent>
+#include <QPointingDevice>
 #include <QWindow>
 
 #include <string>
@@ -28,10 +29,19 @@ struct RecordingWindow final : QWindow {
     }
 };
 
+// A mouse of the test's own: Qt's default one would outlive the application object of the test program.
+const QPointingDevice& mouse()
+{
+    static QPointingDevice* device = new QPointingDevice("test mouse", 1, QInputDevice::DeviceType::Mouse,
+                                                         QPointingDevice::PointerType::Generic,
+                                                         QInputDevice::Capability::Position, 1, 3);
+    return *device;
+}
+
 void send(QWindow& window, QEvent::Type type, int x)
 {
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, QPointF(x, 5), QPointF(x, 5), QPointF(x, 5), button, button, Qt::NoModifier);
+    QMouseEvent event(type, QPointF(x, 5), QPointF(x, 5), QPointF(x, 5), button, button, Qt::NoModifier, &mouse());
     QCoreApplication::sendEvent(&window, &event);
 }
 

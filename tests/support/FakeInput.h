@@ -11,9 +11,9 @@ namespace nolta::testing {
 
 class FakePointer final : public Pointer {
 public:
-    Point at;
+    std::optional<Point> at;
     std::uint32_t buttons = 0;
-    Point location() const override { return at; }
+    std::optional<Point> location() const override { return at; }
     std::uint32_t pressedButtons() const override { return buttons; }
 };
 

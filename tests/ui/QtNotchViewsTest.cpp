@@ -33,8 +33,9 @@ struct QtNotchViewsTest : ViewFixture {
         ViewFixture::SetUp();
         notchPanel.window = makeWindow((1920 - 884) / 2, 0, 884, 222);
         edgeLightPanel.window = makeWindow(0, 0, 640, 480);
-        views = std::make_unique<QtNotchViews>([](Panel& p) { return static_cast<WindowPanel&>(p).window.get(); },
-                                               loginItems, accessibility);
+        views = std::make_unique<QtNotchViews>(
+            [](Panel& p) { return std::vector<QQuickItem*>{static_cast<WindowPanel&>(p).window->contentItem()}; },
+            loginItems, accessibility);
     }
 
     void TearDown() override

@@ -33,6 +33,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace nolta {
 
@@ -67,13 +70,27 @@ QtX11 qtX11()
 
 }  // namespace
 
+bool LinuxPlatform::isXWayland(const std::vector<std::string>& screenNames, bool waylandDisplaySet)
+{
+    return waylandDisplaySet || std::any_of(screenNames.begin(), screenNames.end(), [](const std::string& name) {
+               return name.rfind("XWAYLAND", 0) == 0;
+           });
+}
+
 LinuxPlatform::LinuxPlatform()
 {
     const QtX11 x11 = qtX11();
+    std::vector<std::string> screenNames;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        screenNames.push_back(screen->name().toStdString());
+    }
+    onXWayland_ = x11.connection && isXWayland(screenNames, !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
     mainQueue_ = std::make_unique<QtMainQueue>();
     events_ = X11EventConnection::open();
     screens_ = std::make_unique<QtScreens>();
-    pointer_ = std::make_unique<X11Pointer>(x11.connection, x11.root, events_ ? events_->connection() : nullptr);
+    panelStack_ = std::make_shared<X11PanelStack>(events_.get());
+    pointer_ = std::make_unique<X11Pointer>(x11.connection, x11.root, events_ ? events_->connection() : nullptr,
+                                            panelStack_.get());
     eventMonitors_ = std::make_unique<X11EventMonitors>(events_.get(), *pointer_);
     dragPasteboard_ = std::make_unique<X11DragPasteboard>(x11.connection, events_.get());
     haptics_ = std::make_unique<NoHaptics>();
@@ -82,8 +99,7 @@ LinuxPlatform::LinuxPlatform()
     notifications_ = std::make_unique<DBusNotifications>(*mainQueue_);
     appEvents_ = std::make_unique<QtAppEvents>();
     accessibility_ = std::make_unique<GnomeAccessibility>();
-    panelStack_ = std::make_shared<X11PanelStack>(events_.get());
-    panels_ = std::make_unique<QtPanelFactory>(panelStack_);
+    panels_ = std::make_unique<QtPanelFactory>(panelStack_, onXWayland_);
     processes_ = std::make_unique<PosixChildProcessLauncher>(*mainQueue_);
     imageCodec_ = std::make_unique<QtImageCodec>();
     thumbnailer_ = std::make_unique<QtThumbnailer>();

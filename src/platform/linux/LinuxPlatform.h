@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace nolta {
 
@@ -44,6 +45,11 @@ public:
 
     NotchPlatform notchPlatform();
 
+    // The X server is XWayland: a Wayland compositor shows its windows beside Wayland ones.
+    bool onXWayland() const { return onXWayland_; }
+    // XWayland names its outputs XWAYLAND0, XWAYLAND1, …; a Wayland session sets WAYLAND_DISPLAY as well.
+    static bool isXWayland(const std::vector<std::string>& screenNames, bool waylandDisplaySet);
+
     IniDefaults& defaults() { return *defaults_; }
     XdgLoginItems& loginItems() { return *loginItems_; }
     const GnomeAccessibility& accessibility() const { return *accessibility_; }
@@ -54,6 +60,7 @@ public:
     static std::string resourceDirectory();
 
 private:
+    bool onXWayland_ = false;
     std::unique_ptr<QtMainQueue> mainQueue_;
     std::unique_ptr<X11EventConnection> events_;
     std::unique_ptr<QtScreens> screens_;

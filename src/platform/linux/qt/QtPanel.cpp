@@ -79,6 +79,7 @@ void QtPanel::orderOut()
 void QtPanel::setIgnoresMouseEvents(bool ignores)
 {
     ignoresMouseEvents_ = ignores;
+    stack_->setTakesInput(window_.get(), !ignores);
     applyInputShape();
 }
 

@@ -2,9 +2,11 @@
 
 #include "platform/linux/qt/DragSensorWindow.h"
 #include "platform/linux/qt/PointerMoveCoalescer.h"
+#include "platform/linux/qt/QtBandPanel.h"
 #include "platform/linux/qt/QtPanel.h"
 
 #include <QGuiApplication>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QScreen>
@@ -32,7 +34,8 @@ std::unique_ptr<QQuickWindow> makeQuickWindow()
 
 }  // namespace
 
-QtPanelFactory::QtPanelFactory(std::shared_ptr<X11PanelStack> stack) : stack_(std::move(stack))
+QtPanelFactory::QtPanelFactory(std::shared_ptr<X11PanelStack> stack, bool stacksInShowingOrder)
+    : stack_(std::move(stack)), stacksInShowingOrder_(stacksInShowingOrder)
 {
     // Both are read once, when the first window draws, and only where nobody chose otherwise.
     // Qt delivers a window's update request 5 ms after it was made. A frame that asks for the next one while
@@ -77,19 +80,21 @@ std::unique_ptr<Panel> QtPanelFactory::makeSensorPanel(std::function<void()> onE
 
 std::unique_ptr<Panel> QtPanelFactory::makeEdgeLightPanel()
 {
-    auto window = makeQuickWindow();
-    // Two full-screen blurs are worth their memory only while the ring light shows.
-    window->setPersistentGraphics(false);
-    window->setPersistentSceneGraph(false);
-    auto panel = std::make_unique<QtPanel>(std::move(window), QtPanel::Level::EdgeLight, stack_);
+    // Made after the notch's windows but, where showing order stacks, shown before them: below them for good.
+    auto panel = std::make_unique<QtBandPanel>(edgeLightWindows, QtPanel::Level::EdgeLight, stack_,
+                                               stacksInShowingOrder_);
     panel->setIgnoresMouseEvents(true);
     return panel;
 }
 
-QQuickWindow* QtPanelFactory::quickWindow(Panel& panel)
+std::vector<QQuickItem*> QtPanelFactory::viewPlaces(Panel& panel)
 {
+    if (auto* bands = dynamic_cast<QtBandPanel*>(&panel)) {
+        return bands->canvases();
+    }
     auto* qt = dynamic_cast<QtPanel*>(&panel);
-    return qt ? qobject_cast<QQuickWindow*>(&qt->window()) : nullptr;
+    auto* window = qt ? qobject_cast<QQuickWindow*>(&qt->window()) : nullptr;
+    return window ? std::vector<QQuickItem*>{window->contentItem()} : std::vector<QQuickItem*>{};
 }
 
 }  // namespace nolta

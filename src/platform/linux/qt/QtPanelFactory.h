@@ -3,29 +3,37 @@
 #include "platform/Panel.h"
 
 #include <memory>
+#include <vector>
 
-class QQuickWindow;
+class QQuickItem;
 
 namespace nolta {
 
 class X11PanelStack;
 
-// Creates the three windows: the notch window and the edge-light window as Qt Quick windows for the
-// views the composition root puts in, and the drag sensor.
+// Creates the three windows: the notch window and the edge light as Qt Quick windows for the views the
+// composition root puts in, and the drag sensor. The edge light shows in four windows, one for each band of
+// its glow along the screen's edges, so the middle of the screen is no window of Nolta's at all.
 class QtPanelFactory final : public PanelFactory {
 public:
-    explicit QtPanelFactory(std::shared_ptr<X11PanelStack> stack);
+    // `stacksInShowingOrder`: the compositor stacks Nolta's windows in the order they were first shown
+    // (XWayland under wlroots compositors) rather than as the X server stacks them.
+    QtPanelFactory(std::shared_ptr<X11PanelStack> stack, bool stacksInShowingOrder);
     ~QtPanelFactory() override;
 
     std::unique_ptr<Panel> makeNotchPanel() override;
     std::unique_ptr<Panel> makeSensorPanel(std::function<void()> onEnter) override;
     std::unique_ptr<Panel> makeEdgeLightPanel() override;
 
-    // The Qt Quick window of a notch or edge-light panel made here; none for any other panel.
-    static QQuickWindow* quickWindow(Panel& panel);
+    // Where the views of a notch or edge-light panel made here go, each item as large as the panel; none
+    // for any other panel.
+    static std::vector<QQuickItem*> viewPlaces(Panel& panel);
+
+    static constexpr int edgeLightWindows = 4;
 
 private:
     std::shared_ptr<X11PanelStack> stack_;
+    bool stacksInShowingOrder_;
 };
 
 }  // namespace nolta

@@ -7,7 +7,10 @@
 #include <xcb/xinput.h>
 
 #include <QCoreApplication>
+#include <QEnterEvent>
 #include <QMouseEvent>
+
+#include <cmath>
 
 namespace nolta {
 
@@ -154,14 +157,23 @@ void X11EventMonitors::deliverPending()
     pointer_.releaseSnapshot();
 }
 
-void X11EventMonitors::deliverLocal(MouseEventKind kind, const QMouseEvent& event)
+void X11EventMonitors::deliverLocal(MouseEventKind kind, QPointF globalPosition, Qt::MouseButtons buttons)
+{
+    deliverLocal(kind, globalPosition, (buttons & Qt::LeftButton ? 1u : 0u) | (buttons & Qt::RightButton ? 2u : 0u)
+                                           | (buttons & Qt::MiddleButton ? 4u : 0u));
+}
+
+void X11EventMonitors::deliverLocal(MouseEventKind kind, QPointF globalPosition, std::uint32_t buttons)
 {
     // The event knows where it happened: no round trip needed.
     X11Pointer::State state;
-    state.location = GlobalCoordinates::fromQt(event.globalPosition());
-    const Qt::MouseButtons buttons = event.buttons();
-    state.buttons = (buttons & Qt::LeftButton ? 1u : 0u) | (buttons & Qt::RightButton ? 2u : 0u)
-                    | (buttons & Qt::MiddleButton ? 4u : 0u);
+    state.location = GlobalCoordinates::fromQt(globalPosition);
+    state.buttons = buttons;
+    deliverLocal(kind, state);
+}
+
+void X11EventMonitors::deliverLocal(MouseEventKind kind, const X11Pointer::State& state)
+{
     pointer_.holdSnapshot(state);
     auto handlers = local_;
     for (auto& [token, handler] : handlers) {
@@ -177,20 +189,46 @@ bool X11EventMonitors::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     const auto type = event->type();
+    if (type == QEvent::Enter) {
+        // A window that starts or stops letting clicks through makes the pointer enter what lies below
+        // without moving; that is no move.
+        const auto& enter = *static_cast<QEnterEvent*>(event);
+        const Point at = GlobalCoordinates::fromQt(enter.globalPosition());
+        const auto last = pointer_.lastReported();
+        if (!last || std::abs(last->x - at.x) >= 1 || std::abs(last->y - at.y) >= 1) {
+            // Qt knows only of presses in its own windows; a drag that began elsewhere is the server's to tell.
+            const std::uint32_t buttons = pointer_.query().buttons;
+            deliverLocal(buttons & 1u ? MouseEventKind::LeftMouseDragged : MouseEventKind::MouseMoved,
+                         enter.globalPosition(), buttons);
+        }
+        return false;
+    }
+    if (type == QEvent::Leave) {
+        // Under XWayland nothing else tells that the pointer went on to a Wayland window: there the server
+        // keeps the last position, in no window. A window that shrank away from a resting pointer is no move.
+        const auto last = pointer_.lastReported();
+        const X11Pointer::State state = pointer_.query();
+        if (!state.location || !last || std::abs(last->x - state.location->x) >= 1
+            || std::abs(last->y - state.location->y) >= 1) {
+            deliverLocal(state.buttons & 1u ? MouseEventKind::LeftMouseDragged : MouseEventKind::MouseMoved, state);
+        }
+        return false;
+    }
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove) {
         return false;
     }
     const auto& mouse = *static_cast<QMouseEvent*>(event);
+    const QPointF at = mouse.globalPosition();
     if (type == QEvent::MouseButtonPress && mouse.button() == Qt::LeftButton) {
         localPressTime_ = std::uint32_t(mouse.timestamp());
-        deliverLocal(MouseEventKind::LeftMouseDown, mouse);
+        deliverLocal(MouseEventKind::LeftMouseDown, at, mouse.buttons());
     } else if (type == QEvent::MouseButtonRelease && mouse.button() == Qt::LeftButton) {
         localReleaseTime_ = std::uint32_t(mouse.timestamp());
-        deliverLocal(MouseEventKind::LeftMouseUp, mouse);
+        deliverLocal(MouseEventKind::LeftMouseUp, at, mouse.buttons());
     } else if (type == QEvent::MouseMove && (mouse.buttons() & Qt::LeftButton)) {
-        deliverLocal(MouseEventKind::LeftMouseDragged, mouse);
+        deliverLocal(MouseEventKind::LeftMouseDragged, at, mouse.buttons());
     } else if (type == QEvent::MouseMove && mouse.buttons() == Qt::NoButton) {
-        deliverLocal(MouseEventKind::MouseMoved, mouse);
+        deliverLocal(MouseEventKind::MouseMoved, at, mouse.buttons());
     }
     return false;  // never consumed
 }

@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -51,12 +52,29 @@ X11PanelStack::X11PanelStack(X11EventConnection* events) : events_(events)
 
 void X11PanelStack::add(QWindow* window, Level level)
 {
-    windows_[level] = window;
+    const auto after = std::find_if(windows_.begin(), windows_.end(), [level](const Entry& e) { return e.level > level; });
+    windows_.insert(after, {level, window});
 }
 
 void X11PanelStack::remove(QWindow* window)
 {
-    std::erase_if(windows_, [window](const auto& entry) { return entry.second == window; });
+    std::erase_if(windows_, [window](const Entry& entry) { return entry.window == window; });
+}
+
+void X11PanelStack::setTakesInput(QWindow* window, bool takesInput)
+{
+    for (Entry& entry : windows_) {
+        if (entry.window == window) {
+            entry.takesInput = takesInput;
+        }
+    }
+}
+
+bool X11PanelStack::takesInputAt(QPointF point) const
+{
+    return std::any_of(windows_.begin(), windows_.end(), [point](const Entry& e) {
+        return e.takesInput && e.window && e.window->isVisible() && QRectF(e.window->geometry()).contains(point);
+    });
 }
 
 int X11PanelStack::addCompositorListener(std::function<void(bool)> listener)
@@ -90,9 +108,9 @@ void X11PanelStack::raise()
     }
     const std::uint32_t above = XCB_STACK_MODE_ABOVE;
     std::vector<xcb_window_t> order;
-    for (const auto& [level, window] : windows_) {  // lowest level first
-        if (window && window->isVisible() && window->handle()) {
-            order.push_back(xcb_window_t(window->winId()));
+    for (const Entry& entry : windows_) {  // lowest level first
+        if (entry.window && entry.window->isVisible() && entry.window->handle()) {
+            order.push_back(xcb_window_t(entry.window->winId()));
         }
     }
     // Nolta's own popups (the settings menu) stay above its panels.
@@ -157,9 +175,9 @@ bool X11PanelStack::isStackedCorrectly()
     const xcb_window_t* children = xcb_query_tree_children(tree);
     const int count = xcb_query_tree_children_length(tree);
     std::vector<xcb_window_t> expected;
-    for (const auto& [level, window] : windows_) {
-        if (window && window->isVisible() && window->handle()) {
-            expected.push_back(xcb_window_t(window->winId()));
+    for (const Entry& entry : windows_) {
+        if (entry.window && entry.window->isVisible() && entry.window->handle()) {
+            expected.push_back(xcb_window_t(entry.window->winId()));
         }
     }
     // From the bottom: once the first of our shown panels is seen, only our own windows may follow,

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace nolta {
 
@@ -23,8 +24,15 @@ public:
 
     explicit X11PanelStack(X11EventConnection* events);
 
+    // A level may hold several windows; they stack in the order they were added.
     void add(QWindow* window, Level level);
     void remove(QWindow* window);
+
+    // Whether a shown window of Nolta's takes the clicks at its position.
+    void setTakesInput(QWindow* window, bool takesInput);
+    // Whether a shown window that takes clicks lies at this point (Qt's global coordinates).
+    bool takesInputAt(QPointF point) const;
+    bool isOwnWindow(xcb_window_t window) const;
 
     // Raises the shown windows, in level order, above all others.
     void raise();
@@ -40,12 +48,16 @@ public:
 private:
     void onEvent(const xcb_generic_event_t& event);
     void onBatchEnd();
-    bool isOwnWindow(xcb_window_t window) const;
     bool isStackedCorrectly();
     void setCompositor(bool present);
 
     X11EventConnection* events_;
-    std::map<Level, QPointer<QWindow>> windows_;
+    struct Entry {
+        Level level;
+        QPointer<QWindow> window;
+        bool takesInput = false;
+    };
+    std::vector<Entry> windows_;  // by level, lowest first
     bool hasCompositor_ = false;
     bool checkPending_ = false;
     bool raisePending_ = false;

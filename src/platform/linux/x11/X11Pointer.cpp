@@ -1,13 +1,16 @@
 #include "platform/linux/x11/X11Pointer.h"
 
 #include "platform/linux/qt/GlobalCoordinates.h"
+#include "platform/linux/x11/X11PanelStack.h"
 
 #include <cstdlib>
 
 namespace nolta {
 
-X11Pointer::X11Pointer(xcb_connection_t* connection, xcb_window_t root, xcb_connection_t* batchConnection)
-    : connection_(connection), batchConnection_(batchConnection ? batchConnection : connection), root_(root)
+X11Pointer::X11Pointer(xcb_connection_t* connection, xcb_window_t root, xcb_connection_t* batchConnection,
+                       const X11PanelStack* panels)
+    : connection_(connection), batchConnection_(batchConnection ? batchConnection : connection), root_(root),
+      panels_(panels)
 {
 }
 
@@ -22,8 +25,11 @@ X11Pointer::State X11Pointer::query(xcb_connection_t* connection) const
     if (!reply) {
         return state;
     }
-    state.location =
-        GlobalCoordinates::fromQt(GlobalCoordinates::fromNativePixels(QPoint(reply->root_x, reply->root_y)));
+    const QPointF qt = GlobalCoordinates::fromNativePixels(QPoint(reply->root_x, reply->root_y));
+    lastReported_ = GlobalCoordinates::fromQt(qt);
+    if (!panels_ || panels_->isOwnWindow(reply->child) || !panels_->takesInputAt(qt)) {
+        state.location = GlobalCoordinates::fromQt(qt);
+    }
     const std::uint16_t mask = reply->mask;
     if (mask & XCB_BUTTON_MASK_1) {
         state.buttons |= 1u;
@@ -38,7 +44,7 @@ X11Pointer::State X11Pointer::query(xcb_connection_t* connection) const
     return state;
 }
 
-Point X11Pointer::location() const
+std::optional<Point> X11Pointer::location() const
 {
     return snapshot_ ? snapshot_->location : query().location;
 }
@@ -57,6 +63,9 @@ void X11Pointer::holdSnapshot()
 void X11Pointer::holdSnapshot(const State& state)
 {
     snapshot_ = state;
+    if (state.location) {
+        lastReported_ = state.location;
+    }
 }
 
 void X11Pointer::releaseSnapshot()

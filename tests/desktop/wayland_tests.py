@@ -1,0 +1,112 @@
+#!/usr/bin/python3
+"""Nolta on a Wayland desktop through XWayland: headless sway (see wayland_session.py) with a native
+window below the notch that records the clicks it gets. Exits with 77 (skipped) where sway cannot start.
+
+    wayland_tests.py CASE --nolta PATH --tools DIR [--artifacts DIR]
+"""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktop_tests  # noqa: E402
+from desktop_tests import AWAY, DEADLINE, MID_X, ON_NOTCH, TARGET_COLOUR, Desktop, is_near  # noqa: E402
+from nolta_session import SCREEN_HEIGHT, SCREEN_WIDTH, holds_for, wait_until  # noqa: E402
+from wayland_session import WaylandSession  # noqa: E402
+
+# Points on the Wayland window that a window of Nolta's covered before: the notch's 884 × 214 window beside
+# and below the closed notch, and the ring light's full-screen window everywhere off the glow. XWayland
+# ignores X input shapes, so the glow's own bands (its reach along each edge, 179 pixels) take their clicks.
+GLOW = 179
+BESIDE_CLOSED = [(MID_X - 150, 10), (MID_X + 300, 30), (MID_X, 100), (MID_X - 420, 200)]
+WHILE_RING_LIGHT = [(MID_X, SCREEN_HEIGHT // 2), (MID_X - 420, 200), (GLOW + 1, GLOW + 1),
+                    (SCREEN_WIDTH - GLOW - 2, SCREEN_HEIGHT - GLOW - 2), (GLOW + 20, SCREEN_HEIGHT // 2)]
+
+
+def next_press(window):
+    """The next click the Wayland window reports, or None when none comes."""
+    deadline = time.monotonic() + DEADLINE
+    while time.monotonic() < deadline:
+        line = WaylandSession.read_line(window, max(deadline - time.monotonic(), 0))
+        if line is None:
+            return None
+        if line.startswith("press "):
+            return line
+    return None
+
+
+def click_reaches(s, window, point):
+    s.pointer("move", *point, "down", 1, "up", 1)
+    return next_press(window) == f"press {point[0]} {point[1]} 1"
+
+
+def start(s, nolta, env_changes=None):
+    window = s.open_wayland_window(TARGET_COLOUR)
+    d = Desktop(s, nolta)
+    d.move(AWAY)
+    d.start(env_changes=env_changes)
+    wait_until(lambda: any(line.endswith(" Anzeige: XWayland erkannt") for line in desktop_tests.log_lines(s)),
+               DEADLINE, "the log line that names XWayland")
+    return d, window
+
+
+def case_xwayland_hover(s, nolta):
+    """Hover opens the notch; leaving it onto the Wayland window closes it, each time, from any side."""
+    d, _ = start(s, nolta)
+    assert holds_for(d.is_closed, 0.5), "the notch opened without the pointer on it"
+    for leave_to in (AWAY, (MID_X + 700, 40), (MID_X - 300, 400)):
+        d.move(ON_NOTCH)
+        d.wait_open()
+        left = time.monotonic()
+        d.move(leave_to)
+        d.wait_closed(f"the notch to close with the pointer at {leave_to}")
+        print(f"closed {time.monotonic() - left:.3f} s after the pointer left to {leave_to}")
+
+
+def case_xwayland_click_through(s, nolta):
+    """Clicks beside the closed notch reach the Wayland window, and so do clicks off the glow while the
+    ring light is on; the opened sheet keeps its own clicks."""
+    d, window = start(s, nolta)
+    for point in BESIDE_CLOSED:
+        assert click_reaches(s, window, point), f"the click at {point} beside the closed notch was swallowed"
+
+    d.move(ON_NOTCH)
+    d.wait_open()
+    inside = (MID_X - 380, d.nh + 140)  # the sheet's bottom-left padding
+    s.pointer("move", *inside, "down", 1, "up", 1, "move", *AWAY)
+    d.wait_closed()
+    s.pointer("down", 1, "up", 1)
+    assert next_press(window) == f"press {AWAY[0]} {AWAY[1]} 1", "the opened sheet let its click through"
+
+    # The closing sheet keeps its window until it has come to rest.
+    wait_until(lambda: len(d.closed_notch_windows()) == 2, DEADLINE, "the notch window at the closed notch's size")
+    s.dbus_signal("ringlight")
+    wait_until(d.glow_shown, DEADLINE, "the glow along the screen edges")
+    for point in WHILE_RING_LIGHT:
+        assert click_reaches(s, window, point), f"the click at {point} was swallowed while the ring light was on"
+
+
+def case_xwayland_glow_below_notch(s, nolta):
+    """The ring light's glow lies along the edges, leaves the middle alone and stays below the notch,
+    closed and opened. The session asks Qt programs for Wayland, as many do: Nolta still uses XWayland."""
+    d, _ = start(s, nolta, {"QT_QPA_PLATFORM": "wayland"})
+    s.dbus_signal("ringlight")
+    wait_until(d.glow_shown, DEADLINE, "the glow along the screen edges")
+    assert is_near(s.pixel(MID_X, SCREEN_HEIGHT // 2), TARGET_COLOUR), "the ring light covers the middle"
+    assert d.closed_notch_shown(), "the glow covers the closed notch"
+    d.move(ON_NOTCH)
+    d.wait_open("the opened sheet above the glow")  # its bottom lies inside the glow's top band
+    d.move(AWAY)
+    d.wait_closed()
+    assert d.closed_notch_shown() and d.glow_shown(), "the glow covers the notch once it closed again"
+
+
+CASES = {
+    "xwayland_hover": (case_xwayland_hover, {}),
+    "xwayland_click_through": (case_xwayland_click_through, {}),
+    "xwayland_glow_below_notch": (case_xwayland_glow_below_notch, {}),
+}
+
+if __name__ == "__main__":
+    sys.exit(desktop_tests.main(CASES, WaylandSession))

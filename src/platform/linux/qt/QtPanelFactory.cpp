@@ -10,6 +10,9 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QScreen>
+#include <QTimer>
+
+#include <malloc.h>
 
 #include <cmath>
 
@@ -64,6 +67,14 @@ std::unique_ptr<Panel> QtPanelFactory::makeNotchPanel()
 {
     auto window = makeQuickWindow();
     new PointerMoveCoalescer(*window);  // owned by the window
+    // A second after the last frame of an opening or closing, what its frames freed goes back to the
+    // system; malloc keeps it otherwise.
+    auto* settled = new QTimer(window.get());
+    settled->setSingleShot(true);
+    settled->setInterval(1000);
+    QObject::connect(settled, &QTimer::timeout, [] { malloc_trim(0); });
+    QObject::connect(window.get(), &QQuickWindow::frameSwapped, settled, qOverload<>(&QTimer::start),
+                     Qt::QueuedConnection);
     auto panel = std::make_unique<QtPanel>(std::move(window), QtPanel::Level::Notch, stack_);
     panel->setIgnoresMouseEvents(true);
     return panel;

@@ -1,7 +1,6 @@
 #include "platform/linux/qt/QtPanelFactory.h"
 
 #include "platform/linux/qt/DragSensorWindow.h"
-#include "platform/linux/qt/PointerMoveCoalescer.h"
 #include "platform/linux/qt/QtBandPanel.h"
 #include "platform/linux/qt/QtPanel.h"
 
@@ -66,7 +65,6 @@ QtPanelFactory::~QtPanelFactory() = default;
 std::unique_ptr<Panel> QtPanelFactory::makeNotchPanel()
 {
     auto window = makeQuickWindow();
-    new PointerMoveCoalescer(*window);  // owned by the window
     // A second after the last frame of an opening or closing, what its frames freed goes back to the
     // system; malloc keeps it otherwise.
     auto* settled = new QTimer(window.get());

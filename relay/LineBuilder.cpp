@@ -108,11 +108,35 @@ bool appendNumber(std::string& out, double value)
 void appendArtwork(std::string& out, std::span<const std::uint8_t> bytes)
 {
     static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const std::uint8_t* b = bytes.data();
+    const std::size_t whole = bytes.size() / 3 * 3;
+    const std::size_t rest = bytes.size() - whole;
+    // Each group of three bytes as its four symbols, the last group padded with zero bits.
+    const auto group = [&](std::size_t i) {
+        std::uint32_t v = std::uint32_t(b[i]) << 16;
+        if (i + 1 < bytes.size()) {
+            v |= std::uint32_t(b[i + 1]) << 8;
+        }
+        if (i + 2 < bytes.size()) {
+            v |= b[i + 2];
+        }
+        return v;
+    };
+    // Counted first, so the line is written once at its final size: a cover is most of a line, and room
+    // for the worst case (every symbol a slash) or a copy to shrink it would be several times the picture.
+    std::size_t slashes = 0;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::uint32_t v = group(i);
+        const int symbols = i < whole ? 4 : int(rest) + 1;
+        for (int k = 0; k < symbols; ++k) {
+            slashes += ((v >> (18 - 6 * k)) & 63) == 63;
+        }
+    }
     const std::size_t start = out.size();
-    // At most two characters per symbol; the slack keeps the keys after the cover from reallocating.
-    out.resize(start + 2 * base64Length(bytes.size()) + 512);
-    char* const begin = out.data();
-    char* p = begin + start;
+    const std::size_t length = 2 + base64Length(bytes.size()) + slashes;
+    out.reserve(start + length + 512);  // the keys after the cover fit without moving it
+    out.resize(start + length);
+    char* p = out.data() + start;
     const auto put = [&p](std::uint32_t symbol) {
         if (symbol == 63) {
             *p++ = '\\';
@@ -120,20 +144,15 @@ void appendArtwork(std::string& out, std::span<const std::uint8_t> bytes)
         *p++ = alphabet[symbol];
     };
     *p++ = '"';
-    const std::uint8_t* b = bytes.data();
-    const std::size_t whole = bytes.size() / 3 * 3;
     for (std::size_t i = 0; i < whole; i += 3) {
-        const std::uint32_t v = std::uint32_t(b[i]) << 16 | std::uint32_t(b[i + 1]) << 8 | b[i + 2];
+        const std::uint32_t v = group(i);
         put(v >> 18);
         put((v >> 12) & 63);
         put((v >> 6) & 63);
         put(v & 63);
     }
-    if (const std::size_t rest = bytes.size() - whole; rest > 0) {
-        std::uint32_t v = std::uint32_t(b[whole]) << 16;
-        if (rest == 2) {
-            v |= std::uint32_t(b[whole + 1]) << 8;
-        }
+    if (rest > 0) {
+        const std::uint32_t v = group(whole);
         put(v >> 18);
         put((v >> 12) & 63);
         if (rest == 2) {
@@ -144,7 +163,6 @@ void appendArtwork(std::string& out, std::span<const std::uint8_t> bytes)
         *p++ = '=';
     }
     *p++ = '"';
-    out.resize(static_cast<std::size_t>(p - begin));
 }
 
 void appendKey(std::string& out, std::string_view key)

@@ -12,14 +12,16 @@
                              after the notch is told to open, and to close; medians of the runs
   frames per tick            frames Qt Quick renders while the notch animates, per 60 Hz tick (from the
                              render loop's own timing log, in a run of its own)
-  ring light                 CPU time in the 1.5 s after switching it on and off, resident memory lit, after
-                             off, and after ten cycles
+  ring light                 CPU time in the 1.5 s after switching it on and off (medians of the runs),
+                             resident memory lit, after off, and after ten cycles
   resident memory            after the start, after 40 open/close cycles
   relay                      bench/relay_memory.sh (a 1 MiB cover)
 
 Beside Nolta the same session runs bench/reference_window, a bare Qt Quick window with the same surface (a
-black rectangle growing to the sheet's size with Qt's own animation, a full-screen band fading in), and each
-row shows the ratio to it where it has a counterpart.
+black rectangle growing to the sheet's size with Qt's own animation, a full-screen band fading in), through
+the same steps, and each row shows its figure and the ratio to it where it has a counterpart. Every row of
+the table is printed, with its goal where it has one. CPU seconds shift with the machine's load; run it on a
+quiet machine and compare medians.
 
     bench/desktop/desktop_bench.py --build BUILD_DIR [--runs N] [--shots DIR]
 """
@@ -173,7 +175,12 @@ def main():
     rows = []
 
     def row(what, figure, unit, reference=None, goal=""):
-        ratio = f"{figure / reference:.2f} x reference ({reference:.3g} {unit})" if reference else ""
+        if reference is None:
+            ratio = ""
+        elif abs(reference) < 1e-9:
+            ratio = f"reference 0 {unit}"
+        else:
+            ratio = f"{figure / reference:.2f} x reference ({reference:.3g} {unit})"
         rows.append((what, f"{figure:.3g} {unit}", ratio, goal))
 
     with Session(tools) as session:
@@ -190,6 +197,10 @@ def main():
         reference_rss = rss_mb(rpid)
         reference_open = median_cpu(rpid, lambda i: reference.tell("open"), args.runs)
         reference_close = median_cpu(rpid, lambda i: reference.tell("close"), args.runs)
+        reference_unlit = rss_mb(rpid)
+        reference_on = median_cpu(rpid, lambda i: reference.tell("glow-on"), 1)
+        reference_lit = rss_mb(rpid)
+        reference_off = median_cpu(rpid, lambda i: reference.tell("glow-off"), 1)
         reference.stop()
         reference = Reference(session, reference_binary, log=True)
         mark = os.path.getsize(reference.log)
@@ -274,7 +285,14 @@ def main():
         off_cpu = median_cpu(pid, lambda i: session.dbus_signal("ringlight"), 1)
         time.sleep(1)
         off_rss = rss_mb(pid)
-        for _ in range(9):
+        # More toggles for the CPU rows' medians; they count towards the ten cycles below.
+        ons, offs = [on_cpu], [off_cpu]
+        for _ in range(max(0, min(args.runs, 9) - 1)):
+            ons.append(median_cpu(pid, lambda i: session.dbus_signal("ringlight"), 1))
+            offs.append(median_cpu(pid, lambda i: session.dbus_signal("ringlight"), 1))
+            time.sleep(0.5)
+        on_cpu, off_cpu = statistics.median(ons), statistics.median(offs)
+        for _ in range(9 - (len(ons) - 1)):
             session.dbus_signal("ringlight")
             wait_until(desktop.glow_shown, 20, "the glow")
             time.sleep(1.5)
@@ -297,15 +315,15 @@ def main():
     row("close animation, CPU in 1.5 s", close_cpu, "CPU s", reference_close)
     row("open + close", open_cpu + close_cpu, "CPU s", reference_open + reference_close, "<= 0.35")
     row("frames per 60 Hz tick while animating", nolta_frames, "", reference_frames, "<= 1")
-    row("ring light on, CPU in 1.5 s", on_cpu, "CPU s", None, "<= 0.4")
-    row("ring light off, CPU in 1.5 s", off_cpu, "CPU s", None, "<= 0.4")
-    row("ring light: memory added while lit", lit_rss - before_light, "MiB", None, "<= 12")
+    row("ring light on, CPU in 1.5 s", on_cpu, "CPU s", reference_on, "<= 0.4")
+    row("ring light off, CPU in 1.5 s", off_cpu, "CPU s", reference_off, "<= 0.4")
+    row("ring light: memory added while lit", lit_rss - before_light, "MiB", reference_lit - reference_unlit, "<= 12")
     row("ring light: after off, above before", off_rss - before_light, "MiB", None, "<= 3")
     row("ring light: after 10 cycles, above before", cycles_light_rss - before_light, "MiB", None, "no growth")
     row("resident memory after start", rss, "MiB", reference_rss, "<= 110")
     row("resident memory after 40 open/close cycles", cycles_rss, "MiB", reference_rss, "<= 125")
     row("1000 Hz pointer flood while open", open_flood, "% of a core", None, "<= 3")
-    row("1000 Hz pointer flood while closed", closed_flood, "% of a core")
+    row("1000 Hz pointer flood while closed", closed_flood, "% of a core", None, "")
     if not args.no_relay:
         relay, relay_text = relay_memory(build)
         row("relay with a 1 MiB cover", relay, "MB", None, "<= 15")

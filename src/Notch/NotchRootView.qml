@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Nolta
 
 // The notch window's content: one black shape hanging from the top centre. Closed it hugs the notch (wider
@@ -68,6 +67,10 @@ Item {
     }
     ShapeMotion { id: openness; target: root.isOpen ? 1 : 0 }
     readonly property bool shapeMoving: bodyWidth.moving || bodyHeight.moving || topRadius.moving || bottomRadius.moving
+    // While the shape moves under the content, the content is cut to it in the window itself: drawn first,
+    // then cut, then the shape and its shadow go behind it; no layer, and the same pixels. This needs a
+    // window that starts each frame transparent, as the notch panel's does.
+    readonly property bool cutsContents: contents.visible && shapeMoving
 
     // The shape as drawn at this moment, in window coordinates; without a compositor the window is cut to it.
     NotchWindowShape {
@@ -111,6 +114,8 @@ Item {
         height: notchShape.height + 2 * margin
         opacity: NotchMetrics.shadowOpacity * openness.value
         visible: openness.value > 0.002
+        behind: root.cutsContents
+        z: root.cutsContents ? 1 : 0
     }
 
     Item {
@@ -126,19 +131,19 @@ Item {
             anchors.fill: parent
             topRadius: topRadius.value
             bottomRadius: bottomRadius.value
+            compositing: root.cutsContents ? NotchShapeItem.Behind : NotchShapeItem.Over
+            z: root.cutsContents ? 1 : 0
         }
 
         // What the shape holds, clipped to it. At rest the content keeps clear of the rounded corners and
-        // the flares, so the shape's rectangle clips it the same; only while the shape moves under it does
-        // the content go through a layer masked by the shape.
+        // the flares, so the shape's rectangle clips it the same; only while the shape moves under it is
+        // the content cut to the outline.
         Item {
             id: contents
             anchors.fill: parent
             // Both read the fade itself: a child's `visible` is false while its parent is hidden.
             visible: liveActivityFade.value > 0 || openContentLoader.active
             clip: true
-            layer.enabled: visible && root.shapeMoving
-            layer.effect: OpacityMask { maskSource: body }
 
             // The closed notch's live activity: artwork and level bars beside the notch.
             Item {
@@ -178,6 +183,14 @@ Item {
                     cameraPreview: root.cameraPreview
                     shelf: root.shelf
                 }
+            }
+
+            NotchShape {
+                anchors.fill: parent
+                topRadius: topRadius.value
+                bottomRadius: bottomRadius.value
+                compositing: NotchShapeItem.Cut
+                visible: root.cutsContents
             }
         }
 

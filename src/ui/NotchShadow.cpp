@@ -2,6 +2,7 @@
 
 #include "Notch/NotchOutline.h"
 #include "base/AlphaBlur.h"
+#include "ui/BlendedMaterials.h"
 #include "ui/NotchPath.h"
 
 #include <QImage>
@@ -44,9 +45,19 @@ public:
         texture_.reset(window.createTextureFromImage(image));
         material_.setTexture(texture_.get());
         opaqueMaterial_.setTexture(texture_.get());
+        behindMaterial_.setTexture(texture_.get());
         imageSize_ = image.size();
         borders_ = borders;
         markDirty(DirtyMaterial);
+    }
+
+    void setBehind(bool behind)
+    {
+        if (behind != (material() == &behindMaterial_)) {
+            setMaterial(behind ? static_cast<QSGMaterial*>(&behindMaterial_) : &material_);
+            setOpaqueMaterial(behind ? nullptr : &opaqueMaterial_);
+            markDirty(DirtyMaterial);
+        }
     }
 
     // Item points map to texels at `resolution` in the corners, so at rest the image maps one to one.
@@ -84,6 +95,7 @@ private:
     QSGGeometry geometry_;
     QSGTextureMaterial material_;
     QSGOpaqueTextureMaterial opaqueMaterial_;
+    BehindTextureMaterial behindMaterial_;
     std::unique_ptr<QSGTexture> texture_;
     QSize imageSize_;
     QSizeF extent_;
@@ -131,6 +143,15 @@ void NotchShadow::setRestSize(const QSizeF& size)
         restSize_ = size;
         emit restSizeChanged();
         restChanged();
+    }
+}
+
+void NotchShadow::setBehind(bool behind)
+{
+    if (behind_ != behind) {
+        behind_ = behind;
+        emit behindChanged();
+        update();
     }
 }
 
@@ -210,6 +231,7 @@ QSGNode* NotchShadow::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
         node->setImage(*window(), image, extent, {side, top});
         restDirty_ = false;
     }
+    node->setBehind(behind_);
     node->layOut(size(), bottom);
     return node;
 }

@@ -20,6 +20,8 @@ class NotchShadow : public QQuickItem {
     Q_PROPERTY(qreal blur READ blur WRITE setBlur NOTIFY blurChanged)  // the Gaussian's σ, in points
     Q_PROPERTY(qreal margin READ margin NOTIFY blurChanged)
     Q_PROPERTY(QSizeF restSize READ restSize WRITE setRestSize NOTIFY restSizeChanged)  // of the shape, not the item
+    // Drawn behind what the window already shows rather than over it, for a shadow drawn after its shape.
+    Q_PROPERTY(bool behind READ behind WRITE setBehind NOTIFY behindChanged)
 
 public:
     explicit NotchShadow(QQuickItem* parent = nullptr);
@@ -33,12 +35,15 @@ public:
     qreal margin() const { return 3 * blur_; }
     QSizeF restSize() const { return restSize_; }
     void setRestSize(const QSizeF& size);
+    bool behind() const { return behind_; }
+    void setBehind(bool behind);
 
 signals:
     void topRadiusChanged();
     void bottomRadiusChanged();
     void blurChanged();
     void restSizeChanged();
+    void behindChanged();
 
 protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
@@ -54,6 +59,7 @@ private:
     qreal blur_ = NotchMetrics::shadowSigma;
     QSizeF restSize_;
     bool restDirty_ = true;
+    bool behind_ = false;
 };
 
 }  // namespace nolta

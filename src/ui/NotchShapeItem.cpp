@@ -1,8 +1,10 @@
 #include "ui/NotchShapeItem.h"
 
 #include "Notch/NotchOutline.h"
+#include "ui/BlendedMaterials.h"
 
 #include <QQuickWindow>
+#include <QSGFlatColorMaterial>
 #include <QSGGeometryNode>
 #include <QSGVertexColorMaterial>
 
@@ -101,6 +103,8 @@ using Vertex = QSGGeometry::ColoredPoint2D;
 
 struct Builder {
     std::vector<Vertex> vertices;
+    std::vector<QSGGeometry::Point2D> opaque;  // an opaque fill's inside, without colours
+    bool opaqueFill = true;
     double width = 0;  // of the item: the right half mirrors the left about width / 2
 
     static Vertex vertex(Vec p, const QColor& premultiplied, double alpha)
@@ -136,16 +140,55 @@ struct Builder {
              vertex(mirrored(at(last, to)), color, alphaTo), vertex(at(last, to), color, alphaTo));
     }
 
-    // Everything inside the chain moved inwards by `inset`.
+    // Everything of the rows the chain spans that lies outside it moved inwards by `inset`, from `left` of
+    // the item (and its mirror) on.
+    void outside(const std::vector<Vec>& chain, const std::vector<Vec>& miter, double inset, double left,
+                 const QColor& color, double alpha)
+    {
+        for (std::size_t k = 0; k + 1 < chain.size(); ++k) {
+            const Vec a = chain[k] + miter[k] * inset;
+            const Vec b = chain[k + 1] + miter[k + 1] * inset;
+            for (bool right : {false, true}) {
+                auto place = [&](Vec p) { return right ? mirrored(p) : p; };
+                quad(vertex(place({left, a.y}), color, alpha), vertex(place(a), color, alpha),
+                     vertex(place(b), color, alpha), vertex(place({left, b.y}), color, alpha));
+            }
+        }
+    }
+
+    // Everything inside the chain moved inwards by `inset`; into `opaque` when the colour is.
     void fill(const std::vector<Vec>& chain, const std::vector<Vec>& miter, double inset, const QColor& color)
     {
         for (std::size_t k = 0; k + 1 < chain.size(); ++k) {
             const Vec a = chain[k] + miter[k] * inset;
             const Vec b = chain[k + 1] + miter[k + 1] * inset;
-            quad(vertex(a, color, 1), vertex(b, color, 1), vertex(mirrored(b), color, 1), vertex(mirrored(a), color, 1));
+            if (opaqueFill && color.alpha() == 255) {
+                for (Vec p : {a, b, mirrored(b), a, mirrored(b), mirrored(a)}) {
+                    opaque.push_back({float(p.x), float(p.y)});
+                }
+            } else {
+                quad(vertex(a, color, 1), vertex(b, color, 1), vertex(mirrored(b), color, 1),
+                     vertex(mirrored(a), color, 1));
+            }
         }
     }
 };
+
+struct ShapeNode final : QSGNode {
+    NotchShapeItem::Compositing compositing = NotchShapeItem::Over;
+};
+
+QSGMaterial* restMaterial(NotchShapeItem::Compositing compositing)
+{
+    switch (compositing) {
+    case NotchShapeItem::Behind:
+        return new BlendedVertexColorMaterial(Blend::Behind);
+    case NotchShapeItem::Cut:
+        return new BlendedVertexColorMaterial(Blend::Keep);
+    default:
+        return new QSGVertexColorMaterial;
+    }
+}
 
 QColor premultiplied(const QColor& color)
 {
@@ -202,6 +245,15 @@ void NotchShapeItem::setStrokeWidth(qreal width)
     }
 }
 
+void NotchShapeItem::setCompositing(Compositing compositing)
+{
+    if (compositing_ != compositing) {
+        compositing_ = compositing;
+        emit compositingChanged();
+        update();
+    }
+}
+
 void NotchShapeItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
@@ -214,9 +266,10 @@ QSGNode* NotchShapeItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
 {
     const double w = width();
     const double h = height();
-    const bool fills = fillColor_.alpha() > 0;
-    const bool strokes = strokeColor_.alpha() > 0 && strokeWidth_ > 0;
-    if (w <= 0 || h <= 0 || (!fills && !strokes)) {
+    const bool cuts = compositing_ == Cut;
+    const bool fills = fillColor_.alpha() > 0 && !cuts;
+    const bool strokes = strokeColor_.alpha() > 0 && strokeWidth_ > 0 && !cuts;
+    if (w <= 0 || h <= 0 || (!fills && !strokes && !cuts)) {
         delete old;
         return nullptr;
     }
@@ -227,6 +280,14 @@ QSGNode* NotchShapeItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
 
     Builder builder;
     builder.width = w;
+    // Behind what is there the fill can hide nothing: all of it is blended.
+    builder.opaqueFill = compositing_ == Over;
+    if (cuts) {
+        // What is kept: the fill's coverage, the same band of the same vertices; nothing outside it.
+        const QColor keep = Qt::black;
+        builder.band(chain, miter, pixel / 2, 1, -pixel / 2, 0, keep);
+        builder.outside(chain, miter, -pixel / 2, -pixel, keep, 0);
+    }
     if (fills) {
         // Coverage falls from full half a pixel inside the edge to none half a pixel outside.
         const QColor color = premultiplied(fillColor_);
@@ -253,19 +314,44 @@ QSGNode* NotchShapeItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
         }
     }
 
-    auto* node = static_cast<QSGGeometryNode*>(old);
-    if (!node) {
-        node = new QSGGeometryNode;
-        node->setGeometry(new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), 0));
-        node->geometry()->setDrawingMode(QSGGeometry::DrawTriangles);
-        node->setMaterial(new QSGVertexColorMaterial);
-        node->setFlags(QSGNode::OwnsGeometry | QSGNode::OwnsMaterial);
+    // Two children: the opaque inside, which the renderer draws first and which hides whatever lies under
+    // it (the shadow) from the rasteriser, and the blended rest (edges, stroke, a translucent fill; all of
+    // it when the shape goes behind or cuts).
+    auto* root = static_cast<ShapeNode*>(old);
+    if (root && root->compositing != compositing_) {
+        delete root;
+        root = nullptr;
     }
-    QSGGeometry* geometry = node->geometry();
-    geometry->allocate(static_cast<int>(builder.vertices.size()));
-    std::copy(builder.vertices.begin(), builder.vertices.end(), geometry->vertexDataAsColoredPoint2D());
-    node->markDirty(QSGNode::DirtyGeometry);
-    return node;
+    if (!root) {
+        root = new ShapeNode;
+        root->compositing = compositing_;
+        auto* inside = new QSGGeometryNode;
+        inside->setGeometry(new QSGGeometry(QSGGeometry::defaultAttributes_Point2D(), 0));
+        inside->geometry()->setDrawingMode(QSGGeometry::DrawTriangles);
+        inside->setMaterial(new QSGFlatColorMaterial);
+        inside->setFlags(QSGNode::OwnsGeometry | QSGNode::OwnsMaterial);
+        root->appendChildNode(inside);
+        auto* rest = new QSGGeometryNode;
+        rest->setGeometry(new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), 0));
+        rest->geometry()->setDrawingMode(QSGGeometry::DrawTriangles);
+        rest->setMaterial(restMaterial(compositing_));
+        rest->setFlags(QSGNode::OwnsGeometry | QSGNode::OwnsMaterial);
+        root->appendChildNode(rest);
+    }
+    auto* inside = static_cast<QSGGeometryNode*>(root->firstChild());
+    auto* material = static_cast<QSGFlatColorMaterial*>(inside->material());
+    if (material->color() != fillColor_) {
+        material->setColor(fillColor_);
+        inside->markDirty(QSGNode::DirtyMaterial);
+    }
+    inside->geometry()->allocate(static_cast<int>(builder.opaque.size()));
+    std::copy(builder.opaque.begin(), builder.opaque.end(), inside->geometry()->vertexDataAsPoint2D());
+    inside->markDirty(QSGNode::DirtyGeometry);
+    auto* rest = static_cast<QSGGeometryNode*>(root->lastChild());
+    rest->geometry()->allocate(static_cast<int>(builder.vertices.size()));
+    std::copy(builder.vertices.begin(), builder.vertices.end(), rest->geometry()->vertexDataAsColoredPoint2D());
+    rest->markDirty(QSGNode::DirtyGeometry);
+    return root;
 }
 
 }  // namespace nolta

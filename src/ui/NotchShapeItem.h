@@ -21,8 +21,15 @@ class NotchShapeItem : public QQuickItem {
     Q_PROPERTY(QColor fillColor READ fillColor WRITE setFillColor NOTIFY fillColorChanged)
     Q_PROPERTY(QColor strokeColor READ strokeColor WRITE setStrokeColor NOTIFY strokeColorChanged)
     Q_PROPERTY(qreal strokeWidth READ strokeWidth WRITE setStrokeWidth NOTIFY strokeWidthChanged)
+    Q_PROPERTY(Compositing compositing READ compositing WRITE setCompositing NOTIFY compositingChanged)
 
 public:
+    // How the shape meets what is drawn before it: over it; behind it (the fill shows where the window is
+    // still transparent); or as a cut, which draws nothing and keeps of what is there only what lies
+    // inside the outline, its edge faded exactly as the fill's.
+    enum Compositing { Over, Behind, Cut };
+    Q_ENUM(Compositing)
+
     explicit NotchShapeItem(QQuickItem* parent = nullptr);
 
     qreal topRadius() const { return topRadius_; }
@@ -35,6 +42,8 @@ public:
     void setStrokeColor(const QColor& color);
     qreal strokeWidth() const { return strokeWidth_; }
     void setStrokeWidth(qreal width);
+    Compositing compositing() const { return compositing_; }
+    void setCompositing(Compositing compositing);
 
 signals:
     void topRadiusChanged();
@@ -42,6 +51,7 @@ signals:
     void fillColorChanged();
     void strokeColorChanged();
     void strokeWidthChanged();
+    void compositingChanged();
 
 protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
@@ -53,6 +63,7 @@ private:
     QColor fillColor_ = Qt::black;
     QColor strokeColor_ = Qt::transparent;
     qreal strokeWidth_ = 1;
+    Compositing compositing_ = Over;
 };
 
 }  // namespace nolta

@@ -1,6 +1,7 @@
 #include "ViewFixture.h"
 #include "base/Spring.h"
 #include "base/TimingCurve.h"
+#include "ui/NotchPath.h"
 #include "ui/NotchWindowShape.h"
 #include "ui/Views.h"
 
@@ -283,6 +284,59 @@ TEST_F(NotchRootViewTest, DrawsTheExactShapeWithShadowAndHairlineOnlyWhenOpen)
         EXPECT_NEAR(open.pixelColor(442, h + d).blue(), expected, 6) << d;
     }
     EXPECT_GT(open.pixelColor(2, h).blue(), backdrop.blue() * 0.9);
+}
+
+TEST_F(NotchRootViewTest, WhileTheShapeMovesItsContentIsCutToTheOutlineAndTheShadowLiesBehind)
+{
+    // A window that starts each frame transparent, as the notch panel's does.
+    QQuickWindow clear;
+    clear.setFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    QSurfaceFormat format = clear.format();
+    format.setAlphaBufferSize(8);
+    clear.setFormat(format);
+    clear.setColor(Qt::transparent);
+    clear.setGeometry(window->geometry());
+    clear.show();
+    ASSERT_TRUE(waitFor([&] { return clear.isExposed(); }));
+    NotchRootViewInputs inputs{model, nowPlaying, &loginItems, &accessibility};
+    inputs.shelf = shelf;
+    std::unique_ptr<QQuickItem> view(createNotchRootView(engine, inputs, clear.contentItem()));
+    NotchWindowShape* moving = windowShapeOf(*view);
+
+    model->setIsOpen(true);
+    // Far enough for the sheet's content to show, which still reaches past the growing shape's corners.
+    animations.run(0.192, 0.016);
+    ASSERT_LT(moving->width(), 804);
+    QCoreApplication::processEvents();
+    const QImage frame = clear.grabWindow().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QPainterPath outline = painterPath(moving->outline().front());
+    const QRectF bounds = outline.boundingRect();
+
+    int outside = 0;
+    int shadowed = 0;
+    int lit = 0;
+    // From the second row: the hairline runs along the top edge out to the flares' tips.
+    for (int y = 1; y < int(bounds.bottom()); ++y) {
+        for (int x = int(bounds.left()); x < int(bounds.right()); ++x) {
+            const QPointF centre(x + 0.5, y + 0.5);
+            bool near = false;
+            for (QPointF d : {QPointF(-1.5, -1.5), QPointF(1.5, -1.5), QPointF(-1.5, 1.5), QPointF(1.5, 1.5)}) {
+                near = near || outline.contains(centre + d);
+            }
+            if (near) {
+                continue;
+            }
+            ++outside;
+            const QRgb pixel = frame.pixel(x, y);
+            shadowed += qAlpha(pixel) > 0;
+            lit += qRed(pixel) + qGreen(pixel) + qBlue(pixel) > 0;
+        }
+    }
+    EXPECT_GT(outside, 100);
+    EXPECT_EQ(lit, 0);  // only the black shadow outside the outline, none of the content
+    EXPECT_GT(shadowed, outside / 2);
+    EXPECT_EQ(qAlpha(frame.pixel(int(bounds.center().x()), 20)), 255);
+    settle(root);
 }
 
 struct Drag {

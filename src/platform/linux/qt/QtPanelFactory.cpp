@@ -4,9 +4,16 @@
 #include "platform/linux/qt/QtBandPanel.h"
 #include "platform/linux/qt/QtPanel.h"
 
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QScreen>
+#include <QTimer>
+
+#include <malloc.h>
+
+#include <cmath>
 
 namespace nolta {
 
@@ -32,6 +39,22 @@ std::unique_ptr<QQuickWindow> makeQuickWindow()
 QtPanelFactory::QtPanelFactory(std::shared_ptr<X11PanelStack> stack, bool stacksInShowingOrder)
     : stack_(std::move(stack)), stacksInShowingOrder_(stacksInShowingOrder)
 {
+    // Both are read once, when the first window draws, and only where nobody chose otherwise.
+    // Qt delivers a window's update request 5 ms after it was made. A frame that asks for the next one while
+    // it renders (a layer does) then gets a second frame within the same display refresh; waiting a whole
+    // refresh folds that request into the next animation tick. Under X11 this timer is all the pacing the
+    // gui thread's frames get, with or without working vsync.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_UPDATE_IDLE_TIME")) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const double rate = screen && screen->refreshRate() >= 24 ? screen->refreshRate() : 60;
+        qputenv("QT_QPA_UPDATE_IDLE_TIME", QByteArray::number(int(std::floor(1000 / rate))));
+    }
+    // Mesa's software rasteriser splits each frame over one thread per core; for windows the size of
+    // Nolta's the handing over costs more than it saves. One thread besides the render thread. (Drivers of
+    // real graphics hardware do not read this.)
+    if (qEnvironmentVariableIsEmpty("LP_NUM_THREADS")) {
+        qputenv("LP_NUM_THREADS", "1");
+    }
     // Shapes and graphical effects render with OpenGL (Mesa's software rasteriser will do).
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QQuickWindow::setDefaultAlphaBuffer(true);
@@ -41,7 +64,16 @@ QtPanelFactory::~QtPanelFactory() = default;
 
 std::unique_ptr<Panel> QtPanelFactory::makeNotchPanel()
 {
-    auto panel = std::make_unique<QtPanel>(makeQuickWindow(), QtPanel::Level::Notch, stack_);
+    auto window = makeQuickWindow();
+    // A second after the last frame of an opening or closing, what its frames freed goes back to the
+    // system; malloc keeps it otherwise.
+    auto* settled = new QTimer(window.get());
+    settled->setSingleShot(true);
+    settled->setInterval(1000);
+    QObject::connect(settled, &QTimer::timeout, [] { malloc_trim(0); });
+    QObject::connect(window.get(), &QQuickWindow::frameSwapped, settled, qOverload<>(&QTimer::start),
+                     Qt::QueuedConnection);
+    auto panel = std::make_unique<QtPanel>(std::move(window), QtPanel::Level::Notch, stack_);
     panel->setIgnoresMouseEvents(true);
     return panel;
 }

@@ -11,7 +11,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_tests  # noqa: E402
-from desktop_tests import AWAY, DEADLINE, MID_X, ON_NOTCH, TARGET_COLOUR, Desktop, is_near  # noqa: E402
+from desktop_tests import AWAY, DEADLINE, MID_X, ON_NOTCH, SHEET_BODY, TARGET_COLOUR, Desktop, is_near  # noqa: E402
 from nolta_session import SCREEN_HEIGHT, SCREEN_WIDTH, holds_for, wait_until  # noqa: E402
 from wayland_session import WaylandSession  # noqa: E402
 
@@ -22,6 +22,7 @@ GLOW = 179
 BESIDE_CLOSED = [(MID_X - 150, 10), (MID_X + 300, 30), (MID_X, 100), (MID_X - 420, 200)]
 WHILE_RING_LIGHT = [(MID_X, SCREEN_HEIGHT // 2), (MID_X - 420, 200), (GLOW + 1, GLOW + 1),
                     (SCREEN_WIDTH - GLOW - 2, SCREEN_HEIGHT - GLOW - 2), (GLOW + 20, SCREEN_HEIGHT // 2)]
+MENU_COLOUR = (0x2a, 0x2a, 0x2c)  # the notch's menus are dark
 
 
 def next_press(window):
@@ -103,10 +104,47 @@ def case_xwayland_glow_below_notch(s, nolta):
     assert d.closed_notch_shown() and d.glow_shown(), "the glow covers the notch once it closed again"
 
 
+def case_xwayland_settings_menu(s, nolta):
+    """The settings menu's items take their clicks and the screen beside it shows as before; a click on the
+    Wayland window, which X clients never see, dismisses the menu, and the notch closes."""
+    d, _ = start(s, nolta)
+    gear = (MID_X + SHEET_BODY // 2 - 18 - 13, d.nh // 2)
+    panels = {w["id"] for w in s.nolta_windows()}
+
+    def shown():
+        return [w for w in s.nolta_windows() if w["mapped"] and w["id"] not in panels]
+
+    def open_menu():
+        d.move(ON_NOTCH)
+        d.wait_open()
+        s.pointer("move", *gear, "down", 1, "up", 1)
+        wait_until(shown, DEADLINE, "the settings menu")
+
+    # The menu hangs from the gear's bottom-left corner, its first item at the top.
+    first_item = (gear[0] + 150, d.nh + 10)  # right of its text
+    open_menu()
+    wait_until(lambda: is_near(s.pixel(*first_item), MENU_COLOUR), DEADLINE, "the menu's first item drawn")
+    assert is_near(s.pixel(*AWAY), TARGET_COLOUR), "the Wayland window beside the menu is hidden"
+    # Gliding, as a hand moves: XWayland counts a jump onto another of its windows twice.
+    s.pointer("glide", *gear, *first_item, 200, "down", 1, "up", 1)
+    wait_until(d.glow_shown, DEADLINE, "the ring light switched on from the menu")
+    wait_until(lambda: not shown(), DEADLINE, "the menu to close after its item was chosen")
+    d.move(AWAY)
+    d.wait_closed()
+
+    open_menu()
+    s.pointer("glide", *gear, *AWAY, 200)
+    assert holds_for(d.is_open, 1.0), "the notch closed while its menu was open"
+    s.pointer("down", 1, "up", 1)
+    wait_until(lambda: not shown(), DEADLINE, "the menu to close after a click on the Wayland window")
+    d.wait_closed("the notch to close once the menu is gone")
+
+
 CASES = {
     "xwayland_hover": (case_xwayland_hover, {}),
     "xwayland_click_through": (case_xwayland_click_through, {}),
     "xwayland_glow_below_notch": (case_xwayland_glow_below_notch, {}),
+    "xwayland_settings_menu": (case_xwayland_settings_menu, {}),
 }
 
 if __name__ == "__main__":

@@ -14,6 +14,7 @@
 #include "platform/linux/mpris/MprisClientThread.h"
 #include "platform/linux/mpris/MprisMediaCommands.h"
 #include "platform/linux/pulse/PulseAudioCapture.h"
+#include "platform/linux/qt/MenuClickCatcher.h"
 #include "platform/linux/qt/QtAppEvents.h"
 #include "platform/linux/qt/QtCameraDevice.h"
 #include "platform/linux/qt/QtMainQueue.h"
@@ -98,6 +99,9 @@ LinuxPlatform::LinuxPlatform()
     loginItems_ = std::make_unique<XdgLoginItems>();
     notifications_ = std::make_unique<DBusNotifications>(*mainQueue_);
     appEvents_ = std::make_unique<QtAppEvents>();
+    if (onXWayland_) {
+        menuClickCatcher_ = std::make_unique<MenuClickCatcher>();
+    }
     accessibility_ = std::make_unique<GnomeAccessibility>();
     panels_ = std::make_unique<QtPanelFactory>(panelStack_, onXWayland_);
     processes_ = std::make_unique<PosixChildProcessLauncher>(*mainQueue_);

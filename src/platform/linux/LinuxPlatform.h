@@ -17,6 +17,7 @@ class GnomeAccessibility;
 class IniDefaults;
 class ImageCodec;
 class MediaCommands;
+class MenuClickCatcher;
 class MprisApplications;
 class NoHaptics;
 class PosixChildProcessLauncher;
@@ -72,6 +73,7 @@ private:
     std::unique_ptr<XdgLoginItems> loginItems_;
     std::unique_ptr<DBusNotifications> notifications_;
     std::unique_ptr<QtAppEvents> appEvents_;
+    std::unique_ptr<MenuClickCatcher> menuClickCatcher_;  // under XWayland only
     std::unique_ptr<GnomeAccessibility> accessibility_;
     std::shared_ptr<X11PanelStack> panelStack_;
     std::unique_ptr<QtPanelFactory> panels_;

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QRasterWindow>
 #include <QScreen>
 
@@ -102,12 +103,15 @@ void MenuClickCatcher::menuHidden(QObject* menu)
 
 void MenuClickCatcher::closeMenus()
 {
-    std::vector<QObject*> menus;
+    // Each close takes its menu off the list, and may take a submenu along.
+    std::vector<QPointer<QObject>> menus;
     for (const Shown& shown : shownMenus_) {
-        menus.push_back(shown.menu);
+        menus.emplace_back(shown.menu);
     }
-    for (QObject* menu : menus) {  // each close takes its menu off the list
-        QMetaObject::invokeMethod(menu, "close");
+    for (const auto& menu : menus) {
+        if (menu) {
+            QMetaObject::invokeMethod(menu, "close");
+        }
     }
 }
 

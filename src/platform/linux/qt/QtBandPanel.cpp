@@ -10,9 +10,6 @@
 #include <QWindow>
 #include <QtMath>
 
-#include <algorithm>
-#include <cmath>
-
 namespace nolta {
 
 namespace {
@@ -71,7 +68,7 @@ private:
             painter.setCompositionMode(QPainter::CompositionMode_Source);
             painter.fillRect(all, Qt::transparent);
             painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            owner_.paint(painter, part_);
+            owner_.picture_.paint(painter, part_);
         }
         store_->endPaint();
         store_->flush(all);
@@ -107,18 +104,18 @@ QtBandPanel::~QtBandPanel()
 
 void QtBandPanel::setPicture(const QImage& ninePatch, int border)
 {
-    picture_ = ninePatch.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    border_ = border;
+    picture_.image = ninePatch.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    picture_.border = border;
     repaint();
 }
 
 void QtBandPanel::setPictureLook(double opacity, double scale)
 {
-    if (opacity == opacity_ && scale == scale_) {
+    if (opacity == picture_.opacity && scale == picture_.scale) {
         return;
     }
-    opacity_ = opacity;
-    scale_ = scale;
+    picture_.opacity = opacity;
+    picture_.scale = scale;
     repaint();
 }
 
@@ -129,116 +126,6 @@ void QtBandPanel::repaint()
             band.window->requestUpdate();
         }
     }
-}
-
-void QtBandPanel::paint(QPainter& painter, const QRect& part) const
-{
-    const int b = border_;
-    if (opacity_ <= 0 || picture_.isNull() || picture_.width() <= 2 * b || picture_.height() <= 2 * b) {
-        return;
-    }
-    // The stretched pieces are one colour along their length: beyond a few pixels from where the border
-    // lands, a column of the top and bottom pieces, or a row of the side pieces, is the same all along. Only
-    // the corners are drawn scaled pixel by pixel; the rest is one column or row drawn so and copied along.
-    const auto landed = [this](double at, int length) { return length / 2.0 + (at - length / 2.0) * scale_; };
-    const int w = frame_.width();
-    const int h = frame_.height();
-    const int columnsFrom = std::max(part.left(), int(std::ceil(landed(b, w))) + 2);
-    const int columnsTo = std::min(part.right() + 1, int(std::floor(landed(w - b, w))) - 2);
-    const int rowsFrom = std::max(part.top(), int(std::ceil(landed(b, h))) + 2);
-    const int rowsTo = std::min(part.bottom() + 1, int(std::floor(landed(h - b, h))) - 2);
-    const QRect alongX(columnsFrom, part.top(), columnsTo - columnsFrom, part.height());  // one colour a row
-    const QRect alongY(part.left(), rowsFrom, part.width(), rowsTo - rowsFrom);  // one colour a column
-
-    // Copied straight into the window's buffer where it is a plain image; painted stretched elsewhere.
-    auto* buffer = painter.device()->devType() == QInternal::Image ? static_cast<QImage*>(painter.device()) : nullptr;
-    if (buffer && (buffer->format() != QImage::Format_ARGB32_Premultiplied || buffer->devicePixelRatio() != 1
-                   || buffer->size() != part.size())) {
-        buffer = nullptr;
-    }
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    if (!alongX.isEmpty()) {
-        QImage column(1, alongX.height(), QImage::Format_ARGB32_Premultiplied);
-        column.fill(Qt::transparent);
-        QPainter columnPainter(&column);
-        drawPicture(columnPainter, alongX.topLeft(), QRect(alongX.topLeft(), QSize(1, alongX.height())));
-        columnPainter.end();
-        const QRect target = alongX.translated(-part.topLeft());
-        if (buffer) {
-            for (int y = 0; y < target.height(); ++y) {
-                const QRgb colour = *reinterpret_cast<const QRgb*>(column.constScanLine(y));
-                auto* line = reinterpret_cast<QRgb*>(buffer->scanLine(target.top() + y)) + target.left();
-                std::fill(line, line + target.width(), colour);
-            }
-        } else {
-            painter.drawImage(target, column);
-        }
-    }
-    std::vector<QRect> corners;
-    const QRect sides[] = {QRect(part.topLeft(), QPoint(columnsFrom - 1, part.bottom())) & part,
-                           QRect(QPoint(std::max(columnsTo, columnsFrom), part.top()), part.bottomRight()) & part};
-    QImage row;
-    for (const QRect& side : sides) {
-        const QRect middle = side & alongY;
-        if (!middle.isEmpty()) {
-            if (row.isNull()) {
-                row = QImage(part.width(), 1, QImage::Format_ARGB32_Premultiplied);
-                row.fill(Qt::transparent);
-                QPainter rowPainter(&row);
-                drawPicture(rowPainter, alongY.topLeft(), QRect(alongY.topLeft(), QSize(part.width(), 1)));
-            }
-            const QRect target = middle.translated(-part.topLeft());
-            const QRect source(middle.left() - part.left(), 0, middle.width(), 1);
-            if (buffer) {
-                const auto* from = reinterpret_cast<const QRgb*>(row.constScanLine(0)) + source.left();
-                for (int y = target.top(); y <= target.bottom(); ++y) {
-                    auto* line = reinterpret_cast<QRgb*>(buffer->scanLine(y)) + target.left();
-                    std::copy(from, from + source.width(), line);
-                }
-            } else {
-                painter.drawImage(target, row, source);
-            }
-        }
-        for (const QRect& corner : {QRect(QPoint(side.left(), side.top()), QPoint(side.right(), rowsFrom - 1)),
-                                    QRect(QPoint(side.left(), std::max(rowsTo, rowsFrom)), side.bottomRight())}) {
-            if (!(corner & side).isEmpty()) {
-                corners.push_back(corner & side);
-            }
-        }
-    }
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    for (const QRect& corner : corners) {
-        drawPicture(painter, part.topLeft(), corner);
-    }
-}
-
-void QtBandPanel::drawPicture(QPainter& painter, const QPoint& origin, const QRect& clip) const
-{
-    painter.save();
-    painter.translate(-origin);
-    painter.setClipRect(clip);
-    const QPointF centre(frame_.width() / 2.0, frame_.height() / 2.0);
-    painter.translate(centre);
-    painter.scale(scale_, scale_);
-    painter.translate(-centre);
-    painter.setOpacity(opacity_);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    // The nine pieces: columns and rows of the picture (corner, middle, corner) onto those of the frame.
-    const int b = border_;
-    const int fromX[] = {0, b, picture_.width() - b, picture_.width()};
-    const int fromY[] = {0, b, picture_.height() - b, picture_.height()};
-    const int toX[] = {0, b, frame_.width() - b, frame_.width()};
-    const int toY[] = {0, b, frame_.height() - b, frame_.height()};
-    for (int row = 0; row < 3; ++row) {
-        for (int column = 0; column < 3; ++column) {
-            const QRectF to(QPointF(toX[column], toY[row]), QPointF(toX[column + 1], toY[row + 1]));
-            const QRectF from(QPointF(fromX[column], fromY[row]), QPointF(fromX[column + 1], fromY[row + 1]));
-            if (!to.isEmpty()) {
-                painter.drawImage(to, picture_, from);
-            }
-        }
-    }
-    painter.restore();
 }
 
 std::vector<QRect> QtBandPanel::windowFrames() const
@@ -254,6 +141,7 @@ void QtBandPanel::setFrame(const Rect& frame, bool redisplay)
 {
     const QRectF qt = GlobalCoordinates::toQt(frame);
     frame_ = QRect(qRound(qt.x()), qRound(qt.y()), qRound(qt.width()), qRound(qt.height()));
+    picture_.frame = frame_.size();
     place();
     if (redisplay) {
         for (Band& band : bands_) {

@@ -2,14 +2,12 @@
 
 #include "platform/Panel.h"
 #include "platform/linux/qt/QtPanel.h"
+#include "platform/linux/qt/StretchedNinePatch.h"
 
-#include <QImage>
 #include <QObject>
 
 #include <memory>
 #include <vector>
-
-class QPainter;
 
 namespace nolta {
 
@@ -56,9 +54,6 @@ private:
     void park(Band& band);
     void repaint();
     friend class BandWindow;
-    void paint(QPainter& painter, const QRect& part) const;
-    // The picture as it shows now, in the frame's coordinates from `origin` on, only within `clip`.
-    void drawPicture(QPainter& painter, const QPoint& origin, const QRect& clip) const;
 
     std::vector<Band> bands_;
     std::shared_ptr<X11PanelStack> stack_;
@@ -66,10 +61,7 @@ private:
     bool shown_ = false;
     QRect frame_;
     PanelShape shape_;
-    QImage picture_;
-    int border_ = 0;
-    double opacity_ = 0;
-    double scale_ = 1;
+    StretchedNinePatch picture_;
     std::unique_ptr<QObject> context_;
 };
 

@@ -5,6 +5,7 @@
 #include "Notch/NotchController.h"
 #include "platform/linux/GnomeAccessibility.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/qt/QtBandPanel.h"
 #include "platform/linux/qt/QtCameraDevice.h"
 #include "platform/linux/qt/QtPanelFactory.h"
 #include "platform/linux/xdg/XdgLoginItems.h"
@@ -33,6 +34,18 @@ void onTerminationSignal(int signal)
     const char byte = char(signal);
     [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
     errno = savedErrno;
+}
+
+// The edge light's windows paint its glow themselves.
+QtNotchViews::PicturePlace bandPicture(Panel& panel)
+{
+    auto* bands = dynamic_cast<QtBandPanel*>(&panel);
+    if (!bands) {
+        return {};
+    }
+    return {&bands->context(),
+            [bands](const QImage& ninePatch, int border) { bands->setPicture(ninePatch, border); },
+            [bands](double opacity, double scale) { bands->setPictureLook(opacity, scale); }};
 }
 
 }  // namespace
@@ -66,7 +79,8 @@ void AppDelegate::applicationDidFinishLaunching()
                                             platform_->accessibility(), [frames](QVideoSink& sink) {
                                                 QObject::connect(frames, &QtCameraFrames::frameArrived, &sink,
                                                                  &QVideoSink::setVideoFrame);
-                                            });
+                                            },
+                                            &bandPicture);
     auto controller = NotchController::create({platform_->notchPlatform(), *views_});
     controller->start();
     controller_ = std::move(controller);

@@ -23,7 +23,7 @@ the same steps, and each row shows its figure and the ratio to it where it has a
 the table is printed, with its goal where it has one. CPU seconds shift with the machine's load; run it on a
 quiet machine and compare medians.
 
-    bench/desktop/desktop_bench.py --build BUILD_DIR [--runs N] [--shots DIR]
+    bench/desktop/desktop_bench.py --build BUILD_DIR [--runs N] [--shots DIR] [--ring-light]
 """
 
 import argparse
@@ -159,12 +159,52 @@ def relay_memory(build):
     return float(match.group(1)) if match else float("nan"), done.stdout.strip() or done.stderr.strip()
 
 
+def ring_light(session, desktop, pid, args):
+    """Switches the ring light on and off: CPU per toggle, resident memory lit, after off and after ten
+    cycles. Returns a function making the rows from the reference's figures."""
+    before_light = rss_mb(pid)
+    on_cpu = median_cpu(pid, lambda i: session.dbus_signal("ringlight"), 1)
+    wait_until(desktop.glow_shown, 20, "the glow")
+    lit_rss = rss_mb(pid)
+    if args.shots:
+        os.makedirs(args.shots, exist_ok=True)
+        session.screenshot(os.path.join(args.shots, "ring-light.png"))
+    off_cpu = median_cpu(pid, lambda i: session.dbus_signal("ringlight"), 1)
+    time.sleep(1)
+    off_rss = rss_mb(pid)
+    # More toggles for the CPU rows' medians; they count towards the ten cycles below.
+    ons, offs = [on_cpu], [off_cpu]
+    for _ in range(max(0, min(args.runs, 9) - 1)):
+        ons.append(median_cpu(pid, lambda i: session.dbus_signal("ringlight"), 1))
+        offs.append(median_cpu(pid, lambda i: session.dbus_signal("ringlight"), 1))
+        time.sleep(0.5)
+    on_cpu, off_cpu = statistics.median(ons), statistics.median(offs)
+    for _ in range(9 - (len(ons) - 1)):
+        session.dbus_signal("ringlight")
+        wait_until(desktop.glow_shown, 20, "the glow")
+        time.sleep(1.5)
+        session.dbus_signal("ringlight")
+        time.sleep(2)
+    cycles_light_rss = rss_mb(pid)
+
+    def rows(reference_on, reference_off, reference_lit):
+        return [("ring light on, CPU in 1.5 s", on_cpu, "CPU s", reference_on, "<= 0.4"),
+                ("ring light off, CPU in 1.5 s", off_cpu, "CPU s", reference_off, "<= 0.4"),
+                ("ring light: memory added while lit", lit_rss - before_light, "MiB", reference_lit, "<= 12"),
+                ("ring light: after off, above before", off_rss - before_light, "MiB", None, "<= 3"),
+                ("ring light: after 10 cycles, above before", cycles_light_rss - before_light, "MiB", None,
+                 "no growth")]
+    return rows
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default=os.path.join(HERE, "..", "..", "build"))
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--shots", help="a folder for screenshots of the closed, open and ring-light states")
     parser.add_argument("--no-relay", action="store_true")
+    parser.add_argument("--ring-light", action="store_true",
+                        help="only the ring light's rows, measured right after the start")
     parser.add_argument("--env", action="append", default=[], help="KEY=VALUE for Nolta's environment (experiments)")
     args = parser.parse_args()
     EXTRA_ENV.update(item.split("=", 1) for item in args.env)
@@ -202,6 +242,15 @@ def main():
         reference_lit = rss_mb(rpid)
         reference_off = median_cpu(rpid, lambda i: reference.tell("glow-off"), 1)
         reference.stop()
+        if args.ring_light:
+            desktop.start(env_changes=EXTRA_ENV)
+            pid = session.nolta.pid
+            time.sleep(3)
+            ring_light_rows = ring_light(session, desktop, pid, args)
+            for r in ring_light_rows(reference_on, reference_off, reference_lit - reference_unlit):
+                row(*r)
+            print_rows(rows)
+            return
         reference = Reference(session, reference_binary, log=True)
         mark = os.path.getsize(reference.log)
         for _ in range(3):
@@ -275,30 +324,7 @@ def main():
         closed_flood, closed_flood_text = flood(desktop.mid_x, 700, 100)
         assert desktop.is_closed(), "the flood opened the notch"
 
-        # The ring light.
-        before_light = rss_mb(pid)
-        on_cpu = median_cpu(pid, lambda i: session.dbus_signal("ringlight"), 1)
-        wait_until(desktop.glow_shown, 20, "the glow")
-        lit_rss = rss_mb(pid)
-        if args.shots:
-            session.screenshot(os.path.join(args.shots, "ring-light.png"))
-        off_cpu = median_cpu(pid, lambda i: session.dbus_signal("ringlight"), 1)
-        time.sleep(1)
-        off_rss = rss_mb(pid)
-        # More toggles for the CPU rows' medians; they count towards the ten cycles below.
-        ons, offs = [on_cpu], [off_cpu]
-        for _ in range(max(0, min(args.runs, 9) - 1)):
-            ons.append(median_cpu(pid, lambda i: session.dbus_signal("ringlight"), 1))
-            offs.append(median_cpu(pid, lambda i: session.dbus_signal("ringlight"), 1))
-            time.sleep(0.5)
-        on_cpu, off_cpu = statistics.median(ons), statistics.median(offs)
-        for _ in range(9 - (len(ons) - 1)):
-            session.dbus_signal("ringlight")
-            wait_until(desktop.glow_shown, 20, "the glow")
-            time.sleep(1.5)
-            session.dbus_signal("ringlight")
-            time.sleep(2)
-        cycles_light_rss = rss_mb(pid)
+        ring_light_rows = ring_light(session, desktop, pid, args)
 
         # Many open/close cycles.
         for _ in range(40):
@@ -315,11 +341,8 @@ def main():
     row("close animation, CPU in 1.5 s", close_cpu, "CPU s", reference_close)
     row("open + close", open_cpu + close_cpu, "CPU s", reference_open + reference_close, "<= 0.35")
     row("frames per 60 Hz tick while animating", nolta_frames, "", reference_frames, "<= 1")
-    row("ring light on, CPU in 1.5 s", on_cpu, "CPU s", reference_on, "<= 0.4")
-    row("ring light off, CPU in 1.5 s", off_cpu, "CPU s", reference_off, "<= 0.4")
-    row("ring light: memory added while lit", lit_rss - before_light, "MiB", reference_lit - reference_unlit, "<= 12")
-    row("ring light: after off, above before", off_rss - before_light, "MiB", None, "<= 3")
-    row("ring light: after 10 cycles, above before", cycles_light_rss - before_light, "MiB", None, "no growth")
+    for r in ring_light_rows(reference_on, reference_off, reference_lit - reference_unlit):
+        row(*r)
     row("resident memory after start", rss, "MiB", reference_rss, "<= 110")
     row("resident memory after 40 open/close cycles", cycles_rss, "MiB", reference_rss, "<= 125")
     row("1000 Hz pointer flood while open", open_flood, "% of a core", None, "<= 3")
@@ -333,6 +356,10 @@ def main():
     for when, (every, main_thread) in (("after start", idle_after_start), ("after open and close", idle_after_use)):
         print(f"idle wakeups {when}: {every:.2f}/s all threads, {main_thread:.2f}/s main thread, over 10 s")
     print(f"closed flood: {closed_flood_text}")
+    print_rows(rows)
+
+
+def print_rows(rows):
     width = max(len(r[0]) for r in rows)
     for what, figure, ratio, goal in rows:
         print(f"{what:<{width}}  {figure:>16}  {ratio:<40}  {'goal ' + goal if goal else ''}")

@@ -19,11 +19,17 @@ QImage EdgeGlowImageProvider::requestImage(const QString& id, QSize* size, const
         return {};
     }
     const QColor color = QColor::fromRgba(rgba);
-    const nolta::Image glow = EdgeGlow::render({color.redF(), color.greenF(), color.blueF(), color.alphaF()}, 1);
-    QImage image(glow.rgba.data(), glow.width, glow.height, glow.width * 4, QImage::Format_RGBA8888);
+    QImage image = glow({color.redF(), color.greenF(), color.blueF(), color.alphaF()});
     if (size) {
         *size = image.size();
     }
+    return image;
+}
+
+QImage EdgeGlowImageProvider::glow(Color color)
+{
+    const nolta::Image glow = EdgeGlow::render(color, 1);
+    const QImage image(glow.rgba.data(), glow.width, glow.height, glow.width * 4, QImage::Format_RGBA8888);
     return image.copy();  // the pixels above die with `glow`
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Color.h"
+
 #include <QQuickImageProvider>
 
 namespace nolta {
@@ -11,6 +13,9 @@ public:
 
     EdgeGlowImageProvider();
     QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override;
+
+    // The nine-patch at one pixel per point; slow enough to be drawn off the main thread.
+    static QImage glow(Color color);
 };
 
 }  // namespace nolta

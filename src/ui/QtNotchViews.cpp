@@ -1,25 +1,35 @@
 #include "ui/QtNotchViews.h"
 
+#include "Mirror/EdgeGlow.h"
 #include "Notch/NotchMetrics.h"
 #include "platform/Panel.h"
+#include "ui/EdgeGlowImageProvider.h"
 #include "ui/NotchWindowShape.h"
 #include "ui/Views.h"
 
 #include <QDebug>
+#include <QFuture>
+#include <QImage>
 #include <QPointer>
+#include <QPromise>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QThreadPool>
 
 namespace nolta {
 
 QtNotchViews::QtNotchViews(PlacesOf placesOf, LoginItems& loginItems, const Accessibility& accessibility,
-                           ShowCameraPicture showCameraPicture)
+                           ShowCameraPicture showCameraPicture, PictureOf pictureOf)
     : placesOf_(std::move(placesOf)), loginItems_(loginItems), accessibility_(accessibility),
-      showCameraPicture_(std::move(showCameraPicture)), engine_(std::make_unique<QQmlEngine>())
+      showCameraPicture_(std::move(showCameraPicture)), pictureOf_(std::move(pictureOf)),
+      engine_(std::make_unique<QQmlEngine>())
 {
 }
 
-QtNotchViews::~QtNotchViews() = default;
+QtNotchViews::~QtNotchViews()
+{
+    windowless_.reset();  // its views before the engine
+}
 
 void QtNotchViews::hostRootView(Panel& notchPanel, const NotchRootViewInputs& inputs)
 {
@@ -51,13 +61,17 @@ void QtNotchViews::hostRootView(Panel& notchPanel, const NotchRootViewInputs& in
 
 void QtNotchViews::hostEdgeLightView(Panel& edgeLightPanel, std::shared_ptr<NotchModel> model, Color color)
 {
-    const auto places = placesOf_(edgeLightPanel);
-    if (places.empty()) {
-        qWarning("Nolta: the edge-light panel has no window for its view");
-        return;
-    }
-    for (QQuickItem* place : places) {
-        createEdgeLightView(*engine_, model, color, place, &accessibility_);
+    if (const PicturePlace place = pictureOf_ ? pictureOf_(edgeLightPanel) : PicturePlace{}; place.context) {
+        hostEdgeLightPicture(place, std::move(model), color);
+    } else {
+        const auto places = placesOf_(edgeLightPanel);
+        if (places.empty()) {
+            qWarning("Nolta: the edge-light panel has no window for its view");
+            return;
+        }
+        for (QQuickItem* place : places) {
+            createEdgeLightView(*engine_, model, color, place, &accessibility_);
+        }
     }
     edgeLightPanel.setShape([](Size size) {
         const double band = NotchMetrics::edgeLightBand;
@@ -66,6 +80,33 @@ void QtNotchViews::hostEdgeLightView(Panel& edgeLightPanel, std::shared_ptr<Notc
             shape.push_back(ClosedPath::rectangle({band, band, size.width - 2 * band, size.height - 2 * band}));
         }
         return shape;
+    });
+}
+
+void QtNotchViews::hostEdgeLightPicture(const PicturePlace& place, std::shared_ptr<NotchModel> model, Color color)
+{
+    if (!windowless_) {
+        windowless_ = std::make_unique<QQuickItem>();
+    }
+    QQuickItem* view = createEdgeLightView(*engine_, std::move(model), color, windowless_.get(), &accessibility_);
+    QQuickItem* glow = view ? view->findChild<QQuickItem*>(QStringLiteral("edgeGlow")) : nullptr;
+    if (!glow) {
+        return;  // the reasons are on the Qt log
+    }
+    auto look = [glow, set = place.look] { set(glow->isVisible() ? glow->opacity() : 0, glow->scale()); };
+    QObject::connect(glow, &QQuickItem::opacityChanged, place.context, look);
+    QObject::connect(glow, &QQuickItem::scaleChanged, place.context, look);
+    QObject::connect(glow, &QQuickItem::visibleChanged, place.context, look);
+    look();
+
+    auto promise = std::make_shared<QPromise<QImage>>();
+    promise->future().then(place.context, [picture = place.picture](const QImage& image) {
+        picture(image, EdgeGlow::borderPixels(1));
+    });
+    QThreadPool::globalInstance()->start([promise, color] {
+        promise->start();
+        promise->addResult(EdgeGlowImageProvider::glow(color));
+        promise->finish();
     });
 }
 

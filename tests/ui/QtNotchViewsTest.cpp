@@ -1,8 +1,12 @@
 #include "ViewFixture.h"
+#include "Mirror/EdgeGlow.h"
 #include "Notch/NotchMetrics.h"
 #include "Notch/NotchOutline.h"
 #include "platform/Panel.h"
+#include "base/Spring.h"
 #include "ui/QtNotchViews.h"
+
+#include <utility>
 
 using namespace nolta;
 using namespace nolta::testing;
@@ -99,6 +103,58 @@ TEST_F(QtNotchViewsTest, TheEdgeLightDrawsOnlyInTheBandAlongTheEdges)
     EXPECT_EQ(shape[1].segments[1].to, (Point{1920 - band, 1080 - band}));
     // A window too small for a middle is all band.
     EXPECT_EQ(edgeLightPanel.shape({300, 200}).size(), 1u);
+}
+
+TEST_F(QtNotchViewsTest, AnEdgeLightPanelThatPaintsItselfGetsTheGlowAndEveryStepOfItsFadeAndSlide)
+{
+    QObject context;
+    QImage picture;
+    int border = 0;
+    std::vector<std::pair<double, double>> looks;  // opacity, scale
+    views = std::make_unique<QtNotchViews>(
+        [](Panel& p) { return std::vector<QQuickItem*>{static_cast<WindowPanel&>(p).window->contentItem()}; },
+        loginItems, accessibility, nullptr, [&](Panel&) {
+            auto take = [&](const QImage& image, int b) {
+                picture = image;
+                border = b;
+            };
+            auto look = [&](double opacity, double scale) { looks.emplace_back(opacity, scale); };
+            return QtNotchViews::PicturePlace{&context, take, look};
+        });
+    views->hostEdgeLightView(edgeLightPanel, model, {1.0, 0.96, 0.9, 1.0});
+    EXPECT_EQ(hosted(edgeLightPanel), nullptr);  // nothing of it in a Qt Quick window
+    ASSERT_TRUE(edgeLightPanel.shape);
+    ASSERT_FALSE(looks.empty());
+    EXPECT_EQ(looks.back().first, 0);
+
+    // The glow arrives from its worker: the nine-patch in the colour asked for, brightest just inside an edge.
+    ASSERT_TRUE(waitFor([&] { return !picture.isNull(); }));
+    EXPECT_EQ(border, EdgeGlow::borderPixels(1));
+    EXPECT_EQ(picture.size(), QSize(2 * border + 1, 2 * border + 1));
+    const QColor inside = picture.pixelColor(border, 20);
+    EXPECT_GT(inside.alphaF(), 0.9);
+    EXPECT_NEAR(inside.green(), 245, 1);
+    EXPECT_NEAR(inside.blue(), 230, 1);
+
+    model->setRingLightOn(true);
+    const Spring spring(0.55, 1);
+    for (int i = 1; i <= 10; ++i) {
+        animations.advance(0.016);
+        const double f = spring.advanced({0, 0}, 1, i * 0.016).value;
+        ASSERT_NEAR(looks.back().first, f, 1e-6) << i;
+        ASSERT_NEAR(looks.back().second, 1 + 0.04 * (1 - f), 1e-6) << i;
+    }
+    for (int i = 0; i < 300 && animations.isRunning(); ++i) {
+        animations.advance(0.016);
+    }
+    EXPECT_EQ(looks.back(), std::make_pair(1.0, 1.0));
+
+    model->setRingLightOn(false);
+    for (int i = 0; i < 300 && (i == 0 || animations.isRunning()); ++i) {
+        animations.advance(0.016);
+    }
+    EXPECT_FALSE(animations.isRunning());
+    EXPECT_EQ(looks.back().first, 0);
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include "platform/linux/qt/PanelShapeRegion.h"
 #include "platform/linux/x11/X11PanelStack.h"
 
-#include <QQuickItem>
-#include <QQuickWindow>
+#include <QBackingStore>
+#include <QEvent>
+#include <QPainter>
+#include <QWindow>
 #include <QtMath>
 
 namespace nolta {
@@ -17,21 +19,75 @@ const QRect parkingSpot(-1, -1, 1, 1);
 
 }  // namespace
 
+// One band's window. Its buffer exists only while the window is on the screen.
+class BandWindow final : public QWindow {
+public:
+    BandWindow(const QtBandPanel& owner, const QRect& part) : owner_(owner), part_(part)
+    {
+        setSurfaceType(QSurface::RasterSurface);
+        QSurfaceFormat format;
+        format.setAlphaBufferSize(8);
+        setFormat(format);
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::UpdateRequest) {
+            paint();
+            return true;
+        }
+        return QWindow::event(event);
+    }
+
+    void exposeEvent(QExposeEvent*) override
+    {
+        if (isExposed()) {
+            paint();
+        } else {
+            store_.reset();
+        }
+    }
+
+private:
+    void paint()
+    {
+        if (!isExposed()) {
+            return;
+        }
+        if (!store_) {
+            store_ = std::make_unique<QBackingStore>(this);
+        }
+        const QRect all(QPoint(), size());
+        if (store_->size() != all.size()) {
+            store_->resize(all.size());
+        }
+        store_->beginPaint(all);
+        {
+            QPainter painter(store_->paintDevice());
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(all, Qt::transparent);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            owner_.picture_.paint(painter, part_);
+        }
+        store_->endPaint();
+        store_->flush(all);
+    }
+
+    const QtBandPanel& owner_;
+    const QRect& part_;
+    std::unique_ptr<QBackingStore> store_;
+};
+
 QtBandPanel::QtBandPanel(int windowCount, QtPanel::Level level, std::shared_ptr<X11PanelStack> stack,
                          bool keepShown)
-    : stack_(stack), keepShown_(keepShown)
+    : stack_(stack), keepShown_(keepShown), context_(std::make_unique<QObject>())
 {
-    for (int i = 0; i < windowCount; ++i) {
-        auto window = std::make_unique<QQuickWindow>();
-        QSurfaceFormat format = window->format();
-        format.setAlphaBufferSize(8);
-        window->setFormat(format);
-        window->setColor(Qt::transparent);
-        // Two large blurs are worth their memory only while the panel shows.
-        window->setPersistentGraphics(false);
-        window->setPersistentSceneGraph(false);
-        auto* canvas = new QQuickItem(window->contentItem());
-        bands_.push_back({std::make_unique<QtPanel>(std::move(window), level, stack), canvas, {}});
+    bands_.resize(windowCount);
+    for (Band& band : bands_) {
+        auto window = std::make_unique<BandWindow>(*this, band.part);
+        band.window = window.get();
+        band.panel = std::make_unique<QtPanel>(std::move(window), level, stack);
     }
     if (keepShown_) {
         for (Band& band : bands_) {
@@ -41,15 +97,35 @@ QtBandPanel::QtBandPanel(int windowCount, QtPanel::Level level, std::shared_ptr<
     }
 }
 
-QtBandPanel::~QtBandPanel() = default;
-
-std::vector<QQuickItem*> QtBandPanel::canvases() const
+QtBandPanel::~QtBandPanel()
 {
-    std::vector<QQuickItem*> result;
-    for (const Band& band : bands_) {
-        result.push_back(band.canvas);
+    context_.reset();
+}
+
+void QtBandPanel::setPicture(const QImage& ninePatch, int border)
+{
+    picture_.image = ninePatch.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    picture_.border = border;
+    repaint();
+}
+
+void QtBandPanel::setPictureLook(double opacity, double scale)
+{
+    if (opacity == picture_.opacity && scale == picture_.scale) {
+        return;
     }
-    return result;
+    picture_.opacity = opacity;
+    picture_.scale = scale;
+    repaint();
+}
+
+void QtBandPanel::repaint()
+{
+    for (Band& band : bands_) {
+        if (!band.part.isEmpty()) {
+            band.window->requestUpdate();
+        }
+    }
 }
 
 std::vector<QRect> QtBandPanel::windowFrames() const
@@ -65,6 +141,7 @@ void QtBandPanel::setFrame(const Rect& frame, bool redisplay)
 {
     const QRectF qt = GlobalCoordinates::toQt(frame);
     frame_ = QRect(qRound(qt.x()), qRound(qt.y()), qRound(qt.width()), qRound(qt.height()));
+    picture_.frame = frame_.size();
     place();
     if (redisplay) {
         for (Band& band : bands_) {
@@ -103,14 +180,13 @@ void QtBandPanel::place()
     for (std::size_t i = 0; i < bands_.size(); ++i) {
         Band& band = bands_[i];
         band.part = i < parts.size() ? parts[i] : QRect();
-        band.canvas->setPosition(-band.part.topLeft());
-        band.canvas->setSize(frame_.size());
         if (band.part.isEmpty()) {
             park(band);
         } else if (shown_) {
             band.panel->window().setGeometry(band.part.translated(frame_.topLeft()));
         }
     }
+    repaint();
 }
 
 void QtBandPanel::park(Band& band)

@@ -2,18 +2,22 @@
 
 #include "platform/Panel.h"
 #include "platform/linux/qt/QtPanel.h"
+#include "platform/linux/qt/StretchedNinePatch.h"
+
+#include <QObject>
 
 #include <memory>
 #include <vector>
 
-class QQuickItem;
-
 namespace nolta {
+
+class BandWindow;
 
 // A panel drawn in several windows, one for each rectangle of its shape, so that nothing of it lies over
 // the rest of its frame: a display system that ignores input shapes (XWayland) then still lets the clicks
-// there through. Each window holds a canvas as large as the whole frame, moved so that the window shows
-// its own part of it; the views go into every canvas.
+// there through. The windows paint one picture as large as the whole frame, each its own part of it, with
+// the painter of the window system's buffers rather than OpenGL: windows this large that show one still
+// image would otherwise each hold a render thread, a GL context and its buffers.
 // Where the compositor stacks windows in the order they were first shown, the windows are shown at once
 // and never hidden: a window put away is parked off the screen, one pixel small, so it stays below the
 // windows shown after it.
@@ -29,19 +33,27 @@ public:
     void setShape(PanelShape shape) override;
     void shapeChanged() override;
 
-    std::vector<QQuickItem*> canvases() const;
+    // The picture: `ninePatch` stretched over the whole frame, its corners `border` pixels square kept as
+    // they are and the edges between them stretched along.
+    void setPicture(const QImage& ninePatch, int border);
+    // Changes per frame: the picture's opacity, and its scale about the frame's centre.
+    void setPictureLook(double opacity, double scale);
+    // Connections made with this as their context end with the panel.
+    QObject& context() const { return *context_; }
     // The windows' frames on the screen (Qt's coordinates); an empty one for a window not in use.
     std::vector<QRect> windowFrames() const;
 
 private:
     struct Band {
         std::unique_ptr<QtPanel> panel;
-        QQuickItem* canvas = nullptr;
+        BandWindow* window = nullptr;  // the panel's
         QRect part;  // in the frame's coordinates; empty when unused
     };
 
     void place();
     void park(Band& band);
+    void repaint();
+    friend class BandWindow;
 
     std::vector<Band> bands_;
     std::shared_ptr<X11PanelStack> stack_;
@@ -49,6 +61,8 @@ private:
     bool shown_ = false;
     QRect frame_;
     PanelShape shape_;
+    StretchedNinePatch picture_;
+    std::unique_ptr<QObject> context_;
 };
 
 }  // namespace nolta

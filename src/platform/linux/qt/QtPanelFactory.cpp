@@ -98,9 +98,6 @@ std::unique_ptr<Panel> QtPanelFactory::makeEdgeLightPanel()
 
 std::vector<QQuickItem*> QtPanelFactory::viewPlaces(Panel& panel)
 {
-    if (auto* bands = dynamic_cast<QtBandPanel*>(&panel)) {
-        return bands->canvases();
-    }
     auto* qt = dynamic_cast<QtPanel*>(&panel);
     auto* window = qt ? qobject_cast<QQuickWindow*>(&qt->window()) : nullptr;
     return window ? std::vector<QQuickItem*>{window->contentItem()} : std::vector<QQuickItem*>{};

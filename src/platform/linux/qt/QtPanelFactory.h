@@ -11,9 +11,9 @@ namespace nolta {
 
 class X11PanelStack;
 
-// Creates the three windows: the notch window and the edge light as Qt Quick windows for the views the
-// composition root puts in, and the drag sensor. The edge light shows in four windows, one for each band of
-// its glow along the screen's edges, so the middle of the screen is no window of Nolta's at all.
+// Creates the three windows: the notch window as a Qt Quick window for the views the composition root puts
+// in, the edge light, and the drag sensor. The edge light shows in four windows, one for each band of its
+// glow along the screen's edges, so the middle of the screen is no window of Nolta's at all.
 class QtPanelFactory final : public PanelFactory {
 public:
     // `stacksInShowingOrder`: the compositor stacks Nolta's windows in the order they were first shown
@@ -25,8 +25,8 @@ public:
     std::unique_ptr<Panel> makeSensorPanel(std::function<void()> onEnter) override;
     std::unique_ptr<Panel> makeEdgeLightPanel() override;
 
-    // Where the views of a notch or edge-light panel made here go, each item as large as the panel; none
-    // for any other panel.
+    // Where the views of the notch panel made here go, an item as large as the panel; none for any other
+    // panel (the edge light's windows paint a picture instead).
     static std::vector<QQuickItem*> viewPlaces(Panel& panel);
 
     static constexpr int edgeLightWindows = 4;

@@ -1,4 +1,5 @@
-# Fails when a core source includes a platform header or the core links a platform library.
+# Fails when a core source includes a platform header, the core links a platform library, or an adapter
+# under platform/ includes a feature's header (adapters speak in the ports' terms only).
 set(forbidden "Qt|Q[A-Z][A-Za-z]+>|xcb|X11|dbus|pulse|glib|gio|playerctl|curl")
 if(LINK_LIBRARIES MATCHES "${forbidden}")
   message(FATAL_ERROR "nolta_core links a platform library: ${LINK_LIBRARIES}")
@@ -15,6 +16,15 @@ foreach(file ${sources})
     if(line MATCHES "[<\"](\\.\\./)*(Q[A-Za-z]+|xcb/|X11/|dbus|pulse/|glib|gio/|playerctl|curl/)"
        OR line MATCHES "[<\"]([^<>\"]*/)?(platform/linux/|ui/)")
       message(FATAL_ERROR "${file} includes a platform header: ${line}")
+    endif()
+  endforeach()
+endforeach()
+file(GLOB_RECURSE adapters ${SOURCE_DIR}/platform/*.h ${SOURCE_DIR}/platform/*.cpp)
+foreach(file ${adapters})
+  file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include")
+  foreach(line ${includes})
+    if(line MATCHES "[<\"](\\.\\./)*(Notch|Music|Audio|Shelf|Mirror|ui)/")
+      message(FATAL_ERROR "${file} includes a feature header: ${line}")
     endif()
   endforeach()
 endforeach()

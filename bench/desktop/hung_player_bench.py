@@ -88,7 +88,7 @@ def main():
     parser.add_argument("--timeout", type=float, default=90)
     args = parser.parse_args()
     build = os.path.abspath(args.build)
-    share = os.path.join(build, "share", "nolta")
+    share = os.path.join(build, "lib", "nolta")
 
     for hung in (0, 1, 2):
         runs = [relay_first_line(share, hung, args.timeout) for _ in range(args.runs)]

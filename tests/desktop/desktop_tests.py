@@ -29,7 +29,16 @@ TARGET_COLOUR = (0x88, 0x44, 0x22)
 PANEL_COLOUR = (0x20, 0x20, 0x20)
 DEADLINE = 20  # seconds for anything to show; generous for a loaded machine
 
-WELCOMED = "[General]\nautostartConfigured=true\nwelcomed=true\n"
+# No test reaches outside the machine: a cover search goes to a closed loopback port unless a test serves one.
+NO_SEARCH = "http://127.0.0.1:9"
+
+
+def welcomed(search=NO_SEARCH):
+    """Settings of a Nolta that has welcomed its user before."""
+    return f"[General]\nautostartConfigured=true\nwelcomed=true\nartworkSearchURL={search}\n"
+
+
+WELCOMED = welcomed()
 
 
 def is_black(rgb):
@@ -505,7 +514,7 @@ def case_music_panel(s, nolta):
     d = Desktop(s, nolta)
     d.move(AWAY)
     # A closed loopback port: the search is not under test and must reach nothing.
-    d.start(defaults=WELCOMED + "artworkSearchURL=http://127.0.0.1:9\n")
+    d.start()
     player = music_desktop.Player(s, tracks)
     wait_until(lambda: player.status() == "Playing" and player.position() > 0.5, DEADLINE, "mpv playing")
 
@@ -565,7 +574,7 @@ def case_music_fallback_artwork(s, nolta):
     try:
         d = Desktop(s, nolta)
         d.move(AWAY)
-        d.start(defaults=WELCOMED + f"artworkSearchURL={search.address}\n")
+        d.start(defaults=welcomed(search.address))
         player = music_desktop.Player(s, tracks)
         wait_until(lambda: player.status() == "Playing", DEADLINE, "mpv playing")
         panel = MusicPanel(d)

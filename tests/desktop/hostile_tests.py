@@ -168,7 +168,7 @@ def case_log_fifo(s, nolta):
     d = Desktop(s, nolta)
     d.move(AWAY)
     # Port 9 refuses: the search for the track's cover finds nothing, and says so in the log.
-    d.start(defaults=desktop_tests.WELCOMED + "artworkSearchURL=http://127.0.0.1:9\n")
+    d.start()
     player = music_desktop.Player(s, [track])
     wait_until(lambda: player.status() == "Playing", DEADLINE, "mpv playing")
     wait_until(lambda: d.black_extent(d.nh // 2)[1] - d.black_extent(d.nh // 2)[0] > 200, DEADLINE,

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}
-share="$build/share/nolta"
+share="$build/lib/nolta"
 out=tests/fuzz/corpus
 work=$(mktemp -d /tmp/nolta-corpus-XXXXXX)
 pids=()

@@ -16,6 +16,44 @@ Item {
 
     readonly property real side: notchSize.height - LiveActivityMetrics.sideInset
 
+    // The tint a new cover brings fades in, easing in and out; back to white (no cover) it changes at once.
+    // An analysed accent is never pure white: grey covers give 0.92 grey, coloured ones keep their hue.
+    readonly property color accent: Qt.rgba(fadeFrom.r + (fadeTo.r - fadeFrom.r) * fadeFraction,
+                                            fadeFrom.g + (fadeTo.g - fadeFrom.g) * fadeFraction,
+                                            fadeFrom.b + (fadeTo.b - fadeFrom.b) * fadeFraction,
+                                            fadeFrom.a + (fadeTo.a - fadeFrom.a) * fadeFraction)
+    property color fadeFrom: "white"
+    property color fadeTo: "white"
+    property real fadeBase: 0  // the fade's value when the latest change began
+    property real fadeStep: 0  // one step per fading change
+    readonly property real fadeFraction: fadeStep > fadeBase
+        ? Math.min(1, Math.max(0, (accentFade.value - fadeBase) / (fadeStep - fadeBase))) : 1
+
+    AnimatedValue {
+        id: accentFade
+        target: view.fadeStep
+        curve: AnimatedValue.EaseInOut
+        duration: MusicMetrics.accentTransition
+    }
+    Component.onCompleted: {
+        fadeFrom = nowPlaying.accent
+        fadeTo = nowPlaying.accent
+    }
+    Connections {
+        target: view.nowPlaying
+        function onAccentChanged() {
+            const next = view.nowPlaying.accent
+            view.fadeFrom = view.accent
+            view.fadeTo = next
+            if (Qt.colorEqual(next, "white")) {
+                view.fadeBase = view.fadeStep  // at once
+            } else {
+                view.fadeBase = accentFade.value
+                view.fadeStep = view.fadeStep + 1
+            }
+        }
+    }
+
     Accessible.role: Accessible.StaticText
     Accessible.name: "Läuft: " + nowPlaying.title
 
@@ -59,7 +97,7 @@ Item {
             anchors.centerIn: parent
             name: "music.note"
             pointSize: LiveActivityMetrics.noteSymbolSize
-            color: view.nowPlaying.accent
+            color: view.accent
             visible: !tile.hasArtwork
         }
     }
@@ -81,7 +119,7 @@ Item {
         width: LiveActivityMetrics.meterWidth
         height: view.side
         source: view.levels
-        color: view.nowPlaying.accent
+        color: view.accent
         playing: view.nowPlaying.isPlaying
         shown: view.shown
     }

@@ -231,4 +231,53 @@ TEST_F(LiveActivityViewTest, MeterHasNoTimelineWhilePausedOrOpen)
     EXPECT_TRUE(timeline->property("running").toBool());
 }
 
+TEST_F(LiveActivityViewTest, ACoversTintFadesInOverFourTenthsOfASecondAndWhiteReturnsAtOnce)
+{
+    play();
+    settle(root);
+    QQuickItem* meter = item("levelMeter");
+    ASSERT_NE(meter, nullptr);
+    const auto tint = [&] { return meter->property("color").value<QColor>(); };
+    EXPECT_EQ(tint(), QColor(Qt::white));
+
+    // A plain blue cover: its accent is a light blue.
+    Image picture{8, 8, std::vector<std::uint8_t>(8 * 8 * 4)};
+    for (std::size_t i = 0; i < picture.rgba.size(); i += 4) {
+        picture.rgba[i + 2] = 220;
+        picture.rgba[i + 3] = 255;
+    }
+    imageCodec.fixedImage = std::make_shared<const Image>(picture);
+    imageCodec.signature = "";
+    relay(R"({"title":"Clair de lune","artist":"Debussy","playing":true,"artwork":"iVBORw=="})");
+    nowPlayingPorts.covers.runAll();
+    queue.runPending();
+    const Color accent = nowPlaying->accent();
+    ASSERT_LT(accent.red, 0.9);
+    EXPECT_EQ(tint(), QColor(Qt::white));  // the change has not begun to show
+
+    // Halfway through the 0.4 s ease in and out it is halfway between; after it, the accent.
+    frames(0.2);
+    const double middle = (1 + accent.red) / 2;
+    EXPECT_LT(tint().redF(), 1 - 0.05);
+    EXPECT_GT(tint().redF(), accent.red + 0.05);
+    EXPECT_NEAR(tint().redF(), middle, 0.1);
+    frames(0.25);
+    EXPECT_NEAR(tint().redF(), accent.red, 0.005);
+    EXPECT_NEAR(tint().greenF(), accent.green, 0.005);
+    EXPECT_NEAR(tint().blueF(), accent.blue, 0.005);
+
+    // The next track brings no cover and the search finds none: no artwork and white, without a fade.
+    relay(R"({"title":"Arabesque","artist":"Debussy","playing":true})");
+    clock.advance(0.9);
+    queue.runPending();
+    ASSERT_TRUE(waitFor([&] {  // the search runs on a thread of its own
+        queue.runPending();
+        nowPlayingPorts.covers.runAll();
+        return !nowPlaying->artwork();
+    }));
+    ASSERT_EQ(nowPlaying->artwork(), nullptr);
+    ASSERT_EQ(nowPlaying->accent(), Color::white());
+    EXPECT_EQ(tint(), QColor(Qt::white));
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <random>
 
 #include <unistd.h>
@@ -40,6 +41,9 @@ struct Tracks {
         std::vector<char> picture(1 << 20);
         std::mt19937 random(1);
         for (auto& b : picture) b = static_cast<char>(random());
+        // Begins like a JPEG, as the reader only passes bytes that look like a picture.
+        const char jpeg[] = {'\xff', '\xd8', '\xff', '\xe0'};
+        std::copy(std::begin(jpeg), std::end(jpeg), picture.begin());
         std::ofstream(root / "beside/cover.jpg", std::ios::binary).write(picture.data(), std::ssize(picture));
         fs::copy_file(beside, embedded);
         TagLib::MPEG::File mp3(embedded.c_str());
@@ -91,9 +95,22 @@ void BM_CoverBesideTheTrack(benchmark::State& state)
 }
 BENCHMARK(BM_CoverBesideTheTrack)->Unit(benchmark::kMillisecond);
 
+// The reference: the whole track's bytes read plainly, as a reader without tags would have to.
+ArtworkBytes wholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), std::ssize(bytes));
+    if (!in || bytes.empty()) {
+        return nullptr;
+    }
+    return std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+}
+
 void BM_WholeFileRead(benchmark::State& state)
 {
-    read(state, tracks().embedded, ArtworkLoader::readFile);
+    read(state, tracks().embedded, wholeFile);
 }
 BENCHMARK(BM_WholeFileRead)->Unit(benchmark::kMillisecond);
 

@@ -77,6 +77,8 @@ def check_package(args, deb):
     for library in ("libc6", "libqt6core6", "libqt6quick6", "libglib2.0-0", "libtag1v5", "libxcb-xinput0"):
         assert re.search(rf"(^|, ){library} \(>= ", depends), f"{library} missing from Depends: {depends}"
     names = relation_names(depends)
+    listed = [relation.split()[0] for relation in depends.split(", ")]
+    assert len(listed) == len(set(listed)), f"Depends names a package twice: {depends}"
     needed = {"perl", "libqt6svg6"} | packages_of_qml_modules(qml_modules_imported(args.source))
     assert needed <= names, f"Depends lacks {sorted(needed - names)}: {depends}"
     unknown = [name for name in names if subprocess.run(["dpkg-query", "-W", name], capture_output=True).returncode]

@@ -92,6 +92,17 @@ Item {
                 width: ShelfMetrics.pictureSize
                 height: ShelfMetrics.pictureSize
 
+                Image {
+                    objectName: "placeholderShadow"
+                    x: -ShelfMetrics.pictureMargin
+                    y: -ShelfMetrics.pictureMargin
+                    width: ShelfMetrics.pictureSize + 2 * ShelfMetrics.pictureMargin
+                    height: width
+                    sourceSize: picture.sourceSize
+                    source: picture.status !== Image.Ready ? "image://shelfpicture/placeholder-shadow" : ""
+                    asynchronous: true
+                    visible: picture.status !== Image.Ready
+                }
                 Rectangle {
                     objectName: "picturePlaceholder"
                     anchors.fill: parent

@@ -26,6 +26,10 @@ public:
 
     // The picture of `image` at `pixelsPerPoint`, as the provider hands it out.
     static QImage render(const Image& image, double pixelsPerPoint);
+    // The shadow the stand-in casts until a picture arrives, "image://shelfpicture/placeholder-shadow", on
+    // the same canvas; the view draws the stand-in itself over it.
+    static constexpr const char* placeholderShadowId = "placeholder-shadow";
+    static QImage placeholderShadow(double pixelsPerPoint);
 
 private:
     mutable std::mutex mutex_;

@@ -13,7 +13,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_tests import DEADLINE, MID_X, NOTCH_HEIGHT, SHEET_BODY, AWAY, ON_NOTCH, Desktop, main  # noqa: E402
+from desktop_tests import DEADLINE, MID_X, NOTCH_HEIGHT, SHEET_BODY, SKIPPED, AWAY, ON_NOTCH, Desktop, main  # noqa: E402
 from nolta_session import holds_for, wait_until  # noqa: E402
 
 NOBODY = 65534
@@ -148,10 +148,6 @@ exec setpriv --reuid=%d --regid=%d --clear-groups "$@"
 
 def case_camera_denied(s, nolta):
     """A video node that exists but may not be opened: the mirror offers "Kamera erlauben"."""
-    if os.geteuid() != 0:
-        # An ordinary user already meets the nodes it may not use; without one here the case proves nothing.
-        print("camera_denied: needs root to make a refusing video node in a private /dev")
-        return
     # Nolta runs as nobody: its session's folders become nobody's.
     os.chmod(s.dir, 0o711)
     for folder in (s.home, s.runtime):
@@ -178,4 +174,8 @@ CASES = {
 }
 
 if __name__ == "__main__":
+    if sys.argv[1:2] == ["camera_denied"] and os.geteuid() != 0:
+        # Making a refusing video node in a private /dev takes root; without one the case proves nothing.
+        print("camera_denied: skipped: needs root to make a refusing video node in a private /dev")
+        sys.exit(SKIPPED)
     sys.exit(main(CASES))

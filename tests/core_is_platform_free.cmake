@@ -1,5 +1,5 @@
-# Fails when a core source includes a platform header, the core links a platform library, or an adapter
-# under platform/ includes a feature's header (adapters speak in the ports' terms only).
+# Fails when a core source includes a platform header, the core links a platform library, or a file under
+# platform/ or base/ includes a feature's header (ports and adapters speak in their own terms only).
 set(forbidden "Qt|Q[A-Z][A-Za-z]+>|xcb|X11|dbus|pulse|glib|gio|playerctl|curl")
 if(LINK_LIBRARIES MATCHES "${forbidden}")
   message(FATAL_ERROR "nolta_core links a platform library: ${LINK_LIBRARIES}")
@@ -19,8 +19,8 @@ foreach(file ${sources})
     endif()
   endforeach()
 endforeach()
-file(GLOB_RECURSE adapters ${SOURCE_DIR}/platform/*.h ${SOURCE_DIR}/platform/*.cpp)
-foreach(file ${adapters})
+file(GLOB_RECURSE featureless ${SOURCE_DIR}/platform/*.h ${SOURCE_DIR}/platform/*.cpp ${SOURCE_DIR}/base/*.h ${SOURCE_DIR}/base/*.cpp)
+foreach(file ${featureless})
   file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include")
   foreach(line ${includes})
     if(line MATCHES "[<\"](\\.\\./)*(Notch|Music|Audio|Shelf|Mirror|ui)/")

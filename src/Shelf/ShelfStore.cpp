@@ -24,6 +24,9 @@ ShelfStore::ShelfStore(ShelfPlatform platform)
       saveQueue_(std::make_unique<SerialQueue>(saveQueueLabel))
 {
     const auto& file = platform_.fileURL;
+    if (file.empty()) {
+        return;  // no place for the file (no home): the shelf lives in memory only
+    }
     std::error_code ignored;
     std::filesystem::create_directories(file.parent_path(), ignored);
     ShelfFile::removeStaleTemporaries(file);
@@ -122,6 +125,9 @@ void ShelfStore::storeThumbnail(const std::string& url, ImagePtr image)
 
 void ShelfStore::save()
 {
+    if (platform_.fileURL.empty()) {
+        return;
+    }
     auto bytes = ShelfFile::encode(items_);
     if (!bytes) {
         return;

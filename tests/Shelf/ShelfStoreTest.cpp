@@ -350,6 +350,24 @@ TEST(ShelfStore, WithoutAWritableFolderTheShelfWorksInMemory)
     EXPECT_FALSE(f.saved());
 }
 
+TEST(ShelfStore, WithoutAPlaceForTheFileNothingIsWrittenAnywhere)
+{
+    ShelfFixture f;
+    const fs::path workingFolder = f.folder.path() / "working";
+    fs::create_directory(workingFolder);
+    const fs::path before = fs::current_path();
+    fs::current_path(workingFolder);  // where a relative write would land
+    f.file.clear();  // no home
+    f.open();
+    f.store->add({f.url("a"), f.url("b")});
+    f.store->remove(f.store->items().front());
+    f.store->waitUntilSaved();
+    EXPECT_EQ(f.itemURLs(), (std::vector<std::string>{f.url("b")}));
+    f.store.reset();
+    fs::current_path(before);
+    EXPECT_TRUE(fs::is_empty(workingFolder));
+}
+
 TEST(ShelfStore, LeftoversOfAKilledSaveAreRemovedAtTheStart)
 {
     ShelfFixture f;

@@ -23,12 +23,13 @@ the same steps, and each row shows its figure and the ratio to it where it has a
 the table is printed, with its goal where it has one. CPU seconds shift with the machine's load; run it on a
 quiet machine and compare medians.
 
-    bench/desktop/desktop_bench.py --build BUILD_DIR [--runs N] [--shots DIR] [--ring-light]
+    bench/desktop/desktop_bench.py --build BUILD_DIR [--runs N] [--shots DIR] [--ring-light | --flood [--perf FILE]]
 """
 
 import argparse
 import re
 import os
+import signal
 import statistics
 import subprocess
 import sys
@@ -159,6 +160,40 @@ def relay_memory(build):
     return float(match.group(1)) if match else float("nan"), done.stdout.strip() or done.stderr.strip()
 
 
+def pointer_flood(session, tools, pid, cx, cy, radius, seconds=10):
+    """Per cent of a core the process spends while 1000 XTEST motions a second circle around (cx, cy)."""
+    cpu_before = cpu_seconds(pid)
+    t0 = time.monotonic()
+    out = subprocess.run([os.path.join(tools, "xtest_pointer"), "flood", "1000", str(seconds), str(cx), str(cy),
+                          str(radius)], env=session.env(), check=True, capture_output=True, text=True)
+    return 100 * (cpu_seconds(pid) - cpu_before) / (time.monotonic() - t0), out.stdout.strip()
+
+
+def flood_rows(session, desktop, tools, pid, runs, perf=None):
+    """The pointer flood over the open sheet and far from the closed notch, `runs` floods each: medians.
+    With `perf`, one more open flood first under `perf record -g` into that file (not measured)."""
+    session.dbus_signal("open")
+    desktop.wait_open()
+    time.sleep(1.5)
+    if perf:
+        recorder = subprocess.Popen(["perf", "record", "--call-graph", "dwarf", "-F", "2000", "-p", str(pid), "-o", perf],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(0.5)
+        pointer_flood(session, tools, pid, desktop.mid_x, 100, 60)
+        recorder.send_signal(signal.SIGINT)
+        recorder.wait()
+    open_floods = [pointer_flood(session, tools, pid, desktop.mid_x, 100, 60)[0] for _ in range(runs)]
+    desktop.move(AWAY)
+    session.dbus_signal("close")
+    desktop.wait_closed()
+    time.sleep(2)
+    closed_floods = [pointer_flood(session, tools, pid, desktop.mid_x, 700, 100)[0] for _ in range(runs)]
+    assert desktop.is_closed(), "the flood opened the notch"
+    print("open floods: " + ", ".join(f"{f:.2f}" for f in open_floods) + " % of a core")
+    print("closed floods: " + ", ".join(f"{f:.2f}" for f in closed_floods) + " % of a core")
+    return statistics.median(open_floods), statistics.median(closed_floods)
+
+
 def ring_light(session, desktop, pid, args):
     """Switches the ring light on and off: CPU per toggle, resident memory lit, after off and after ten
     cycles. Returns a function making the rows from the reference's figures."""
@@ -205,6 +240,9 @@ def main():
     parser.add_argument("--no-relay", action="store_true")
     parser.add_argument("--ring-light", action="store_true",
                         help="only the ring light's rows, measured right after the start")
+    parser.add_argument("--flood", action="store_true",
+                        help="only the pointer flood's rows, medians of N floods each, right after the start")
+    parser.add_argument("--perf", help="with --flood: a perf.data file for one more open flood, recorded first")
     parser.add_argument("--env", action="append", default=[], help="KEY=VALUE for Nolta's environment (experiments)")
     args = parser.parse_args()
     EXTRA_ENV.update(item.split("=", 1) for item in args.env)
@@ -230,6 +268,16 @@ def main():
         os.makedirs(conf, exist_ok=True)
         with open(os.path.join(conf, "Nolta.conf"), "w") as f:
             f.write(WELCOMED)
+
+        if args.flood:  # nothing to compare with: no reference
+            desktop.start(env_changes=EXTRA_ENV)
+            time.sleep(3)
+            open_flood, closed_flood = flood_rows(session, desktop, tools, session.nolta.pid, args.runs,
+                                                     args.perf)
+            row("1000 Hz pointer flood while open", open_flood, "% of a core", None, "<= 3")
+            row("1000 Hz pointer flood while closed", closed_flood, "% of a core", None, "")
+            print_rows(rows)
+            return
 
         # The reference first, alone in the session.
         reference = Reference(session, reference_binary)
@@ -306,12 +354,8 @@ def main():
             time.sleep(1)
             session.screenshot(os.path.join(args.shots, "open.png"))
 
-        def flood(cx, cy, radius, seconds=10):
-            cpu_before = cpu_seconds(pid)
-            t0 = time.monotonic()
-            out = subprocess.run([os.path.join(tools, "xtest_pointer"), "flood", "1000", str(seconds), str(cx),
-                                  str(cy), str(radius)], env=session.env(), check=True, capture_output=True, text=True)
-            return 100 * (cpu_seconds(pid) - cpu_before) / (time.monotonic() - t0), out.stdout.strip()
+        def flood(cx, cy, radius):
+            return pointer_flood(session, tools, pid, cx, cy, radius)
 
         # Open (pinned by the notification), the pointer circling over the sheet.
         open_flood, _ = flood(desktop.mid_x, 100, 60)

@@ -554,6 +554,16 @@ def case_music_panel(s, nolta):
     panel.click(*PREVIOUS)
     wait_until(lambda: player.title() == "Orange", DEADLINE, "the previous track")
 
+    # A move that follows another within the same display refresh still reaches the buttons: the last
+    # of them lights next's circle (white 0.10 on black) below its symbol, and moving off it darkens it.
+    on_circle = (NEXT[0], NEXT[1] + 15)
+    beside = (NEXT[0] + 30, NEXT[1] + 15)
+    s.pointer("move", *panel.point(*beside), "sleep", 4, "move", *panel.point(*on_circle))
+    wait_until(lambda: 20 <= min(panel.colour(*on_circle)) and max(panel.colour(*on_circle)) <= 32, DEADLINE,
+               "next's hover circle")
+    s.pointer("move", *panel.point(*beside), "sleep", 4, "move", *panel.rest)
+    wait_until(lambda: is_black(panel.colour(*on_circle)), DEADLINE, "next's circle to darken")
+
     player.quit()
     # Beside the note symbol in the middle of the placeholder square.
     wait_until(lambda: is_near(panel.colour(10, COVER_CENTRE[1]), PLACEHOLDER_GREY, 6), DEADLINE, "the empty state")

@@ -25,6 +25,7 @@
 #include "platform/linux/x11/X11DragPasteboard.h"
 #include "platform/linux/x11/X11EventConnection.h"
 #include "platform/linux/x11/X11EventMonitors.h"
+#include "platform/linux/x11/X11MotionThinner.h"
 #include "platform/linux/x11/X11PanelStack.h"
 #include "platform/linux/x11/X11Pointer.h"
 #include "platform/linux/xdg/IniDefaults.h"
@@ -93,6 +94,9 @@ LinuxPlatform::LinuxPlatform()
     pointer_ = std::make_unique<X11Pointer>(x11.connection, x11.root, events_ ? events_->connection() : nullptr,
                                             panelStack_.get());
     eventMonitors_ = std::make_unique<X11EventMonitors>(events_.get(), *pointer_);
+    if (x11.connection) {
+        motionThinner_ = std::make_unique<X11MotionThinner>(x11.connection, QtScreens::refreshInterval());
+    }
     dragPasteboard_ = std::make_unique<X11DragPasteboard>(x11.connection, events_.get());
     haptics_ = std::make_unique<NoHaptics>();
     defaults_ = std::make_unique<IniDefaults>();

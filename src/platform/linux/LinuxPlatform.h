@@ -32,6 +32,7 @@ class SerialQueue;
 class X11DragPasteboard;
 class X11EventConnection;
 class X11EventMonitors;
+class X11MotionThinner;
 class X11PanelStack;
 class X11Pointer;
 class XdgLoginItems;
@@ -67,6 +68,7 @@ private:
     std::unique_ptr<QtScreens> screens_;
     std::unique_ptr<X11Pointer> pointer_;
     std::unique_ptr<X11EventMonitors> eventMonitors_;
+    std::unique_ptr<X11MotionThinner> motionThinner_;
     std::unique_ptr<X11DragPasteboard> dragPasteboard_;
     std::unique_ptr<NoHaptics> haptics_;
     std::unique_ptr<IniDefaults> defaults_;

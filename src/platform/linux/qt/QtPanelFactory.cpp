@@ -3,17 +3,14 @@
 #include "platform/linux/qt/DragSensorWindow.h"
 #include "platform/linux/qt/QtBandPanel.h"
 #include "platform/linux/qt/QtPanel.h"
+#include "platform/linux/qt/QtScreens.h"
 
-#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
-#include <QScreen>
 #include <QTimer>
 
 #include <malloc.h>
-
-#include <cmath>
 
 namespace nolta {
 
@@ -45,9 +42,7 @@ QtPanelFactory::QtPanelFactory(std::shared_ptr<X11PanelStack> stack, bool stacks
     // refresh folds that request into the next animation tick. Under X11 this timer is all the pacing the
     // gui thread's frames get, with or without working vsync.
     if (qEnvironmentVariableIsEmpty("QT_QPA_UPDATE_IDLE_TIME")) {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        const double rate = screen && screen->refreshRate() >= 24 ? screen->refreshRate() : 60;
-        qputenv("QT_QPA_UPDATE_IDLE_TIME", QByteArray::number(int(std::floor(1000 / rate))));
+        qputenv("QT_QPA_UPDATE_IDLE_TIME", QByteArray::number(int(QtScreens::refreshInterval().count())));
     }
     // Mesa's software rasteriser splits each frame over one thread per core; for windows the size of
     // Nolta's the handing over costs more than it saves. One thread besides the render thread. (Drivers of

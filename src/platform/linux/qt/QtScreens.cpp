@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <cmath>
+
 namespace nolta {
 
 namespace {
@@ -34,6 +36,13 @@ std::optional<ScreenInfo> QtScreens::mainScreen() const
         return describe(*primary);
     }
     return std::nullopt;
+}
+
+std::chrono::milliseconds QtScreens::refreshInterval()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double rate = screen && screen->refreshRate() >= 24 ? screen->refreshRate() : 60;
+    return std::chrono::milliseconds(int(std::floor(1000 / rate)));
 }
 
 }  // namespace nolta

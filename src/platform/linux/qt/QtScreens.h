@@ -2,6 +2,8 @@
 
 #include "platform/Screens.h"
 
+#include <chrono>
+
 namespace nolta {
 
 // The screens as Qt reports them. X11 reports no camera housing: the top inset is 0 and there are no
@@ -11,6 +13,10 @@ class QtScreens final : public Screens {
 public:
     std::vector<ScreenInfo> screens() const override;
     std::optional<ScreenInfo> mainScreen() const override;
+
+    // One refresh of the primary screen in whole milliseconds, rounded down; a screen that reports less
+    // than 24 Hz (or nothing) counts as 60 Hz.
+    static std::chrono::milliseconds refreshInterval();
 };
 
 }  // namespace nolta

@@ -23,7 +23,12 @@ the same steps, and each row shows its figure and the ratio to it where it has a
 the table is printed, with its goal where it has one. CPU seconds shift with the machine's load; run it on a
 quiet machine and compare medians.
 
-    bench/desktop/desktop_bench.py --build BUILD_DIR [--runs N] [--shots DIR] [--ring-light | --flood [--perf FILE]]
+    bench/desktop/desktop_bench.py --build BUILD_DIR [--runs N] [--shots DIR]
+        [--ring-light | --flood [--perf FILE] | --memory [--smaps DIR]]
+
+--memory measures only the two resident memory rows, on a fresh start and after 40 open/close cycles right
+after it (the full run has the ring light's cycles and the floods in between); --smaps keeps the program's
+/proc/PID/smaps at both points.
 """
 
 import argparse
@@ -68,6 +73,24 @@ def cpu_seconds(pid):
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / TICKS  # utime + stime, all threads
+
+
+def keep_smaps(folder, pid, name):
+    if folder:
+        os.makedirs(folder, exist_ok=True)
+        with open(f"/proc/{pid}/smaps") as f, open(os.path.join(folder, name), "w") as out:
+            out.write(f.read())
+
+
+def open_close_cycles(session, desktop, count=40):
+    for _ in range(count):
+        session.dbus_signal("open")
+        desktop.wait_open()
+        time.sleep(0.6)
+        session.dbus_signal("close")
+        desktop.wait_closed()
+        time.sleep(0.6)
+    time.sleep(2)
 
 
 def rss_mb(pid):
@@ -243,6 +266,8 @@ def main():
     parser.add_argument("--flood", action="store_true",
                         help="only the pointer flood's rows, medians of N floods each, right after the start")
     parser.add_argument("--perf", help="with --flood: a perf.data file for one more open flood, recorded first")
+    parser.add_argument("--memory", action="store_true", help="only the resident memory rows (see above)")
+    parser.add_argument("--smaps", help="with --memory: a folder for the program's smaps after start and cycles")
     parser.add_argument("--env", action="append", default=[], help="KEY=VALUE for Nolta's environment (experiments)")
     args = parser.parse_args()
     EXTRA_ENV.update(item.split("=", 1) for item in args.env)
@@ -297,6 +322,27 @@ def main():
             ring_light_rows = ring_light(session, desktop, pid, args)
             for r in ring_light_rows(reference_on, reference_off, reference_lit - reference_unlit):
                 row(*r)
+            print_rows(rows)
+            return
+        if args.memory:
+            starts, cycled = [], []
+            for run in range(args.runs):
+                first_frame(session, desktop, nolta)
+                pid = session.nolta.pid
+                time.sleep(3)
+                starts.append(rss_mb(pid))
+                keep_smaps(args.smaps, pid, f"start-{run}.smaps")
+                open_close_cycles(session, desktop)
+                cycled.append(rss_mb(pid))
+                keep_smaps(args.smaps, pid, f"cycles-{run}.smaps")
+                session.stop_nolta()
+                wait_until(lambda: session.pixel(desktop.mid_x, desktop.nh // 2) == BACKGROUND, 20,
+                           "the notch to go")
+            print("after start:", ", ".join(f"{m:.1f}" for m in starts), "MiB")
+            print("after cycles:", ", ".join(f"{m:.1f}" for m in cycled), "MiB")
+            row("resident memory after start (median)", statistics.median(starts), "MiB", reference_rss, "<= 110")
+            row("resident memory after 40 open/close cycles (median)", statistics.median(cycled), "MiB",
+                reference_rss, "<= 125")
             print_rows(rows)
             return
         reference = Reference(session, reference_binary, log=True)
@@ -370,15 +416,7 @@ def main():
 
         ring_light_rows = ring_light(session, desktop, pid, args)
 
-        # Many open/close cycles.
-        for _ in range(40):
-            session.dbus_signal("open")
-            desktop.wait_open()
-            time.sleep(0.6)
-            session.dbus_signal("close")
-            desktop.wait_closed()
-            time.sleep(0.6)
-        time.sleep(2)
+        open_close_cycles(session, desktop)
         cycles_rss = rss_mb(pid)
 
     row("open animation, CPU in 1.5 s", open_cpu, "CPU s", reference_open)

@@ -22,11 +22,14 @@ Item {
         Item {
             objectName: "musicLayout"
 
-            ArtworkView {
+            // Loaded by its file's address, not by its type: the cover's shadows and tool tip bring Qt's
+            // graphical effects (with a shader compiler of some 8 MiB) and the controls' styles, which a
+            // notch that never plays music does not need to load.
+            Loader {
                 id: artwork
                 anchors.verticalCenter: parent.verticalCenter
-                nowPlaying: view.nowPlaying
-                size: MusicMetrics.artworkSize
+                Component.onCompleted: setSource(Qt.resolvedUrl("ArtworkView.qml"),
+                                                 { nowPlaying: view.nowPlaying, size: MusicMetrics.artworkSize })
             }
 
             ColumnLayout {

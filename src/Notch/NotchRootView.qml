@@ -156,12 +156,38 @@ Item {
                 opacity: liveActivityFade.value
                 visible: liveActivityFade.value > 0
 
-                LiveActivityView {
+                // Made when it first shows, then kept. Loaded by its file's address, not by its type: its
+                // cover mask brings Qt's graphical effects (with a shader compiler of some 8 MiB), which a
+                // notch that never plays music does not need to load.
+                Loader {
+                    id: liveActivity
                     anchors.fill: parent
-                    nowPlaying: root.nowPlaying
-                    levels: root.levelMeter
-                    notchSize: root.notch.notchSize
-                    shown: root.showsLiveActivity
+                    active: false
+                    function make() {
+                        if (active || !root.showsLiveActivity)
+                            return
+                        active = true
+                        setSource(Qt.resolvedUrl("LiveActivityView.qml"),
+                                  { nowPlaying: root.nowPlaying, levels: root.levelMeter,
+                                    notchSize: root.notch.notchSize, shown: true })
+                    }
+                    Component.onCompleted: make()
+                    Connections {
+                        target: root
+                        function onShowsLiveActivityChanged() { liveActivity.make() }
+                    }
+                    Binding {
+                        target: liveActivity.item
+                        when: liveActivity.item !== null
+                        property: "notchSize"
+                        value: root.notch.notchSize
+                    }
+                    Binding {
+                        target: liveActivity.item
+                        when: liveActivity.item !== null
+                        property: "shown"
+                        value: root.showsLiveActivity
+                    }
                 }
             }
 

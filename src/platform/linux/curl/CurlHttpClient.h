@@ -4,7 +4,8 @@
 
 namespace nolta {
 
-// HTTP downloads through libcurl: one easy handle per request, on the calling thread.
+// HTTP downloads through libcurl, opened with the first one: one easy handle per request, on the calling
+// thread.
 class CurlHttpClient final : public HttpClient {
 public:
     CurlHttpClient();

@@ -79,7 +79,7 @@ def check_package(args, deb):
     names = relation_names(depends)
     listed = [relation.split()[0] for relation in depends.split(", ")]
     assert len(listed) == len(set(listed)), f"Depends names a package twice: {depends}"
-    needed = {"perl", "libqt6svg6"} | packages_of_qml_modules(qml_modules_imported(args.source))
+    needed = {"perl", "libqt6svg6", "libcurl4"} | packages_of_qml_modules(qml_modules_imported(args.source))
     assert needed <= names, f"Depends lacks {sorted(needed - names)}: {depends}"
     unknown = [name for name in names if subprocess.run(["dpkg-query", "-W", name], capture_output=True).returncode]
     assert not unknown, f"Depends names packages that are not installed here: {unknown}"

@@ -23,7 +23,7 @@ the same steps, and each row shows its figure and the ratio to it where it has a
 the table is printed, with its goal where it has one. CPU seconds shift with the machine's load; run it on a
 quiet machine and compare medians.
 
-    bench/desktop/desktop_bench.py --build BUILD_DIR [--runs N] [--shots DIR] [--ring-light]
+    bench/desktop/desktop_bench.py --build BUILD_DIR [--runs N] [--shots DIR] [--ring-light | --animation]
 """
 
 import argparse
@@ -197,6 +197,26 @@ def ring_light(session, desktop, pid, args):
     return rows
 
 
+def open_shot(session, args):
+    if args.shots:
+        os.makedirs(args.shots, exist_ok=True)
+        time.sleep(1)
+        session.screenshot(os.path.join(args.shots, "open.png"))
+
+
+def animation_cpu(session, desktop, pid, args):
+    """The open and close rows alone: medians of `runs` openings, then of as many closings."""
+    open_cpu = median_cpu(pid, lambda i: session.dbus_signal("open"), args.runs,
+                          prepare=lambda: (session.dbus_signal("close"), time.sleep(1.5)))
+    desktop.wait_open()
+    open_shot(session, args)
+    desktop.move(AWAY)
+    close_cpu = median_cpu(pid, lambda i: session.dbus_signal("close"), args.runs,
+                           prepare=lambda: (session.dbus_signal("open"), time.sleep(1.5)))
+    desktop.wait_closed()
+    return open_cpu, close_cpu
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default=os.path.join(HERE, "..", "..", "build"))
@@ -205,6 +225,8 @@ def main():
     parser.add_argument("--no-relay", action="store_true")
     parser.add_argument("--ring-light", action="store_true",
                         help="only the ring light's rows, measured right after the start")
+    parser.add_argument("--animation", action="store_true",
+                        help="only the open and close rows, measured right after the start")
     parser.add_argument("--env", action="append", default=[], help="KEY=VALUE for Nolta's environment (experiments)")
     args = parser.parse_args()
     EXTRA_ENV.update(item.split("=", 1) for item in args.env)
@@ -237,6 +259,17 @@ def main():
         reference_rss = rss_mb(rpid)
         reference_open = median_cpu(rpid, lambda i: reference.tell("open"), args.runs)
         reference_close = median_cpu(rpid, lambda i: reference.tell("close"), args.runs)
+        if args.animation:
+            reference.stop()
+            desktop.start(env_changes=EXTRA_ENV)
+            pid = session.nolta.pid
+            time.sleep(3)
+            open_cpu, close_cpu = animation_cpu(session, desktop, pid, args)
+            row("open animation, CPU in 1.5 s", open_cpu, "CPU s", reference_open)
+            row("close animation, CPU in 1.5 s", close_cpu, "CPU s", reference_close)
+            row("open + close", open_cpu + close_cpu, "CPU s", reference_open + reference_close, "<= 0.35")
+            print_rows(rows)
+            return
         reference_unlit = rss_mb(rpid)
         reference_on = median_cpu(rpid, lambda i: reference.tell("glow-on"), 1)
         reference_lit = rss_mb(rpid)
@@ -302,9 +335,7 @@ def main():
         open_cpu = median_cpu(pid, lambda i: session.dbus_signal("open"), args.runs,
                               prepare=lambda: (session.dbus_signal("close"), time.sleep(1.5)))
         desktop.wait_open()
-        if args.shots:
-            time.sleep(1)
-            session.screenshot(os.path.join(args.shots, "open.png"))
+        open_shot(session, args)
 
         def flood(cx, cy, radius, seconds=10):
             cpu_before = cpu_seconds(pid)

@@ -67,9 +67,10 @@ Item {
     }
     ShapeMotion { id: openness; target: root.isOpen ? 1 : 0 }
     readonly property bool shapeMoving: bodyWidth.moving || bodyHeight.moving || topRadius.moving || bottomRadius.moving
-    // While the shape moves under the content, the content is cut to it in the window itself: drawn first,
-    // then cut, then the shape and its shadow go behind it; no layer, and the same pixels. This needs a
-    // window that starts each frame transparent, as the notch panel's does.
+    // While the shape moves under the content, the content is cut to it in the window itself: the shape's
+    // opaque inside first, then the content, then the cut, then the shape's edge and its shadow go behind
+    // it; no layer, and the same pixels. This needs a window that starts each frame transparent, as the
+    // notch panel's does.
     readonly property bool cutsContents: contents.visible && shapeMoving
 
     // The shape as drawn at this moment, in window coordinates; without a compositor the window is cut to it.
@@ -109,7 +110,8 @@ Item {
         topRadius: NotchMetrics.openTopRadius
         bottomRadius: NotchMetrics.openBottomRadius
         x: notchShape.x - margin
-        y: notchShape.y + NotchMetrics.shadowOffset - margin
+        offset: NotchMetrics.shadowOffset
+        y: notchShape.y + offset - margin
         width: notchShape.width + 2 * margin
         height: notchShape.height + 2 * margin
         opacity: NotchMetrics.shadowOpacity * openness.value
@@ -131,8 +133,7 @@ Item {
             anchors.fill: parent
             topRadius: topRadius.value
             bottomRadius: bottomRadius.value
-            compositing: root.cutsContents ? NotchShapeItem.Behind : NotchShapeItem.Over
-            z: root.cutsContents ? 1 : 0
+            part: root.cutsContents ? NotchShapeItem.Inside : NotchShapeItem.Whole
         }
 
         // What the shape holds, clipped to it. At rest the content keeps clear of the rounded corners and
@@ -192,6 +193,17 @@ Item {
                 compositing: NotchShapeItem.Cut
                 visible: root.cutsContents
             }
+        }
+
+        // The body's edge while the content is cut: behind the content's cut edge.
+        NotchShape {
+            anchors.fill: parent
+            topRadius: topRadius.value
+            bottomRadius: bottomRadius.value
+            part: NotchShapeItem.Edge
+            compositing: NotchShapeItem.Behind
+            visible: root.cutsContents
+            z: 1
         }
 
         NotchShape {

@@ -254,6 +254,15 @@ void NotchShapeItem::setCompositing(Compositing compositing)
     }
 }
 
+void NotchShapeItem::setPart(Part part)
+{
+    if (part_ != part) {
+        part_ = part;
+        emit partChanged();
+        update();
+    }
+}
+
 void NotchShapeItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
@@ -268,8 +277,10 @@ QSGNode* NotchShapeItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     const double h = height();
     const bool cuts = compositing_ == Cut;
     const bool fills = fillColor_.alpha() > 0 && !cuts;
-    const bool strokes = strokeColor_.alpha() > 0 && strokeWidth_ > 0 && !cuts;
-    if (w <= 0 || h <= 0 || (!fills && !strokes && !cuts)) {
+    const bool fillsInside = fills && part_ != Edge;
+    const bool fillsEdge = fills && part_ != Inside;
+    const bool strokes = strokeColor_.alpha() > 0 && strokeWidth_ > 0 && !cuts && part_ != Inside;
+    if (w <= 0 || h <= 0 || (!fillsInside && !fillsEdge && !strokes && !cuts)) {
         delete old;
         return nullptr;
     }
@@ -288,11 +299,12 @@ QSGNode* NotchShapeItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
         builder.band(chain, miter, pixel / 2, 1, -pixel / 2, 0, keep);
         builder.outside(chain, miter, -pixel / 2, -pixel, keep, 0);
     }
-    if (fills) {
+    if (fillsInside) {
+        builder.fill(chain, miter, pixel / 2, premultiplied(fillColor_));
+    }
+    if (fillsEdge) {
         // Coverage falls from full half a pixel inside the edge to none half a pixel outside.
-        const QColor color = premultiplied(fillColor_);
-        builder.fill(chain, miter, pixel / 2, color);
-        builder.band(chain, miter, pixel / 2, 1, -pixel / 2, 0, color);
+        builder.band(chain, miter, pixel / 2, 1, -pixel / 2, 0, premultiplied(fillColor_));
     }
     if (strokes) {
         // A line centred on the outline (the top edge included), its two edges antialiased over a quarter of

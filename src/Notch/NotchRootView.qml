@@ -13,8 +13,14 @@ Item {
     required property NativeSettingsMenu settingsMenu
     required property NotchDropTarget dropTarget
     required property CameraFacade camera
-    // The camera's picture, kept for the whole run; the opened content's mirror shows it.
+    // The camera's picture, kept for the whole run; the opened content's mirror shows it, and between
+    // openings it waits, hidden, in the window: out of the window its video sink would give up its graphics
+    // context, and the next opening would make a new one.
     property Item cameraPreview: CameraPreview { objectName: "cameraPreview" }
+    Item {
+        id: previewHome
+        visible: false
+    }
     required property ShelfFacade shelf
     required property LevelMeterSource levelMeter
 
@@ -94,6 +100,17 @@ Item {
         delay: root.isOpen && !root.reduceMotion ? 0.06 : 0
     }
 
+    // The opened content is made at each opening and goes once it has faded out; before it goes, the
+    // camera's picture moves out of its mirror straight into the hidden holder, never leaving the window.
+    readonly property bool showsOpenContent: root.isOpen || materialize.value > 0
+    property bool makesOpenContent: false
+    onShowsOpenContentChanged: {
+        if (!showsOpenContent)
+            cameraPreview.parent = previewHome
+        makesOpenContent = showsOpenContent
+    }
+    Component.onCompleted: makesOpenContent = showsOpenContent
+
     AnimatedValue {
         id: liveActivityFade
         target: root.showsLiveActivity ? 1 : 0
@@ -172,7 +189,7 @@ Item {
                 y: 0
                 width: root.notch.openSize.width
                 height: root.notch.openSize.height
-                active: root.isOpen || materialize.value > 0
+                active: root.makesOpenContent
                 opacity: materialize.value
                 scale: 0.95 + 0.05 * materialize.value
                 transformOrigin: Item.Top

@@ -257,8 +257,12 @@ def main():
         reference = Reference(session, reference_binary)
         rpid = reference.process.pid
         reference_rss = rss_mb(rpid)
-        reference_open = median_cpu(rpid, lambda i: reference.tell("open"), args.runs)
-        reference_close = median_cpu(rpid, lambda i: reference.tell("close"), args.runs)
+        # Closed again before each opening and opened before each closing, as Nolta below: a second "open"
+        # in a row does nothing.
+        reference_open = median_cpu(rpid, lambda i: reference.tell("open"), args.runs,
+                                    prepare=lambda: (reference.tell("close"), time.sleep(1.5)))
+        reference_close = median_cpu(rpid, lambda i: reference.tell("close"), args.runs,
+                                     prepare=lambda: (reference.tell("open"), time.sleep(1.5)))
         if args.animation:
             reference.stop()
             desktop.start(env_changes=EXTRA_ENV)

@@ -24,7 +24,7 @@ the table is printed, with its goal where it has one. CPU seconds shift with the
 quiet machine and compare medians.
 
     bench/desktop/desktop_bench.py --build BUILD_DIR [--runs N] [--shots DIR]
-        [--ring-light | --flood [--perf FILE] | --memory [--smaps DIR]]
+        [--ring-light | --animation | --flood [--perf FILE] | --memory [--smaps DIR]]
 
 --memory measures only the two resident memory rows, on a fresh start and after 40 open/close cycles right
 after it (the full run has the ring light's cycles and the floods in between); --smaps keeps the program's
@@ -255,6 +255,26 @@ def ring_light(session, desktop, pid, args):
     return rows
 
 
+def open_shot(session, args):
+    if args.shots:
+        os.makedirs(args.shots, exist_ok=True)
+        time.sleep(1)
+        session.screenshot(os.path.join(args.shots, "open.png"))
+
+
+def animation_cpu(session, desktop, pid, args):
+    """The open and close rows alone: medians of `runs` openings, then of as many closings."""
+    open_cpu = median_cpu(pid, lambda i: session.dbus_signal("open"), args.runs,
+                          prepare=lambda: (session.dbus_signal("close"), time.sleep(1.5)))
+    desktop.wait_open()
+    open_shot(session, args)
+    desktop.move(AWAY)
+    close_cpu = median_cpu(pid, lambda i: session.dbus_signal("close"), args.runs,
+                           prepare=lambda: (session.dbus_signal("open"), time.sleep(1.5)))
+    desktop.wait_closed()
+    return open_cpu, close_cpu
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default=os.path.join(HERE, "..", "..", "build"))
@@ -268,6 +288,8 @@ def main():
     parser.add_argument("--perf", help="with --flood: a perf.data file for one more open flood, recorded first")
     parser.add_argument("--memory", action="store_true", help="only the resident memory rows (see above)")
     parser.add_argument("--smaps", help="with --memory: a folder for the program's smaps after start and cycles")
+    parser.add_argument("--animation", action="store_true",
+                        help="only the open and close rows, measured right after the start")
     parser.add_argument("--env", action="append", default=[], help="KEY=VALUE for Nolta's environment (experiments)")
     args = parser.parse_args()
     EXTRA_ENV.update(item.split("=", 1) for item in args.env)
@@ -308,8 +330,23 @@ def main():
         reference = Reference(session, reference_binary)
         rpid = reference.process.pid
         reference_rss = rss_mb(rpid)
-        reference_open = median_cpu(rpid, lambda i: reference.tell("open"), args.runs)
-        reference_close = median_cpu(rpid, lambda i: reference.tell("close"), args.runs)
+        # Closed again before each opening and opened before each closing, as Nolta below: a second "open"
+        # in a row does nothing.
+        reference_open = median_cpu(rpid, lambda i: reference.tell("open"), args.runs,
+                                    prepare=lambda: (reference.tell("close"), time.sleep(1.5)))
+        reference_close = median_cpu(rpid, lambda i: reference.tell("close"), args.runs,
+                                     prepare=lambda: (reference.tell("open"), time.sleep(1.5)))
+        if args.animation:
+            reference.stop()
+            desktop.start(env_changes=EXTRA_ENV)
+            pid = session.nolta.pid
+            time.sleep(3)
+            open_cpu, close_cpu = animation_cpu(session, desktop, pid, args)
+            row("open animation, CPU in 1.5 s", open_cpu, "CPU s", reference_open)
+            row("close animation, CPU in 1.5 s", close_cpu, "CPU s", reference_close)
+            row("open + close", open_cpu + close_cpu, "CPU s", reference_open + reference_close, "<= 0.35")
+            print_rows(rows)
+            return
         reference_unlit = rss_mb(rpid)
         reference_on = median_cpu(rpid, lambda i: reference.tell("glow-on"), 1)
         reference_lit = rss_mb(rpid)
@@ -396,9 +433,7 @@ def main():
         open_cpu = median_cpu(pid, lambda i: session.dbus_signal("open"), args.runs,
                               prepare=lambda: (session.dbus_signal("close"), time.sleep(1.5)))
         desktop.wait_open()
-        if args.shots:
-            time.sleep(1)
-            session.screenshot(os.path.join(args.shots, "open.png"))
+        open_shot(session, args)
 
         def flood(cx, cy, radius):
             return pointer_flood(session, tools, pid, cx, cy, radius)

@@ -13,8 +13,14 @@ Item {
     required property NativeSettingsMenu settingsMenu
     required property NotchDropTarget dropTarget
     required property CameraFacade camera
-    // The camera's picture, kept for the whole run; the opened content's mirror shows it.
+    // The camera's picture, kept for the whole run; the opened content's mirror shows it, and between
+    // openings it waits, hidden, in the window: out of the window its video sink would give up its graphics
+    // context, and the next opening would make a new one.
     property Item cameraPreview: CameraPreview { objectName: "cameraPreview" }
+    Item {
+        id: previewHome
+        visible: false
+    }
     required property ShelfFacade shelf
     required property LevelMeterSource levelMeter
 
@@ -67,9 +73,10 @@ Item {
     }
     ShapeMotion { id: openness; target: root.isOpen ? 1 : 0 }
     readonly property bool shapeMoving: bodyWidth.moving || bodyHeight.moving || topRadius.moving || bottomRadius.moving
-    // While the shape moves under the content, the content is cut to it in the window itself: drawn first,
-    // then cut, then the shape and its shadow go behind it; no layer, and the same pixels. This needs a
-    // window that starts each frame transparent, as the notch panel's does.
+    // While the shape moves under the content, the content is cut to it in the window itself: the shape's
+    // opaque inside first, then the content, then the cut, then the shape's edge and its shadow go behind
+    // it; no layer, and the same pixels. This needs a window that starts each frame transparent, as the
+    // notch panel's does.
     readonly property bool cutsContents: contents.visible && shapeMoving
 
     // The shape as drawn at this moment, in window coordinates; without a compositor the window is cut to it.
@@ -93,6 +100,17 @@ Item {
         delay: root.isOpen && !root.reduceMotion ? 0.06 : 0
     }
 
+    // The opened content is made at each opening and goes once it has faded out; before it goes, the
+    // camera's picture moves out of its mirror straight into the hidden holder, never leaving the window.
+    readonly property bool showsOpenContent: root.isOpen || materialize.value > 0
+    property bool makesOpenContent: false
+    onShowsOpenContentChanged: {
+        if (!showsOpenContent)
+            cameraPreview.parent = previewHome
+        makesOpenContent = showsOpenContent
+    }
+    Component.onCompleted: makesOpenContent = showsOpenContent
+
     AnimatedValue {
         id: liveActivityFade
         target: root.showsLiveActivity ? 1 : 0
@@ -109,7 +127,8 @@ Item {
         topRadius: NotchMetrics.openTopRadius
         bottomRadius: NotchMetrics.openBottomRadius
         x: notchShape.x - margin
-        y: notchShape.y + NotchMetrics.shadowOffset - margin
+        offset: NotchMetrics.shadowOffset
+        y: notchShape.y + offset - margin
         width: notchShape.width + 2 * margin
         height: notchShape.height + 2 * margin
         opacity: NotchMetrics.shadowOpacity * openness.value
@@ -131,8 +150,7 @@ Item {
             anchors.fill: parent
             topRadius: topRadius.value
             bottomRadius: bottomRadius.value
-            compositing: root.cutsContents ? NotchShapeItem.Behind : NotchShapeItem.Over
-            z: root.cutsContents ? 1 : 0
+            part: root.cutsContents ? NotchShapeItem.Inside : NotchShapeItem.Whole
         }
 
         // What the shape holds, clipped to it. At rest the content keeps clear of the rounded corners and
@@ -197,7 +215,7 @@ Item {
                 y: 0
                 width: root.notch.openSize.width
                 height: root.notch.openSize.height
-                active: root.isOpen || materialize.value > 0
+                active: root.makesOpenContent
                 opacity: materialize.value
                 scale: 0.95 + 0.05 * materialize.value
                 transformOrigin: Item.Top
@@ -218,6 +236,17 @@ Item {
                 compositing: NotchShapeItem.Cut
                 visible: root.cutsContents
             }
+        }
+
+        // The body's edge while the content is cut: behind the content's cut edge.
+        NotchShape {
+            anchors.fill: parent
+            topRadius: topRadius.value
+            bottomRadius: bottomRadius.value
+            part: NotchShapeItem.Edge
+            compositing: NotchShapeItem.Behind
+            visible: root.cutsContents
+            z: 1
         }
 
         NotchShape {

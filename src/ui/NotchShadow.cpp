@@ -12,8 +12,10 @@
 #include <QSGTexture>
 #include <QSGTextureMaterial>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace nolta {
 
@@ -23,10 +25,11 @@ constexpr double resolution = 0.25;  // pixels per point
 
 }  // namespace
 
-// The nine-patch: sixteen points of a grid, nine quads, the blurred image as its texture.
+// The nine-patch: a grid of sixteen points, nine quads (cut further around the holes), the blurred image as
+// its texture.
 class NotchShadow::Node final : public QSGGeometryNode {
 public:
-    Node() : geometry_(QSGGeometry::defaultAttributes_TexturedPoint2D(), 54)
+    Node() : geometry_(QSGGeometry::defaultAttributes_TexturedPoint2D(), 0)
     {
         geometry_.setDrawingMode(QSGGeometry::DrawTriangles);
         setGeometry(&geometry_);
@@ -60,8 +63,9 @@ public:
         }
     }
 
-    // Item points map to texels at `resolution` in the corners, so at rest the image maps one to one.
-    void layOut(const QSizeF& size, double bottomBorder)
+    // Item points map to texels at `resolution` in the corners, so at rest the image maps one to one. No
+    // quad is drawn inside the holes: the patch is cut along their edges and the cells within are left out.
+    void layOut(const QSizeF& size, double bottomBorder, std::initializer_list<QRectF> holes)
     {
         const double w = size.width();
         const double h = size.height();
@@ -72,27 +76,67 @@ public:
         const QRectF sub = texture_->normalizedTextureSubRect();
         auto u = [&](double texels) { return sub.left() + sub.width() * texels / imageSize_.width(); };
         auto v = [&](double texels) { return sub.top() + sub.height() * texels / imageSize_.height(); };
-        const double xs[4] = {0, side, w - side, w};
-        const double ys[4] = {0, top, h - bottom, h};
         const double sideTexels = borders_.width() * resolution;
-        const double us[4] = {u(0), u(sideTexels), u(extent_.width() - sideTexels), u(extent_.width())};
-        const double vs[4] = {v(0), v(borders_.height() * resolution), v(extent_.height() - bottomBorder * resolution),
-                              v(extent_.height())};
-        QSGGeometry::TexturedPoint2D* p = geometry_.vertexDataAsTexturedPoint2D();
-        auto put = [&p, &xs, &ys, &us, &vs](int i, int j) {
-            p++->set(float(xs[i]), float(ys[j]), float(us[i]), float(vs[j]));
-        };
-        for (int j = 0; j < 3; ++j) {
-            for (int i = 0; i < 3; ++i) {
-                put(i, j), put(i + 1, j), put(i + 1, j + 1);
-                put(i, j), put(i + 1, j + 1), put(i, j + 1);
+        const Axis across{{0, side, w - side, w},
+                          {u(0), u(sideTexels), u(extent_.width() - sideTexels), u(extent_.width())}};
+        const Axis down{{0, top, h - bottom, h},
+                        {v(0), v(borders_.height() * resolution), v(extent_.height() - bottomBorder * resolution),
+                         v(extent_.height())}};
+        std::vector<double> xs(std::begin(across.at), std::end(across.at));
+        std::vector<double> ys(std::begin(down.at), std::end(down.at));
+        std::vector<QRectF> cut;
+        for (const QRectF& hole : holes) {
+            const QRectF inside = hole.intersected(QRectF(0, 0, w, h));
+            if (!inside.isEmpty()) {
+                cut.push_back(inside);
+                xs.insert(xs.end(), {inside.left(), inside.right()});
+                ys.insert(ys.end(), {inside.top(), inside.bottom()});
             }
         }
+        for (auto* lines : {&xs, &ys}) {
+            std::sort(lines->begin(), lines->end());
+            lines->erase(std::unique(lines->begin(), lines->end()), lines->end());
+        }
+        vertices_.clear();
+        for (std::size_t j = 0; j + 1 < ys.size(); ++j) {
+            for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+                const QRectF cell(QPointF(xs[i], ys[j]), QPointF(xs[i + 1], ys[j + 1]));
+                if (cell.isEmpty()
+                    || std::any_of(cut.begin(), cut.end(), [&cell](const QRectF& hole) { return hole.contains(cell); })) {
+                    continue;
+                }
+                auto put = [&](double x, double y) {
+                    QSGGeometry::TexturedPoint2D p;
+                    p.set(float(x), float(y), float(across.map(x)), float(down.map(y)));
+                    vertices_.push_back(p);
+                };
+                put(cell.left(), cell.top()), put(cell.right(), cell.top()), put(cell.right(), cell.bottom());
+                put(cell.left(), cell.top()), put(cell.right(), cell.bottom()), put(cell.left(), cell.bottom());
+            }
+        }
+        geometry_.allocate(static_cast<int>(vertices_.size()));
+        std::copy(vertices_.begin(), vertices_.end(), geometry_.vertexDataAsTexturedPoint2D());
         markDirty(DirtyGeometry);
     }
 
 private:
+    // Item points to texture coordinates along one axis: linear between each two of the patch's lines.
+    struct Axis {
+        double at[4];
+        double texture[4];
+        double map(double p) const
+        {
+            int k = 0;
+            while (k < 2 && p > at[k + 1]) {
+                ++k;
+            }
+            const double span = at[k + 1] - at[k];
+            return texture[k] + (texture[k + 1] - texture[k]) * (span > 0 ? (p - at[k]) / span : 0);
+        }
+    };
+
     QSGGeometry geometry_;
+    std::vector<QSGGeometry::TexturedPoint2D> vertices_;
     QSGTextureMaterial material_;
     QSGOpaqueTextureMaterial opaqueMaterial_;
     BehindTextureMaterial behindMaterial_;
@@ -143,6 +187,15 @@ void NotchShadow::setRestSize(const QSizeF& size)
         restSize_ = size;
         emit restSizeChanged();
         restChanged();
+    }
+}
+
+void NotchShadow::setOffset(qreal offset)
+{
+    if (offset_ != offset) {
+        offset_ = offset;
+        emit offsetChanged();
+        update();
     }
 }
 
@@ -232,7 +285,13 @@ QSGNode* NotchShadow::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
         restDirty_ = false;
     }
     node->setBehind(behind_);
-    node->layOut(size(), bottom);
+    // What the shape over the shadow surely hides, a point inside its outline (the radii may overshoot their
+    // rest by a hair while they move): the body above the bottom corners, and between them down to the edge.
+    const QRectF shape(m, m - offset_, width() - 2 * m, height() - 2 * m);
+    const double t = topRadius_ + 1;
+    const double b = bottomRadius_ + 1;
+    node->layOut(size(), bottom,
+                 {shape.adjusted(t, 0, -t, -b), shape.adjusted(t + b, 0, -(t + b), -1)});
     return node;
 }
 

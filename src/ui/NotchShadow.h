@@ -11,7 +11,9 @@ namespace nolta {
 // computed once for the shape at rest (`restSize` and the two radii), at a quarter of the size (a blur
 // this soft shows no difference), and drawn as a nine-patch: its corners as they are, its edges stretched,
 // so a growing or shrinking sheet costs the renderer a few quads and no new blur. At rest the patch maps
-// one to one. The item is the shape grown by `margin` on every side, so the blur has room.
+// one to one. The item is the shape grown by `margin` on every side, so the blur has room, and moved
+// `offset` down. The shape itself is drawn over its shadow, opaque: what it surely hides (the body inside its
+// flares and its rest radii) is left out of the patch, which saves the rasteriser most of the item's area.
 class NotchShadow : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -20,6 +22,7 @@ class NotchShadow : public QQuickItem {
     Q_PROPERTY(qreal blur READ blur WRITE setBlur NOTIFY blurChanged)  // the Gaussian's σ, in points
     Q_PROPERTY(qreal margin READ margin NOTIFY blurChanged)
     Q_PROPERTY(QSizeF restSize READ restSize WRITE setRestSize NOTIFY restSizeChanged)  // of the shape, not the item
+    Q_PROPERTY(qreal offset READ offset WRITE setOffset NOTIFY offsetChanged)  // below the shape, in points
     // Drawn behind what the window already shows rather than over it, for a shadow drawn after its shape.
     Q_PROPERTY(bool behind READ behind WRITE setBehind NOTIFY behindChanged)
 
@@ -35,6 +38,8 @@ public:
     qreal margin() const { return 3 * blur_; }
     QSizeF restSize() const { return restSize_; }
     void setRestSize(const QSizeF& size);
+    qreal offset() const { return offset_; }
+    void setOffset(qreal offset);
     bool behind() const { return behind_; }
     void setBehind(bool behind);
 
@@ -43,6 +48,7 @@ signals:
     void bottomRadiusChanged();
     void blurChanged();
     void restSizeChanged();
+    void offsetChanged();
     void behindChanged();
 
 protected:
@@ -58,6 +64,7 @@ private:
     qreal bottomRadius_ = NotchMetrics::openBottomRadius;
     qreal blur_ = NotchMetrics::shadowSigma;
     QSizeF restSize_;
+    qreal offset_ = NotchMetrics::shadowOffset;
     bool restDirty_ = true;
     bool behind_ = false;
 };

@@ -107,11 +107,17 @@ struct Builder {
     bool opaqueFill = true;
     double width = 0;  // of the item: the right half mirrors the left about width / 2
 
-    static Vertex vertex(Vec p, const QColor& premultiplied, double alpha)
+    // A colour's components read once, not for each of the thousands of vertices of a frame.
+    struct Tint {
+        Tint(const QColor& c) : r(c.redF()), g(c.greenF()), b(c.blueF()), a(c.alphaF()), opaque(c.alpha() == 255) {}
+        double r, g, b, a;
+        bool opaque;
+    };
+
+    static Vertex vertex(Vec p, const Tint& premultiplied, double alpha)
     {
         auto c = [alpha](double v) { return static_cast<uchar>(std::lround(std::clamp(v * alpha, 0.0, 1.0) * 255)); };
-        return {float(p.x), float(p.y), c(premultiplied.redF()), c(premultiplied.greenF()), c(premultiplied.blueF()),
-                c(premultiplied.alphaF())};
+        return {float(p.x), float(p.y), c(premultiplied.r), c(premultiplied.g), c(premultiplied.b), c(premultiplied.a)};
     }
     Vec mirrored(Vec p) const { return {width - p.x, p.y}; }
 
@@ -125,7 +131,7 @@ struct Builder {
     // A band along the chain, its mirror and the bottom edge between them, between the offsets `from` and
     // `to` (inwards positive) with alphas fading linearly between them.
     void band(const std::vector<Vec>& chain, const std::vector<Vec>& miter, double from, double alphaFrom, double to,
-              double alphaTo, const QColor& color)
+              double alphaTo, const Tint& color)
     {
         auto at = [&](std::size_t k, double offset) { return chain[k] + miter[k] * offset; };
         for (std::size_t k = 0; k + 1 < chain.size(); ++k) {
@@ -143,7 +149,7 @@ struct Builder {
     // Everything of the rows the chain spans that lies outside it moved inwards by `inset`, from `left` of
     // the item (and its mirror) on.
     void outside(const std::vector<Vec>& chain, const std::vector<Vec>& miter, double inset, double left,
-                 const QColor& color, double alpha)
+                 const Tint& color, double alpha)
     {
         for (std::size_t k = 0; k + 1 < chain.size(); ++k) {
             const Vec a = chain[k] + miter[k] * inset;
@@ -157,12 +163,12 @@ struct Builder {
     }
 
     // Everything inside the chain moved inwards by `inset`; into `opaque` when the colour is.
-    void fill(const std::vector<Vec>& chain, const std::vector<Vec>& miter, double inset, const QColor& color)
+    void fill(const std::vector<Vec>& chain, const std::vector<Vec>& miter, double inset, const Tint& color)
     {
         for (std::size_t k = 0; k + 1 < chain.size(); ++k) {
             const Vec a = chain[k] + miter[k] * inset;
             const Vec b = chain[k + 1] + miter[k + 1] * inset;
-            if (opaqueFill && color.alpha() == 255) {
+            if (opaqueFill && color.opaque) {
                 for (Vec p : {a, b, mirrored(b), a, mirrored(b), mirrored(a)}) {
                     opaque.push_back({float(p.x), float(p.y)});
                 }
@@ -254,6 +260,15 @@ void NotchShapeItem::setCompositing(Compositing compositing)
     }
 }
 
+void NotchShapeItem::setPart(Part part)
+{
+    if (part_ != part) {
+        part_ = part;
+        emit partChanged();
+        update();
+    }
+}
+
 void NotchShapeItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
@@ -268,8 +283,10 @@ QSGNode* NotchShapeItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     const double h = height();
     const bool cuts = compositing_ == Cut;
     const bool fills = fillColor_.alpha() > 0 && !cuts;
-    const bool strokes = strokeColor_.alpha() > 0 && strokeWidth_ > 0 && !cuts;
-    if (w <= 0 || h <= 0 || (!fills && !strokes && !cuts)) {
+    const bool fillsInside = fills && part_ != Edge;
+    const bool fillsEdge = fills && part_ != Inside;
+    const bool strokes = strokeColor_.alpha() > 0 && strokeWidth_ > 0 && !cuts && part_ != Inside;
+    if (w <= 0 || h <= 0 || (!fillsInside && !fillsEdge && !strokes && !cuts)) {
         delete old;
         return nullptr;
     }
@@ -284,20 +301,21 @@ QSGNode* NotchShapeItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     builder.opaqueFill = compositing_ == Over;
     if (cuts) {
         // What is kept: the fill's coverage, the same band of the same vertices; nothing outside it.
-        const QColor keep = Qt::black;
+        const Builder::Tint keep = QColor(Qt::black);
         builder.band(chain, miter, pixel / 2, 1, -pixel / 2, 0, keep);
         builder.outside(chain, miter, -pixel / 2, -pixel, keep, 0);
     }
-    if (fills) {
+    if (fillsInside) {
+        builder.fill(chain, miter, pixel / 2, premultiplied(fillColor_));
+    }
+    if (fillsEdge) {
         // Coverage falls from full half a pixel inside the edge to none half a pixel outside.
-        const QColor color = premultiplied(fillColor_);
-        builder.fill(chain, miter, pixel / 2, color);
-        builder.band(chain, miter, pixel / 2, 1, -pixel / 2, 0, color);
+        builder.band(chain, miter, pixel / 2, 1, -pixel / 2, 0, premultiplied(fillColor_));
     }
     if (strokes) {
         // A line centred on the outline (the top edge included), its two edges antialiased over a quarter of
         // a pixel: a hairline as crisp as a multisampled one, which does not bleed into the neighbouring row.
-        const QColor color = premultiplied(strokeColor_);
+        const Builder::Tint color = premultiplied(strokeColor_);
         const double fringe = pixel / 4;
         const double outer = strokeWidth_ / 2 + fringe / 2;
         const double inner = std::max(0.0, strokeWidth_ / 2 - fringe / 2);

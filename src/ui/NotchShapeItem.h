@@ -22,6 +22,7 @@ class NotchShapeItem : public QQuickItem {
     Q_PROPERTY(QColor strokeColor READ strokeColor WRITE setStrokeColor NOTIFY strokeColorChanged)
     Q_PROPERTY(qreal strokeWidth READ strokeWidth WRITE setStrokeWidth NOTIFY strokeWidthChanged)
     Q_PROPERTY(Compositing compositing READ compositing WRITE setCompositing NOTIFY compositingChanged)
+    Q_PROPERTY(Part part READ part WRITE setPart NOTIFY partChanged)
 
 public:
     // How the shape meets what is drawn before it: over it; behind it (the fill shows where the window is
@@ -29,6 +30,12 @@ public:
     // inside the outline, its edge faded exactly as the fill's.
     enum Compositing { Over, Behind, Cut };
     Q_ENUM(Compositing)
+    // What of the filled and stroked shape is drawn: all of it; only the inside, which stops half a pixel
+    // short of the outline and is opaque when the fill is; or only the rest, the fading edge and the stroke.
+    // A view that draws its content between the two puts the inside beneath the content, where it hides
+    // what lies under it, and the edge on top.
+    enum Part { Whole, Inside, Edge };
+    Q_ENUM(Part)
 
     explicit NotchShapeItem(QQuickItem* parent = nullptr);
 
@@ -44,6 +51,8 @@ public:
     void setStrokeWidth(qreal width);
     Compositing compositing() const { return compositing_; }
     void setCompositing(Compositing compositing);
+    Part part() const { return part_; }
+    void setPart(Part part);
 
 signals:
     void topRadiusChanged();
@@ -52,6 +61,7 @@ signals:
     void strokeColorChanged();
     void strokeWidthChanged();
     void compositingChanged();
+    void partChanged();
 
 protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
@@ -64,6 +74,7 @@ private:
     QColor strokeColor_ = Qt::transparent;
     qreal strokeWidth_ = 1;
     Compositing compositing_ = Over;
+    Part part_ = Whole;
 };
 
 }  // namespace nolta

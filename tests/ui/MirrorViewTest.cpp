@@ -252,7 +252,9 @@ TEST_F(MirrorViewTest, ThePictureFadesInMirroredAndFillsTheCircle)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(item("mirror"), nullptr);
     ASSERT_EQ(item("cameraPreview"), preview);
-    EXPECT_EQ(preview->parentItem(), nullptr);
+    // Hidden, but still in the window, so its video sink keeps its graphics context.
+    EXPECT_FALSE(preview->isVisible());
+    EXPECT_EQ(preview->window(), root->window());
     model->setIsOpen(true);
     settle(root);
     EXPECT_EQ(cameraPictureSinkOf(*root), sink);

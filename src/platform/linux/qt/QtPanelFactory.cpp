@@ -27,6 +27,13 @@ std::unique_ptr<QQuickWindow> makeQuickWindow()
 {
     auto window = std::make_unique<QQuickWindow>();
     useAlphaChannel(*window);
+    // Its views clip only to upright rectangles (a scissor) and are drawn in their stacking order (see
+    // below), so the window needs neither a depth nor a stencil buffer: Mesa's software rasteriser then
+    // neither clears nor tests one for each frame. A clip turned or shaped otherwise would need the stencil.
+    QSurfaceFormat format = window->format();
+    format.setDepthBufferSize(0);
+    format.setStencilBufferSize(0);
+    window->setFormat(format);
     window->setColor(Qt::transparent);
     return window;
 }
@@ -49,6 +56,12 @@ QtPanelFactory::QtPanelFactory(std::shared_ptr<X11PanelStack> stack, bool stacks
     // real graphics hardware do not read this.)
     if (qEnvironmentVariableIsEmpty("LP_NUM_THREADS")) {
         qputenv("LP_NUM_THREADS", "1");
+    }
+    // Qt Quick would draw opaque items first, front to back, and hide what lies beneath them with a depth
+    // buffer. Little of Nolta's lies beneath something opaque (the notch's shadow leaves out what the shape
+    // hides), so its items are drawn in stacking order, and no depth buffer is cleared or tested.
+    if (qEnvironmentVariableIsEmpty("QSG_NO_DEPTH_BUFFER")) {
+        qputenv("QSG_NO_DEPTH_BUFFER", "1");
     }
     // Shapes and graphical effects render with OpenGL (Mesa's software rasteriser will do).
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);

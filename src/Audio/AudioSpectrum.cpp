@@ -148,6 +148,49 @@ AudioSpectrum::Snapshot AudioSpectrum::snapshot() const
     return shared_;
 }
 
+int AudioSpectrum::watchLevels(std::function<void()> watcher) const
+{
+    watchers_.emplace_back(++lastWatcherId_, std::move(watcher));
+    watched_ = true;
+    return lastWatcherId_;
+}
+
+void AudioSpectrum::unwatchLevels(int id) const
+{
+    std::erase_if(watchers_, [id](const auto& entry) { return entry.first == id; });
+    watched_ = !watchers_.empty();
+}
+
+void AudioSpectrum::announceLevels()
+{
+    if (!watched_.load(std::memory_order_relaxed) || announced_.exchange(true)) {
+        return;
+    }
+    mainQueue_.post([weak = weak_from_this()] {
+        if (auto self = weak.lock()) {
+            self->deliverLevels();
+        }
+    });
+}
+
+void AudioSpectrum::deliverLevels() const
+{
+    // Cleared first: levels published while the watchers run announce themselves again.
+    announced_ = false;
+    // By id: a watcher may end its own watching or another's.
+    std::vector<int> ids;
+    for (const auto& entry : watchers_) {
+        ids.push_back(entry.first);
+    }
+    for (const int id : ids) {
+        const auto found = std::find_if(watchers_.begin(), watchers_.end(), [id](const auto& e) { return e.first == id; });
+        if (found != watchers_.end()) {
+            const auto watcher = found->second;
+            watcher();
+        }
+    }
+}
+
 void AudioSpectrum::followDefaultOutput(std::uint64_t session)
 {
     // A start still in flight may already record the old output: it is asked again as well.
@@ -184,14 +227,17 @@ void AudioSpectrum::consume(std::uint64_t session, AudioBufferList buffers)
         return;  // still priming
     }
     lastAnalysis_ = at;
-    std::lock_guard guard(lock_);
-    if (session != session_) {
-        return;
+    {
+        std::lock_guard guard(lock_);
+        if (session != session_) {
+            return;
+        }
+        shared_.levels = result->levels;
+        if (!result->silent) {
+            shared_.lastSignal = at;
+        }
     }
-    shared_.levels = result->levels;
-    if (!result->silent) {
-        shared_.lastSignal = at;
-    }
+    announceLevels();
 }
 
 bool AudioSpectrum::diagnose(std::uint64_t session, const AudioBuffer& buffer, double at)

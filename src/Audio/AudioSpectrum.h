@@ -6,10 +6,13 @@
 #include "platform/AudioCapture.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace nolta {
 
@@ -64,6 +67,12 @@ public:
     // One short hold of the snapshot's lock; callable from any thread.
     Snapshot snapshot() const;
 
+    // `watcher` runs on the main thread after the capture published new levels, so a view redraws only
+    // then; while one call waits to run, further analyses add none (it reads the newest snapshot anyway).
+    // Main thread only; watching does not change the spectrum. The returned id ends it.
+    int watchLevels(std::function<void()> watcher) const;
+    void unwatchLevels(int id) const;
+
     // The capture's format as of the last successful start, after the fallbacks for a missing rate or
     // channel count.
     double sampleRate() const { return format_.sampleRate; }
@@ -84,6 +93,8 @@ private:
     bool diagnose(std::uint64_t session, const AudioBuffer& buffer, double now);
     void mixDown(AudioBufferList buffers);
     void followDefaultOutput(std::uint64_t session);
+    void announceLevels();
+    void deliverLevels() const;
     double now() const { return clock_.now().absoluteSeconds(); }
 
     const Clock& clock_;
@@ -97,6 +108,12 @@ private:
     // Each start and each stop begins a new session; what a capture delivers for an older one is dropped,
     // so nothing written after a stop survives it. Written on the main thread under the lock.
     std::uint64_t session_ = 0;
+
+    // Main thread only, but for the two flags the capture's thread reads.
+    mutable std::vector<std::pair<int, std::function<void()>>> watchers_;
+    mutable int lastWatcherId_ = 0;
+    mutable std::atomic<bool> watched_{false};
+    mutable std::atomic<bool> announced_{false};  // a delivery is posted and has not run yet
 
     // On the capture's thread while running; written by prepare() before the first buffer.
     double diagnosticsLast_ = 0;

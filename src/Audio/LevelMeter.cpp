@@ -16,9 +16,14 @@ std::array<float, 4> idleLevels(Instant at)
     return levels;
 }
 
+bool showsMeasured(Instant now, const AudioSpectrum::Snapshot& snapshot)
+{
+    return now.absoluteSeconds() - snapshot.lastSignal < signalRecency;
+}
+
 std::array<float, 4> currentLevels(Instant at, Instant now, const AudioSpectrum::Snapshot& snapshot)
 {
-    if (now.absoluteSeconds() - snapshot.lastSignal < signalRecency) {
+    if (showsMeasured(now, snapshot)) {
         return snapshot.levels;
     }
     return idleLevels(at);

@@ -18,7 +18,10 @@ constexpr float barScale(float level) { return level * 0.82f + 0.18f; }
 // A gentle pattern between 0.25 and 0.75 for music that plays while no sound is measured.
 std::array<float, 4> idleLevels(Instant at);
 
-// The snapshot's levels when it saw a signal less than 1.5 s before `now`, else the idle pattern at `at`.
+// Whether the snapshot saw a signal less than 1.5 s before `now`: then the bars show its levels.
+bool showsMeasured(Instant now, const AudioSpectrum::Snapshot& snapshot);
+
+// The snapshot's levels when it shows measured ones at `now`, else the idle pattern at `at`.
 std::array<float, 4> currentLevels(Instant at, Instant now, const AudioSpectrum::Snapshot& snapshot);
 
 // Lets through `rate` of a display's frames per second at most: every frame of a display at that rate (whose

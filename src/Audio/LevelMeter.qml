@@ -2,7 +2,8 @@ import QtQuick
 import Nolta
 
 // Four thin bars with their band labels below, dancing with the system's audio while music plays and
-// resting at their floor otherwise. Its timeline runs only while music plays and the meter shows.
+// resting at their floor otherwise. Measured levels come as they are analysed; its timeline runs only for
+// the idle pattern, which moves by itself.
 Item {
     id: meter
 
@@ -20,10 +21,15 @@ Item {
         property: "playing"
         value: meter.playing
     }
+    Binding {
+        target: meter.source
+        property: "shown"
+        value: meter.shown
+    }
 
     FrameAnimation {
         objectName: "meterTimeline"
-        running: meter.playing && meter.shown
+        running: meter.source.needsFrames
         onTriggered: meter.source.frame()
     }
 

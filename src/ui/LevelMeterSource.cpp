@@ -2,13 +2,28 @@
 
 #include "Audio/LiveActivityMetrics.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace nolta {
 
 LevelMeterSource::LevelMeterSource(std::shared_ptr<const AudioSpectrum> spectrum, const Clock* clock, QObject* parent)
     : QObject(parent), spectrum_(std::move(spectrum)), clock_(clock ? *clock : SystemClock::shared()),
       pacer_(LiveActivityMetrics::maximumFrameRate)
 {
+    signalExpiry_.setSingleShot(true);
+    connect(&signalExpiry_, &QTimer::timeout, this, [this] { refresh(false); });
+    if (spectrum_) {
+        watch_ = spectrum_->watchLevels([this] { refresh(false); });
+    }
     show({});
+}
+
+LevelMeterSource::~LevelMeterSource()
+{
+    if (spectrum_) {
+        spectrum_->unwatchLevels(watch_);
+    }
 }
 
 void LevelMeterSource::setPlaying(bool playing)
@@ -20,22 +35,55 @@ void LevelMeterSource::setPlaying(bool playing)
     emit playingChanged();
     if (playing_) {
         pacer_ = LevelMeter::FramePacer(LiveActivityMetrics::maximumFrameRate);
-        frame();
+        refresh(true);
     } else {
+        setNeedsFrames(false);
         show({});
     }
 }
 
+void LevelMeterSource::setShown(bool shown)
+{
+    if (shown == shown_) {
+        return;
+    }
+    shown_ = shown;
+    emit shownChanged();
+    refresh(true);
+}
+
 void LevelMeterSource::frame()
 {
-    if (!playing_) {
+    refresh(true);
+}
+
+void LevelMeterSource::refresh(bool timelineFrame)
+{
+    if (!playing_ || !shown_) {
+        setNeedsFrames(false);
         return;
     }
     const Instant now = clock_.now();
-    if (!pacer_.admit(now)) {
-        return;
+    const auto snapshot = spectrum_ ? spectrum_->snapshot() : AudioSpectrum::Snapshot{};
+    const bool measured = LevelMeter::showsMeasured(now, snapshot);
+    setNeedsFrames(!measured);
+    if (measured) {
+        show(snapshot.levels);
+        if (!signalExpiry_.isActive()) {
+            const double left = snapshot.lastSignal + LevelMeter::signalRecency - now.absoluteSeconds();
+            signalExpiry_.start(std::max(1, static_cast<int>(std::ceil(left * 1000))));
+        }
+    } else if (timelineFrame && pacer_.admit(now)) {
+        show(LevelMeter::idleLevels(now));
     }
-    show(LevelMeter::currentLevels(now, now, spectrum_ ? spectrum_->snapshot() : AudioSpectrum::Snapshot{}));
+}
+
+void LevelMeterSource::setNeedsFrames(bool needs)
+{
+    if (needs != needsFrames_) {
+        needsFrames_ = needs;
+        emit needsFramesChanged();
+    }
 }
 
 void LevelMeterSource::show(const std::array<float, 4>& levels)

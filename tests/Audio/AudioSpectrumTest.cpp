@@ -350,6 +350,46 @@ TEST_F(AudioSpectrumTest, SilenceUpdatesTheLevelsButNotTheSignalTime)
     EXPECT_LT(snapshot.levels[0], 0.4f * (1 - std::exp(-2.0f)));  // released and decayed
 }
 
+TEST_F(AudioSpectrumTest, WatchersHearOfNewLevelsOnTheMainQueueOnceForAllAnalysesBeforeThat)
+{
+    std::vector<Levels> seenA, seenB;
+    const int a = spectrum->watchLevels([&] { seenA.push_back(spectrum->snapshot().levels); });
+    const int b = spectrum->watchLevels([&] { seenB.push_back(spectrum->snapshot().levels); });
+    spectrum->start();
+    queue.runPending();
+
+    // Still priming: no levels, nothing to hear of.
+    capture.deliver(loudStereo(1024));
+    queue.runPending();
+    EXPECT_TRUE(seenA.empty());
+
+    // Three analyses before the main thread runs: one call each, reading the newest levels.
+    for (int i = 0; i < 3; ++i) {
+        clock.advance(0.02);
+        capture.deliver(loudStereo(4096, 10 + i));
+    }
+    EXPECT_TRUE(seenA.empty());
+    queue.runPending();
+    ASSERT_EQ(seenA.size(), 1u);
+    EXPECT_EQ(seenA[0], spectrum->snapshot().levels);
+    EXPECT_EQ(seenB, seenA);
+
+    // Silence is news as well; an ended watch hears nothing more, the other goes on.
+    spectrum->unwatchLevels(a);
+    clock.advance(0.02);
+    capture.deliver(std::vector<float>(2 * 4096, 0.0f));
+    queue.runPending();
+    EXPECT_EQ(seenA.size(), 1u);
+    EXPECT_EQ(seenB.size(), 2u);
+
+    // Nobody watching: nothing is posted at all.
+    spectrum->unwatchLevels(b);
+    clock.advance(0.02);
+    capture.deliver(loudStereo(4096, 20));
+    queue.runPending();
+    EXPECT_EQ(seenB.size(), 2u);
+}
+
 TEST_F(AudioSpectrumTest, DiagnosticLineAtTheFirstCallbackThenAtMostEveryThirtySeconds)
 {
     spectrum->start();

@@ -91,7 +91,8 @@ struct LiveActivityViewTest : ViewFixture {
         return scales;
     }
 
-    // One display frame: the animation driver and the program's clock move together.
+    // One display frame: the animation driver and the program's clock move together, and what the
+    // capture's buffer posted to the main queue runs before the frame.
     void frames(double seconds, const std::vector<float>* sound = nullptr)
     {
         for (double t = 0; t < seconds - 1e-9; t += 1.0 / 60) {
@@ -99,6 +100,7 @@ struct LiveActivityViewTest : ViewFixture {
             if (sound) {
                 capture.deliver(*sound);
             }
+            queue.runPending();
             animations.advance(1.0 / 60);
         }
         QCoreApplication::processEvents();
@@ -183,11 +185,19 @@ TEST_F(LiveActivityViewTest, BarsFollowTheMeasuredLevelsElseTheIdlePattern)
     frames(0.1);
     EXPECT_NE(barScales(), idle);  // it moves
 
-    // Sound: the bars show the snapshot's levels, frame by frame.
+    // Sound: the bars show the snapshot's levels as each analysis publishes them, and no timeline asks
+    // the window for frames in between.
+    auto timeline = root->findChild<QObject*>(QStringLiteral("meterTimeline"));
+    ASSERT_NE(timeline, nullptr);
+    EXPECT_TRUE(timeline->property("running").toBool());
     const auto sound = loudStereo();
     frames(0.5, &sound);
     EXPECT_EQ(barScales(), scalesOf(spectrum->snapshot().levels));
     EXPECT_GT(barScales()[0], 0.5);
+    EXPECT_FALSE(timeline->property("running").toBool());
+    capture.deliver(sound);
+    queue.runPending();
+    EXPECT_EQ(barScales(), scalesOf(spectrum->snapshot().levels));
     keep(window->grabWindow(), "live-activity-levels");
 
     // Silence from the tap: real levels for 1.5 s after the last sound, then the idle pattern again.
@@ -195,6 +205,15 @@ TEST_F(LiveActivityViewTest, BarsFollowTheMeasuredLevelsElseTheIdlePattern)
     frames(1.4, &silence);
     EXPECT_EQ(barScales(), scalesOf(spectrum->snapshot().levels));
     frames(0.2, &silence);
+    EXPECT_EQ(barScales(), scalesOf(LevelMeter::idleLevels(clock.now())));
+    EXPECT_TRUE(timeline->property("running").toBool());
+
+    // Sound again, then nothing at all from the tap: the levels still give way to the idle pattern.
+    frames(0.1, &sound);
+    EXPECT_FALSE(timeline->property("running").toBool());
+    clock.advance(LevelMeter::signalRecency);
+    ASSERT_TRUE(waitFor([&] { return timeline->property("running").toBool(); }, 3000));
+    frames(0.1);
     EXPECT_EQ(barScales(), scalesOf(LevelMeter::idleLevels(clock.now())));
 }
 

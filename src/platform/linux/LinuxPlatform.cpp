@@ -104,7 +104,7 @@ LinuxPlatform::LinuxPlatform()
     notifications_ = std::make_unique<DBusNotifications>(*mainQueue_);
     appEvents_ = std::make_unique<QtAppEvents>();
     if (onXWayland_) {
-        menuClickCatcher_ = std::make_unique<MenuClickCatcher>();
+        menuClickCatcher_ = std::make_unique<MenuClickCatcher>(*appEvents_);
     }
     accessibility_ = std::make_unique<GnomeAccessibility>();
     panels_ = std::make_unique<QtPanelFactory>(panelStack_, onXWayland_);

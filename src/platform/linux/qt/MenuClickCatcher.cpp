@@ -1,5 +1,6 @@
 #include "platform/linux/qt/MenuClickCatcher.h"
 
+#include "platform/linux/qt/QtAppEvents.h"
 #include "platform/linux/qt/QtPanel.h"
 
 #include <QGuiApplication>
@@ -9,7 +10,6 @@
 #include <QRasterWindow>
 #include <QScreen>
 
-#include <algorithm>
 #include <functional>
 
 namespace nolta {
@@ -43,39 +43,27 @@ private:
 
 }  // namespace
 
-MenuClickCatcher::MenuClickCatcher()
+MenuClickCatcher::MenuClickCatcher(QtAppEvents& menus) : menus_(menus)
 {
-    QCoreApplication::instance()->installEventFilter(this);
-}
-
-MenuClickCatcher::~MenuClickCatcher()
-{
-    if (auto* app = QCoreApplication::instance()) {
-        app->removeEventFilter(this);
-    }
-}
-
-bool MenuClickCatcher::eventFilter(QObject* watched, QEvent* event)
-{
-    const auto type = event->type();
-    if ((type == QEvent::Show || type == QEvent::Hide) && watched->isWidgetType() && watched->inherits("QMenu")) {
-        if (type == QEvent::Show) {
-            menuShown(watched);
-        } else {
-            menuHidden(watched);
+    QPointer<MenuClickCatcher> self(this);
+    menus_.onMenuDidBeginTracking([self] {
+        if (self) {
+            self->menusShown();
         }
-    }
-    return false;
+    });
+    menus_.onMenuDidEndTracking([self] {
+        if (self && self->window_) {
+            self->window_->hide();
+        }
+    });
 }
 
-void MenuClickCatcher::menuShown(QObject* menu)
+MenuClickCatcher::~MenuClickCatcher() = default;
+
+void MenuClickCatcher::menusShown()
 {
-    if (std::any_of(shownMenus_.begin(), shownMenus_.end(), [menu](const Shown& s) { return s.menu == menu; })) {
-        return;
-    }
-    shownMenus_.push_back({menu, connect(menu, &QObject::destroyed, this, [this, menu] { menuHidden(menu); })});
     if (!window_) {
-        window_ = std::make_unique<CatcherWindow>([this] { closeMenus(); });
+        window_ = std::make_unique<CatcherWindow>([this] { menus_.closeMenus(); });
     }
     if (window_->isVisible()) {
         return;
@@ -86,33 +74,6 @@ void MenuClickCatcher::menuShown(QObject* menu)
     }
     window_->setGeometry(everywhere);
     window_->show();
-}
-
-void MenuClickCatcher::menuHidden(QObject* menu)
-{
-    auto it = std::find_if(shownMenus_.begin(), shownMenus_.end(), [menu](const Shown& s) { return s.menu == menu; });
-    if (it == shownMenus_.end()) {
-        return;
-    }
-    disconnect(it->destroyed);
-    shownMenus_.erase(it);
-    if (shownMenus_.empty() && window_) {
-        window_->hide();
-    }
-}
-
-void MenuClickCatcher::closeMenus()
-{
-    // Each close takes its menu off the list, and may take a submenu along.
-    std::vector<QPointer<QObject>> menus;
-    for (const Shown& shown : shownMenus_) {
-        menus.emplace_back(shown.menu);
-    }
-    for (const auto& menu : menus) {
-        if (menu) {
-            QMetaObject::invokeMethod(menu, "close");
-        }
-    }
 }
 
 }  // namespace nolta

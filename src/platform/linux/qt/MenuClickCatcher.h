@@ -3,11 +3,12 @@
 #include <QObject>
 
 #include <memory>
-#include <vector>
 
 class QWindow;
 
 namespace nolta {
+
+class QtAppEvents;
 
 // Under XWayland a click on a Wayland window never reaches the X server, so a menu's pointer grab cannot
 // see it and the menu stays open. While a menu of the process (any QMenu) is shown, an invisible window
@@ -16,23 +17,15 @@ namespace nolta {
 // transparent pixels as such; on X11 without a compositor it would show black.
 class MenuClickCatcher final : public QObject {
 public:
-    MenuClickCatcher();
+    // Follows the menus `menus` tracks; lives no longer than it.
+    explicit MenuClickCatcher(QtAppEvents& menus);
     ~MenuClickCatcher() override;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void menuShown(QObject* menu);
-    void menuHidden(QObject* menu);
-    void closeMenus();
+    void menusShown();
 
+    QtAppEvents& menus_;
     std::unique_ptr<QWindow> window_;
-    struct Shown {
-        QObject* menu;
-        QMetaObject::Connection destroyed;  // a menu deleted while shown sends no hide event
-    };
-    std::vector<Shown> shownMenus_;
 };
 
 }  // namespace nolta

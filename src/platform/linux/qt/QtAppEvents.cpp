@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 
 namespace nolta {
@@ -102,6 +103,20 @@ void QtAppEvents::menuGone(QObject* menu)
     visibleMenus_.erase(it);
     if (visibleMenus_.isEmpty()) {
         deliver(this, endHandlers_);
+    }
+}
+
+void QtAppEvents::closeMenus()
+{
+    // Each close takes its menu off the list, and may take a submenu along.
+    std::vector<QPointer<QObject>> menus;
+    for (auto it = visibleMenus_.cbegin(); it != visibleMenus_.cend(); ++it) {
+        menus.emplace_back(it.key());
+    }
+    for (const auto& menu : menus) {
+        if (menu) {
+            QMetaObject::invokeMethod(menu, "close");
+        }
     }
 }
 

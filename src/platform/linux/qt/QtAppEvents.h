@@ -23,6 +23,9 @@ public:
     void onMenuDidBeginTracking(std::function<void()> handler) override;
     void onMenuDidEndTracking(std::function<void()> handler) override;
 
+    // Closes every visible menu (each close ends its own tracking).
+    void closeMenus();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

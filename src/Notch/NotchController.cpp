@@ -189,6 +189,12 @@ void NotchController::placeNotchPanel()
 {
     const bool full = model_->isOpen() || closedFrameWork_;
     panel_->setFrame(full ? openPanelFrame() : closedPanelFrame(), true);
+    watchPointer();
+}
+
+void NotchController::watchPointer()
+{
+    panel_->setPointerArea(model_->isOpen() ? openHitRect() : closedHoverZone());
 }
 
 void NotchController::layout()
@@ -344,6 +350,7 @@ void NotchController::open()
     panel_->setFrame(openPanelFrame(), true);
     panel_->setIgnoresMouseEvents(false);
     model_->setIsOpen(true);
+    watchPointer();
     // The opened sheet shows the mirror; a glance shorter than the delay never switches the camera on.
     camera_->start(Camera::mirrorStartDelay);
     if (model_->hapticsEnabled()) {
@@ -374,6 +381,7 @@ void NotchController::close()
         model_->setIsDropTargeted(false);
         camera_->stop();  // with the mirror gone, the camera's light goes off
         panel_->setIgnoresMouseEvents(true);
+        watchPointer();
         closedFrameWork_ = platform_.mainQueue.postAfter(closedFrameDelay,
                                                          weakly(shared_from_this(), [](NotchController& c) {
                                                              c.closedFrameWork_.reset();

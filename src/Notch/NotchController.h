@@ -86,6 +86,8 @@ private:
     void registerNotificationObservers();
     void performFirstRunSteps();
     void placeNotchPanel();
+    // The hover zone while closed, the hit rect while open.
+    void watchPointer();
 
     NotchPlatform platform_;
     NotchViews& views_;

@@ -29,6 +29,10 @@ public:
     // shape is taken at once, again when the window's size changes, and after `shapeChanged()`.
     virtual void setShape(PanelShape shape) = 0;
     virtual void shapeChanged() = 0;
+    // Where the display system reports the pointer to a program only while it is over one of that program's
+    // windows (Wayland): the area, in global coordinates, over which this window watches the pointer for the
+    // event monitors, also while it lets clicks through. A display system with a global pointer ignores it.
+    virtual void setPointerArea(const Rect& area) { (void)area; }
 };
 
 // Creates the three windows, bare; each is created once and lives for the whole run.

@@ -191,6 +191,34 @@ TEST_F(NotchControllerTest, TheNotchWindowIsTheClosedNotchWhileClosedAndFullFrom
     EXPECT_EQ(fx.panels.notch.frame, Rect(960 - 101, 1048, 202, 32));
 }
 
+// Where the pointer is known only over Nolta's own windows, the notch window watches the zone that decides.
+TEST_F(NotchControllerTest, TheNotchWindowWatchesTheHoverZoneWhileClosedAndTheHitRectWhileOpen)
+{
+    controller = started();
+    const Rect hoverZone(615, 874, 210, 46);
+    const Rect hitRect(312, 716, 816, 204);
+    EXPECT_EQ(fx.panels.notch.pointerArea, hoverZone);
+
+    moveTo(onNotch);
+    EXPECT_EQ(fx.panels.notch.pointerArea, hitRect);
+    // At the close, not once the sheet has shrunk: the closed zone decides from then on.
+    moveTo(farAway);
+    fx.queue.advance(0.2);
+    ASSERT_FALSE(isOpen());
+    EXPECT_EQ(fx.panels.notch.pointerArea, hoverZone);
+
+    auto& nowPlaying = *controller->nowPlaying();
+    nowPlaying.setTitle("Song");
+    nowPlaying.setIsPlaying(true);
+    fx.queue.advance(1.0);
+    EXPECT_EQ(fx.panels.notch.pointerArea, Rect(720 - 133, 874, 266, 46));
+
+    fx.screens.list = {FakeScreens::plain({0, 0, 1920, 1080}, 32)};
+    FakeAppEvents::fire(fx.appEvents.screenChanged);
+    ASSERT_TRUE(fx.panels.notch.pointerArea);
+    EXPECT_EQ(fx.panels.notch.pointerArea->maxY(), 1080 + 20);
+}
+
 TEST_F(NotchControllerTest, HeldPressThatBeganInsideKeepsItOpen)
 {
     controller = started();

@@ -3,6 +3,7 @@
 #include "Notch/NotchViews.h"
 #include "platform/Panel.h"
 
+#include <optional>
 #include <string>
 
 #include <vector>
@@ -20,6 +21,7 @@ struct PanelRecord {
     std::vector<bool> redisplays;
     PanelShape shape;
     int shapeChanges = 0;
+    std::optional<Rect> pointerArea;
 };
 
 class FakePanel final : public Panel {
@@ -43,6 +45,7 @@ public:
     void setIgnoresMouseEvents(bool ignores) override { record_.ignoresMouseEvents = ignores; }
     void setShape(PanelShape shape) override { record_.shape = std::move(shape); }
     void shapeChanged() override { ++record_.shapeChanges; }
+    void setPointerArea(const Rect& area) override { record_.pointerArea = area; }
 
 private:
     PanelRecord& record_;

@@ -5,9 +5,8 @@
 #include "Notch/NotchController.h"
 #include "platform/linux/GnomeAccessibility.h"
 #include "platform/linux/LinuxPlatform.h"
-#include "platform/linux/qt/QtBandPanel.h"
+#include "platform/linux/qt/PicturePanel.h"
 #include "platform/linux/qt/QtCameraDevice.h"
-#include "platform/linux/qt/QtPanelFactory.h"
 #include "platform/linux/xdg/XdgLoginItems.h"
 #include "ui/QtNotchViews.h"
 
@@ -39,7 +38,7 @@ void onTerminationSignal(int signal)
 // The edge light's windows paint its glow themselves.
 QtNotchViews::PicturePlace bandPicture(Panel& panel)
 {
-    auto* bands = dynamic_cast<QtBandPanel*>(&panel);
+    auto* bands = dynamic_cast<PicturePanel*>(&panel);
     if (!bands) {
         return {};
     }
@@ -70,12 +69,15 @@ AppDelegate::~AppDelegate()
 void AppDelegate::applicationDidFinishLaunching()
 {
     platform_ = std::make_unique<LinuxPlatform>();
-    if (platform_->onXWayland()) {
+    if (platform_->onWaylandLayerShell()) {
+        NoltaLog::write("Anzeige: Wayland mit Layer-Shell");
+    } else if (platform_->onXWayland()) {
         NoltaLog::write("Anzeige: XWayland erkannt");
     }
     MediaRemote::install(&platform_->mediaCommands());
     QtCameraFrames* frames = platform_->camera().frames();
-    views_ = std::make_unique<QtNotchViews>(&QtPanelFactory::viewPlaces, platform_->loginItems(),
+    views_ = std::make_unique<QtNotchViews>([platform = platform_.get()](Panel& panel) { return platform->viewPlaces(panel); },
+                                            platform_->loginItems(),
                                             platform_->accessibility(), [frames](QVideoSink& sink) {
                                                 QObject::connect(frames, &QtCameraFrames::frameArrived, &sink,
                                                                  &QVideoSink::setVideoFrame);

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Nolta on a Wayland desktop through XWayland: headless sway (see wayland_session.py) with a native
-window below the notch that records the clicks it gets. Exits with 77 (skipped) where sway cannot start.
+"""Nolta on a Wayland desktop, through XWayland and with layer-shell surfaces of its own: headless sway (see
+wayland_session.py) with a native window below the notch that records the clicks it gets. Exits with 77
+(skipped) where sway cannot start.
 
     wayland_tests.py CASE --nolta PATH --tools DIR [--artifacts DIR]
 """
@@ -11,7 +12,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_tests  # noqa: E402
-from desktop_tests import AWAY, DEADLINE, MID_X, ON_NOTCH, SHEET_BODY, TARGET_COLOUR, Desktop, is_near  # noqa: E402
+from desktop_tests import AWAY, DEADLINE, MID_X, ON_NOTCH, SHEET_BODY, TARGET_COLOUR, WELCOMED, Desktop, is_near  # noqa: E402
 from nolta_session import SCREEN_HEIGHT, SCREEN_WIDTH, holds_for, wait_until  # noqa: E402
 from wayland_session import WaylandSession  # noqa: E402
 
@@ -22,7 +23,10 @@ GLOW = 179
 BESIDE_CLOSED = [(MID_X - 150, 10), (MID_X + 300, 30), (MID_X, 100), (MID_X - 420, 200)]
 WHILE_RING_LIGHT = [(MID_X, SCREEN_HEIGHT // 2), (MID_X - 420, 200), (GLOW + 1, GLOW + 1),
                     (SCREEN_WIDTH - GLOW - 2, SCREEN_HEIGHT - GLOW - 2), (GLOW + 20, SCREEN_HEIGHT // 2)]
+# The layer-shell bands take no input at all: their own pixels let clicks through too.
+ON_GLOW = [(20, SCREEN_HEIGHT // 2), (MID_X, SCREEN_HEIGHT - 20), (SCREEN_WIDTH - 20, 300)]
 MENU_COLOUR = (0x2a, 0x2a, 0x2c)  # the notch's menus are dark
+LOG_LINE = {False: "Anzeige: XWayland erkannt", True: "Anzeige: Wayland mit Layer-Shell"}
 
 
 def next_press(window):
@@ -42,19 +46,20 @@ def click_reaches(s, window, point):
     return next_press(window) == f"press {point[0]} {point[1]} 1"
 
 
-def start(s, nolta, env_changes=None):
+def start(s, nolta, native, env_changes=None):
+    """Nolta with its own surfaces (`native`) or through XWayland, as its setting chooses."""
     window = s.open_wayland_window(TARGET_COLOUR)
     d = Desktop(s, nolta)
     d.move(AWAY)
-    d.start(env_changes=env_changes)
-    wait_until(lambda: any(line.endswith(" Anzeige: XWayland erkannt") for line in desktop_tests.log_lines(s)),
-               DEADLINE, "the log line that names XWayland")
+    d.start(WELCOMED + ("" if native else "displaySystem=xwayland\n"), env_changes=env_changes)
+    wait_until(lambda: any(line.endswith(" " + LOG_LINE[native]) for line in desktop_tests.log_lines(s)),
+               DEADLINE, f"the log line {LOG_LINE[native]!r}")
     return d, window
 
 
-def case_xwayland_hover(s, nolta):
+def case_hover(s, nolta, native):
     """Hover opens the notch; leaving it onto the Wayland window closes it, each time, from any side."""
-    d, _ = start(s, nolta)
+    d, _ = start(s, nolta, native)
     assert holds_for(d.is_closed, 0.5), "the notch opened without the pointer on it"
     # Each time onto another point of the notch, as a hand comes back.
     for on_notch, leave_to in ((ON_NOTCH, AWAY), ((MID_X - 60, 4), (MID_X + 700, 40)), ((MID_X + 50, 12), (MID_X - 300, 400))):
@@ -66,10 +71,10 @@ def case_xwayland_hover(s, nolta):
         print(f"closed {time.monotonic() - left:.3f} s after the pointer left to {leave_to}")
 
 
-def case_xwayland_click_through(s, nolta):
+def case_click_through(s, nolta, native):
     """Clicks beside the closed notch reach the Wayland window, and so do clicks off the glow while the
-    ring light is on; the opened sheet keeps its own clicks."""
-    d, window = start(s, nolta)
+    ring light is on (on the glow too with surfaces of Nolta's own); the opened sheet keeps its own clicks."""
+    d, window = start(s, nolta, native)
     for point in BESIDE_CLOSED:
         assert click_reaches(s, window, point), f"the click at {point} beside the closed notch was swallowed"
 
@@ -81,18 +86,23 @@ def case_xwayland_click_through(s, nolta):
     s.pointer("down", 1, "up", 1)
     assert next_press(window) == f"press {AWAY[0]} {AWAY[1]} 1", "the opened sheet let its click through"
 
-    # The closing sheet keeps its window until it has come to rest.
-    wait_until(lambda: len(d.closed_notch_windows()) == 2, DEADLINE, "the notch window at the closed notch's size")
+    if native:
+        time.sleep(1.0)  # the closing sheet comes to rest
+    else:
+        # The closing sheet keeps its window until it has come to rest.
+        wait_until(lambda: len(d.closed_notch_windows()) == 2, DEADLINE, "the notch window at the closed notch's size")
+    for point in BESIDE_CLOSED:
+        assert click_reaches(s, window, point), f"the click at {point} beside the notch closed again was swallowed"
     s.dbus_signal("ringlight")
     wait_until(d.glow_shown, DEADLINE, "the glow along the screen edges")
-    for point in WHILE_RING_LIGHT:
+    for point in WHILE_RING_LIGHT + (ON_GLOW if native else []):
         assert click_reaches(s, window, point), f"the click at {point} was swallowed while the ring light was on"
 
 
-def case_xwayland_glow_below_notch(s, nolta):
+def case_glow_below_notch(s, nolta, native):
     """The ring light's glow lies along the edges, leaves the middle alone and stays below the notch,
-    closed and opened. The session asks Qt programs for Wayland, as many do: Nolta still uses XWayland."""
-    d, _ = start(s, nolta, {"QT_QPA_PLATFORM": "wayland"})
+    closed and opened. The session asks Qt programs for Wayland, as many do."""
+    d, _ = start(s, nolta, native, {"QT_QPA_PLATFORM": "wayland"})
     s.dbus_signal("ringlight")
     wait_until(d.glow_shown, DEADLINE, "the glow along the screen edges")
     assert is_near(s.pixel(MID_X, SCREEN_HEIGHT // 2), TARGET_COLOUR), "the ring light covers the middle"
@@ -107,7 +117,7 @@ def case_xwayland_glow_below_notch(s, nolta):
 def case_xwayland_settings_menu(s, nolta):
     """The settings menu's items take their clicks and the screen beside it shows as before; a click on the
     Wayland window, which X clients never see, dismisses the menu, and the notch closes."""
-    d, _ = start(s, nolta)
+    d, _ = start(s, nolta, False)
     gear = (MID_X + SHEET_BODY // 2 - 18 - 13, d.nh // 2)
     panels = {w["id"] for w in s.nolta_windows()}
 
@@ -140,12 +150,17 @@ def case_xwayland_settings_menu(s, nolta):
     d.wait_closed("the notch to close once the menu is gone")
 
 
+def through(case, native):
+    return lambda s, nolta: case(s, nolta, native)
+
+
 CASES = {
-    "xwayland_hover": (case_xwayland_hover, {}),
-    "xwayland_click_through": (case_xwayland_click_through, {}),
-    "xwayland_glow_below_notch": (case_xwayland_glow_below_notch, {}),
     "xwayland_settings_menu": (case_xwayland_settings_menu, {}),
 }
+for name, case in (("hover", case_hover), ("click_through", case_click_through),
+                   ("glow_below_notch", case_glow_below_notch)):
+    CASES["xwayland_" + name] = (through(case, False), {})
+    CASES["wayland_" + name] = (through(case, True), {})
 
 if __name__ == "__main__":
     sys.exit(desktop_tests.main(CASES, WaylandSession))

@@ -28,6 +28,9 @@
 #include "platform/linux/x11/X11MotionThinner.h"
 #include "platform/linux/x11/X11PanelStack.h"
 #include "platform/linux/x11/X11Pointer.h"
+#include "platform/linux/wayland/WaylandDisplay.h"
+#include "platform/linux/wayland/WaylandInput.h"
+#include "platform/linux/wayland/WaylandPanelFactory.h"
 #include "platform/linux/xdg/IniDefaults.h"
 #include "platform/linux/xdg/XdgLoginItems.h"
 #include "platform/linux/xdg/XdgPaths.h"
@@ -88,26 +91,28 @@ LinuxPlatform::LinuxPlatform()
     }
     onXWayland_ = x11.connection && isXWayland(screenNames, !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
     mainQueue_ = std::make_unique<QtMainQueue>();
-    events_ = X11EventConnection::open();
     screens_ = std::make_unique<QtScreens>();
-    panelStack_ = std::make_shared<X11PanelStack>(events_.get());
-    pointer_ = std::make_unique<X11Pointer>(x11.connection, x11.root, events_ ? events_->connection() : nullptr,
-                                            panelStack_.get());
-    eventMonitors_ = std::make_unique<X11EventMonitors>(events_.get(), *pointer_);
-    if (x11.connection) {
-        motionThinner_ = std::make_unique<X11MotionThinner>(x11.connection, QtScreens::refreshInterval());
-    }
-    dragPasteboard_ = std::make_unique<X11DragPasteboard>(x11.connection, events_.get());
-    haptics_ = std::make_unique<NoHaptics>();
     defaults_ = std::make_unique<IniDefaults>();
+    if (prefersWayland(defaults_->stringForKey(displaySystemKey), !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))) {
+        wayland_ = WaylandDisplay::connect();  // none where the compositor offers no layer shell
+    }
+    if (wayland_) {
+        waylandInput_ = std::make_unique<WaylandInput>();
+        waylandPanels_ = std::make_unique<WaylandPanelFactory>(*wayland_, *waylandInput_);
+    } else {
+        makeX11Windows(x11.connection, x11.root);
+    }
+    haptics_ = std::make_unique<NoHaptics>();
     loginItems_ = std::make_unique<XdgLoginItems>();
     notifications_ = std::make_unique<DBusNotifications>(*mainQueue_);
     appEvents_ = std::make_unique<QtAppEvents>();
-    if (onXWayland_) {
+    if (onXWayland_ && !wayland_) {
         menuClickCatcher_ = std::make_unique<MenuClickCatcher>(*appEvents_);
     }
     accessibility_ = std::make_unique<GnomeAccessibility>();
-    panels_ = std::make_unique<QtPanelFactory>(panelStack_, onXWayland_);
+    if (!wayland_) {
+        panels_ = std::make_unique<QtPanelFactory>(panelStack_, onXWayland_);
+    }
     processes_ = std::make_unique<PosixChildProcessLauncher>(*mainQueue_);
     imageCodec_ = std::make_unique<QtImageCodec>();
     thumbnailer_ = std::make_unique<QtThumbnailer>();
@@ -125,6 +130,29 @@ LinuxPlatform::LinuxPlatform()
     audioCapture_ = std::make_unique<PulseAudioCapture>();
 }
 
+bool LinuxPlatform::prefersWayland(const std::string& setting, bool waylandDisplaySet)
+{
+    return waylandDisplaySet && setting != "xwayland";
+}
+
+void LinuxPlatform::makeX11Windows(xcb_connection_t* connection, xcb_window_t root)
+{
+    events_ = X11EventConnection::open();
+    panelStack_ = std::make_shared<X11PanelStack>(events_.get());
+    pointer_ = std::make_unique<X11Pointer>(connection, root, events_ ? events_->connection() : nullptr,
+                                            panelStack_.get());
+    eventMonitors_ = std::make_unique<X11EventMonitors>(events_.get(), *pointer_);
+    if (connection) {
+        motionThinner_ = std::make_unique<X11MotionThinner>(connection, QtScreens::refreshInterval());
+    }
+    dragPasteboard_ = std::make_unique<X11DragPasteboard>(connection, events_.get());
+}
+
+std::vector<QQuickItem*> LinuxPlatform::viewPlaces(Panel& panel) const
+{
+    return wayland_ ? WaylandPanelFactory::viewPlaces(panel) : QtPanelFactory::viewPlaces(panel);
+}
+
 std::string LinuxPlatform::resourceDirectory()
 {
     // The relay's directory relative to the program's (bin/ to lib/nolta/ or lib/<multiarch>/nolta/), the
@@ -137,8 +165,12 @@ LinuxPlatform::~LinuxPlatform() = default;
 
 NotchPlatform LinuxPlatform::notchPlatform()
 {
-    return {SystemClock::shared(), *mainQueue_, *screens_, *pointer_, *eventMonitors_, *dragPasteboard_,
-            *haptics_, *panels_, *defaults_, *loginItems_, *notifications_, *appEvents_, *processes_,
+    Pointer& pointer = wayland_ ? static_cast<Pointer&>(*waylandInput_) : *pointer_;
+    EventMonitors& monitors = wayland_ ? static_cast<EventMonitors&>(*waylandInput_) : *eventMonitors_;
+    DragPasteboard& drags = wayland_ ? static_cast<DragPasteboard&>(*waylandInput_) : *dragPasteboard_;
+    PanelFactory& panels = wayland_ ? static_cast<PanelFactory&>(*waylandPanels_) : *panels_;
+    return {SystemClock::shared(), *mainQueue_, *screens_, pointer, monitors, drags,
+            *haptics_, panels, *defaults_, *loginItems_, *notifications_, *appEvents_, *processes_,
             *imageCodec_, *thumbnailer_, *workspace_, *audioCapture_, *coverQueue_, *http_, *applications_,
             *applications_, *musicApplication_, resourceDirectory(), XdgPaths::shelfFile(), camera_,
             *cameraPrivacySettings_};

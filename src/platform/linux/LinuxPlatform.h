@@ -2,7 +2,12 @@
 
 #include "platform/NotchPlatform.h"
 
+#include <cstdint>
 #include <memory>
+
+class QQuickItem;
+struct xcb_connection_t;
+typedef uint32_t xcb_window_t;
 #include <string>
 #include <vector>
 
@@ -19,6 +24,7 @@ class ImageCodec;
 class MediaCommands;
 class MenuClickCatcher;
 class MprisApplications;
+class Panel;
 class NoHaptics;
 class PosixChildProcessLauncher;
 class PulseAudioCapture;
@@ -28,6 +34,9 @@ class QtMainQueue;
 class QtPanelFactory;
 class QtScreens;
 class QtThumbnailer;
+class WaylandDisplay;
+class WaylandInput;
+class WaylandPanelFactory;
 class SerialQueue;
 class X11DragPasteboard;
 class X11EventConnection;
@@ -49,6 +58,16 @@ public:
 
     // The X server is XWayland: a Wayland compositor shows its windows beside Wayland ones.
     bool onXWayland() const { return onXWayland_; }
+    // The windows are the compositor's own layer-shell surfaces rather than X windows.
+    bool onWaylandLayerShell() const { return wayland_ != nullptr; }
+    // Where the views of the panels made here go.
+    std::vector<QQuickItem*> viewPlaces(Panel& panel) const;
+
+    // The setting that chooses the display system: "wayland" (layer-shell surfaces where the compositor
+    // offers them), "xwayland" (X windows only); anything else lets Nolta choose.
+    static constexpr const char* displaySystemKey = "displaySystem";
+    // Native Wayland where a Wayland session runs and the setting does not ask for XWayland.
+    static bool prefersWayland(const std::string& setting, bool waylandDisplaySet);
     // XWayland names its outputs XWAYLAND0, XWAYLAND1, …; a Wayland session sets WAYLAND_DISPLAY as well.
     static bool isXWayland(const std::vector<std::string>& screenNames, bool waylandDisplaySet);
 
@@ -62,7 +81,12 @@ public:
     static std::string resourceDirectory();
 
 private:
+    void makeX11Windows(xcb_connection_t* connection, xcb_window_t root);
+
     bool onXWayland_ = false;
+    std::unique_ptr<WaylandDisplay> wayland_;
+    std::unique_ptr<WaylandInput> waylandInput_;
+    std::unique_ptr<WaylandPanelFactory> waylandPanels_;
     std::unique_ptr<QtMainQueue> mainQueue_;
     std::unique_ptr<X11EventConnection> events_;
     std::unique_ptr<QtScreens> screens_;

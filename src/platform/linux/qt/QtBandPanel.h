@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Panel.h"
+#include "platform/linux/qt/PicturePanel.h"
 #include "platform/linux/qt/QtPanel.h"
 #include "platform/linux/qt/StretchedNinePatch.h"
 
@@ -21,7 +21,7 @@ class BandWindow;
 // Where the compositor stacks windows in the order they were first shown, the windows are shown at once
 // and never hidden: a window put away is parked off the screen, one pixel small, so it stays below the
 // windows shown after it.
-class QtBandPanel final : public Panel {
+class QtBandPanel final : public PicturePanel {
 public:
     QtBandPanel(int windowCount, QtPanel::Level level, std::shared_ptr<X11PanelStack> stack, bool keepShown);
     ~QtBandPanel() override;
@@ -33,13 +33,9 @@ public:
     void setShape(PanelShape shape) override;
     void shapeChanged() override;
 
-    // The picture: `ninePatch` stretched over the whole frame, its corners `border` pixels square kept as
-    // they are and the edges between them stretched along.
-    void setPicture(const QImage& ninePatch, int border);
-    // Changes per frame: the picture's opacity, and its scale about the frame's centre.
-    void setPictureLook(double opacity, double scale);
-    // Connections made with this as their context end with the panel.
-    QObject& context() const { return *context_; }
+    void setPicture(const QImage& ninePatch, int border) override;
+    void setPictureLook(double opacity, double scale) override;
+    QObject& context() const override { return *context_; }
     // The windows' frames on the screen (Qt's coordinates); an empty one for a window not in use.
     std::vector<QRect> windowFrames() const;
 

@@ -1,0 +1,135 @@
+#include "platform/linux/wayland/OffscreenQuickWindow.h"
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
+#include <QPainter>
+#include <QQuickGraphicsDevice>
+#include <QQuickRenderControl>
+#include <QQuickItem>
+#include <QQuickRenderTarget>
+#include <QQuickWindow>
+
+namespace nolta {
+
+namespace {
+
+// One OpenGL context and surface for every offscreen window of the program.
+struct SharedContext {
+    std::unique_ptr<QOpenGLContext> context;
+    std::unique_ptr<QOffscreenSurface> surface;
+
+    static SharedContext* get()
+    {
+        static SharedContext* shared = [] {
+            auto* s = new SharedContext;
+            QSurfaceFormat format;
+            format.setAlphaBufferSize(8);
+            format.setDepthBufferSize(0);
+            format.setStencilBufferSize(0);
+            s->context = std::make_unique<QOpenGLContext>();
+            s->context->setFormat(format);
+            if (!s->context->create()) {
+                qWarning("Nolta: no OpenGL context for offscreen drawing");
+                return static_cast<SharedContext*>(nullptr);
+            }
+            s->surface = std::make_unique<QOffscreenSurface>();
+            s->surface->setFormat(s->context->format());
+            s->surface->create();
+            return s;
+        }();
+        return shared;
+    }
+};
+
+}  // namespace
+
+OffscreenQuickWindow::OffscreenQuickWindow()
+    : control_(std::make_unique<QQuickRenderControl>()), window_(std::make_unique<QQuickWindow>(control_.get()))
+{
+    window_->setColor(Qt::transparent);
+    connect(control_.get(), &QQuickRenderControl::renderRequested, this, [this] { want(false); });
+    connect(control_.get(), &QQuickRenderControl::sceneChanged, this, [this] { want(true); });
+}
+
+OffscreenQuickWindow::~OffscreenQuickWindow()
+{
+    if (auto* shared = SharedContext::get(); shared && initialized_) {
+        shared->context->makeCurrent(shared->surface.get());
+        target_.reset();
+    }
+    window_.reset();
+    control_.reset();
+}
+
+void OffscreenQuickWindow::setGeometry(const QRect& geometry)
+{
+    if (window_->geometry() == geometry) {
+        return;
+    }
+    window_->setGeometry(geometry);
+    window_->contentItem()->setSize(geometry.size());
+    want(true);
+}
+
+void OffscreenQuickWindow::want(bool sync)
+{
+    syncWanted_ = syncWanted_ || sync;
+    if (frameWantedPending_) {
+        return;
+    }
+    frameWantedPending_ = true;
+    // Once for all changes of this turn of the event loop.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            frameWantedPending_ = false;
+            if (frameWanted) {
+                frameWanted();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+bool OffscreenQuickWindow::render(QImage& target, QPoint origin)
+{
+    auto* shared = failed_ ? nullptr : SharedContext::get();
+    if (!shared || !shared->context->makeCurrent(shared->surface.get())) {
+        failed_ = true;
+        return false;
+    }
+    if (!initialized_) {
+        window_->setGraphicsDevice(QQuickGraphicsDevice::fromOpenGLContext(shared->context.get()));
+        if (!control_->initialize()) {
+            qWarning("Nolta: Qt Quick cannot draw offscreen");
+            failed_ = true;
+            return false;
+        }
+        initialized_ = true;
+    }
+    const QSize size = window_->size();
+    if (size.isEmpty()) {
+        return true;
+    }
+    if (!target_ || target_->size() != size) {
+        target_ = std::make_unique<QOpenGLFramebufferObject>(size, QOpenGLFramebufferObject::NoAttachment);
+        window_->setRenderTarget(QQuickRenderTarget::fromOpenGLTexture(target_->texture(), size));
+        syncWanted_ = true;
+    }
+    control_->polishItems();
+    control_->beginFrame();
+    if (syncWanted_) {
+        control_->sync();
+        syncWanted_ = false;
+    }
+    control_->render();
+    control_->endFrame();
+    const QImage frame = target_->toImage(true);
+    QPainter painter(&target);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(origin, frame);
+    return true;
+}
+
+}  // namespace nolta

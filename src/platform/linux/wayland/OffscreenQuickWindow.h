@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QSize>
+
+#include <functional>
+#include <memory>
+
+class QOpenGLFramebufferObject;
+class QQuickRenderControl;
+class QQuickWindow;
+
+namespace nolta {
+
+// A Qt Quick window drawn offscreen with OpenGL (one context for all such windows), its frames copied
+// into pictures of the caller's: for a surface Qt does not manage.
+class OffscreenQuickWindow final : public QObject {
+public:
+    OffscreenQuickWindow();
+    ~OffscreenQuickWindow() override;
+
+    QQuickWindow& window() const { return *window_; }
+    void setGeometry(const QRect& geometry);
+
+    // The scene has changed, or an animation wants its next frame: call render() when a picture can be taken.
+    std::function<void()> frameWanted;
+    // Draws the scene and copies it into `target` at `origin` (the rest of `target` untouched). False when
+    // nothing could be drawn (no OpenGL).
+    bool render(QImage& target, QPoint origin);
+
+private:
+    void want(bool sync);
+
+    std::unique_ptr<QQuickRenderControl> control_;
+    std::unique_ptr<QQuickWindow> window_;
+    std::unique_ptr<QOpenGLFramebufferObject> target_;
+    bool initialized_ = false;
+    bool failed_ = false;
+    bool syncWanted_ = true;
+    bool frameWantedPending_ = false;
+};
+
+}  // namespace nolta

@@ -1,0 +1,149 @@
+#include "platform/linux/wayland/WaylandBandPanel.h"
+
+#include "platform/linux/qt/GlobalCoordinates.h"
+#include "platform/linux/qt/PanelShapeRegion.h"
+#include "platform/linux/wayland/WaylandLayerSurface.h"
+
+#include <QPainter>
+
+namespace nolta {
+
+WaylandBandPanel::WaylandBandPanel(WaylandDisplay& display, int surfaceCount)
+    : context_(std::make_unique<QObject>())
+{
+    bands_.resize(std::size_t(surfaceCount));
+    for (Band& band : bands_) {
+        band.surface = std::make_unique<WaylandLayerSurface>(display, WaylandLayerSurface::Layer::Top,
+                                                             "nolta-edge-light");
+        band.surface->setInputRegion(QRegion());
+        band.surface->readyToDraw = [this, &band] {
+            if (band.dirty) {
+                paint(band);
+            }
+        };
+    }
+}
+
+WaylandBandPanel::~WaylandBandPanel()
+{
+    context_.reset();
+}
+
+void WaylandBandPanel::setPicture(const QImage& ninePatch, int border)
+{
+    picture_.image = ninePatch.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    picture_.border = border;
+    repaint();
+}
+
+void WaylandBandPanel::setPictureLook(double opacity, double scale)
+{
+    if (opacity == picture_.opacity && scale == picture_.scale) {
+        return;
+    }
+    picture_.opacity = opacity;
+    picture_.scale = scale;
+    repaint();
+}
+
+void WaylandBandPanel::setFrame(const Rect& frame, bool)
+{
+    const QRectF qt = GlobalCoordinates::toQt(frame);
+    frame_ = QRect(qRound(qt.x()), qRound(qt.y()), qRound(qt.width()), qRound(qt.height()));
+    picture_.frame = frame_.size();
+    place();
+}
+
+void WaylandBandPanel::setShape(PanelShape shape)
+{
+    shape_ = std::move(shape);
+    place();
+}
+
+void WaylandBandPanel::shapeChanged()
+{
+    place();
+}
+
+void WaylandBandPanel::place()
+{
+    // The shape's rectangles, one per surface; what is left over goes into the last one.
+    std::vector<QRect> parts;
+    if (shape_) {
+        const QRegion region = panelShapeRegion(shape_({double(frame_.width()), double(frame_.height())}));
+        for (const QRect& rect : region) {
+            if (parts.size() < bands_.size()) {
+                parts.push_back(rect);
+            } else {
+                parts.back() = parts.back().united(rect);
+            }
+        }
+    } else if (!frame_.isEmpty()) {
+        parts.push_back(QRect(QPoint(), frame_.size()));
+    }
+    for (std::size_t i = 0; i < bands_.size(); ++i) {
+        Band& band = bands_[i];
+        band.part = i < parts.size() ? parts[i] : QRect();
+        if (band.part.isEmpty()) {
+            band.surface->hide();
+            continue;
+        }
+        band.surface->setFrame(band.part.translated(frame_.topLeft()));
+        if (shown_ && !band.surface->isShown()) {
+            band.surface->show();
+        }
+    }
+    repaint();
+}
+
+void WaylandBandPanel::orderFront()
+{
+    shown_ = true;
+    for (Band& band : bands_) {
+        if (!band.part.isEmpty()) {
+            band.surface->show();
+        }
+    }
+    repaint();
+}
+
+void WaylandBandPanel::orderOut()
+{
+    shown_ = false;
+    for (Band& band : bands_) {
+        band.surface->hide();
+    }
+}
+
+void WaylandBandPanel::repaint()
+{
+    for (Band& band : bands_) {
+        band.dirty = !band.part.isEmpty();
+        if (band.dirty && shown_) {
+            paint(band);
+        }
+    }
+}
+
+void WaylandBandPanel::paint(Band& band)
+{
+    if (!shown_) {
+        return;
+    }
+    QImage* picture = band.surface->beginDraw();
+    if (!picture) {
+        return;  // readyToDraw comes back for it
+    }
+    // A size not yet configured is drawn as it is and again once the compositor has taken the new one.
+    band.dirty = picture->size() != band.part.size();
+    {
+        QPainter painter(picture);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(picture->rect(), Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        picture_.paint(painter, band.part);
+    }
+    band.surface->endDraw(QRegion(picture->rect()));
+}
+
+}  // namespace nolta

@@ -1,0 +1,308 @@
+#include "platform/linux/wayland/WaylandPanel.h"
+
+#include "platform/linux/qt/GlobalCoordinates.h"
+#include "platform/linux/qt/PanelShapeRegion.h"
+#include "platform/linux/wayland/OffscreenQuickWindow.h"
+#include "platform/linux/wayland/WaylandDisplay.h"
+#include "platform/linux/wayland/WaylandInput.h"
+
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QUrl>
+
+namespace nolta {
+
+namespace {
+
+constexpr const char* fileURLType = "text/uri-list";
+
+QRect toQtRect(const Rect& rect)
+{
+    const QRectF qt = GlobalCoordinates::toQt(rect);
+    return QRect(qRound(qt.x()), qRound(qt.y()), qRound(qt.width()), qRound(qt.height()));
+}
+
+std::uint32_t buttonBit(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::LeftButton: return 1u;
+    case Qt::RightButton: return 2u;
+    case Qt::MiddleButton: return 4u;
+    default: return 0u;
+    }
+}
+
+}  // namespace
+
+class QuickFrames {
+public:
+    OffscreenQuickWindow offscreen;
+};
+
+WaylandPanel::WaylandPanel(WaylandDisplay& display, WaylandInput& input, std::function<void(QPointF)> dragArrives)
+    : display_(display),
+      input_(input),
+      dragArrives_(std::move(dragArrives)),
+      surface_(display, WaylandLayerSurface::Layer::Overlay, "nolta-notch"),
+      frames_(std::make_unique<QuickFrames>()),
+      context_(std::make_unique<QObject>())
+{
+    auto& quick = frames_->offscreen;
+    quick.window().setColor(Qt::transparent);
+    // A frame is drawn when the scene wants one and the surface can take it, whichever comes last.
+    auto draw = [this] {
+        if (!shown_) {
+            return;
+        }
+        QImage* picture = surface_.beginDraw();
+        if (!picture) {
+            return;  // readyToDraw comes back
+        }
+        picture->fill(Qt::transparent);
+        frames_->offscreen.render(*picture, frame_.topLeft() - surfaceFrame_.topLeft());
+        surface_.endDraw(QRegion(picture->rect()));
+    };
+    quick.frameWanted = draw;
+    surface_.readyToDraw = draw;
+    surface_.drag.acceptedType = QString::fromLatin1(fileURLType);
+    connectInput();
+    applyInputRegion();
+}
+
+WaylandPanel::~WaylandPanel()
+{
+    context_.reset();
+}
+
+QQuickWindow& WaylandPanel::window() const
+{
+    return frames_->offscreen.window();
+}
+
+void WaylandPanel::setFrame(const Rect& frame, bool redisplay)
+{
+    frame_ = toQtRect(frame);
+    frames_->offscreen.setGeometry(frame_);
+    placeSurface();
+    if (redisplay) {
+        window().update();
+    }
+}
+
+void WaylandPanel::setPointerArea(const Rect& area)
+{
+    pointerArea_ = toQtRect(area);
+    placeSurface();
+}
+
+void WaylandPanel::placeSurface()
+{
+    // Nothing above the frame's top: there the screen ends.
+    QRect area = pointerArea_;
+    if (area.top() < frame_.top()) {
+        area.setTop(frame_.top());
+    }
+    const QRect surfaceFrame = area.isEmpty() ? frame_ : frame_.united(area);
+    if (surfaceFrame != surfaceFrame_) {
+        surfaceFrame_ = surfaceFrame;
+        surface_.setFrame(surfaceFrame_);
+        window().update();
+    }
+    applyInputRegion();
+}
+
+void WaylandPanel::orderFront()
+{
+    shown_ = true;
+    surface_.show();
+    window().update();
+}
+
+void WaylandPanel::orderOut()
+{
+    shown_ = false;
+    surface_.hide();
+}
+
+void WaylandPanel::setIgnoresMouseEvents(bool ignores)
+{
+    ignoresMouseEvents_ = ignores;
+    applyInputRegion();
+}
+
+void WaylandPanel::setShape(PanelShape)
+{
+    // The compositor blends the transparent pixels; nothing to cut.
+}
+
+void WaylandPanel::shapeChanged() {}
+
+void WaylandPanel::applyInputRegion()
+{
+    const QPoint origin = surfaceFrame_.topLeft();
+    QRegion region = QRegion(pointerArea_.translated(-origin));
+    if (!ignoresMouseEvents_) {
+        region += frame_.translated(-origin);
+    }
+    surface_.setInputRegion(region.intersected(QRect(QPoint(), surfaceFrame_.size())));
+}
+
+QPointF WaylandPanel::toView(QPointF surfacePoint) const
+{
+    return surfacePoint + QPointF(surfaceFrame_.topLeft() - frame_.topLeft());
+}
+
+void WaylandPanel::sendToView(QEvent& event)
+{
+    QCoreApplication::sendEvent(&window(), &event);
+}
+
+void WaylandPanel::connectInput()
+{
+    auto& pointer = surface_.pointer;
+    auto viewMove = [this](QPointF local) {
+        const QPointF view = toView(local);
+        const QPointF global = view + QPointF(frame_.topLeft());
+        if (ignoresMouseEvents_) {
+            if (pointerInView_) {
+                pointerInView_ = false;
+                QEvent leave(QEvent::Leave);
+                sendToView(leave);
+            }
+            return;
+        }
+        if (!pointerInView_) {
+            pointerInView_ = true;
+            QEnterEvent enter(view, view, global);
+            sendToView(enter);
+        }
+        QMouseEvent move(QEvent::MouseMove, view, view, global, Qt::NoButton, buttons_,
+                         QGuiApplication::keyboardModifiers());
+        sendToView(move);
+    };
+    pointer.entered = [this, viewMove](QPointF local) {
+        input_.pointerMoved(QPointF(surfaceFrame_.topLeft()) + local, ignoresMouseEvents_);
+        viewMove(local);
+    };
+    pointer.moved = pointer.entered;
+    pointer.left = [this] {
+        buttons_ = Qt::NoButton;
+        if (pointerInView_) {
+            pointerInView_ = false;
+            QEvent leave(QEvent::Leave);
+            sendToView(leave);
+        }
+        input_.pointerLeft(ignoresMouseEvents_);
+    };
+    pointer.button = [this](Qt::MouseButton button, bool pressed) {
+        const bool clickThrough = ignoresMouseEvents_;
+        buttons_ = pressed ? (buttons_ | button) : (buttons_ & ~button);
+        input_.buttonChanged(buttonBit(button), pressed, clickThrough);
+        if (clickThrough || !pointerInView_) {
+            return;
+        }
+        const auto position = input_.location();
+        if (!position) {
+            return;
+        }
+        const QPointF global = GlobalCoordinates::toQt(Rect{position->x, position->y, 0, 0}).topLeft();
+        const QPointF view = global - QPointF(frame_.topLeft());
+        QMouseEvent event(pressed ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, view, view, global,
+                          button, buttons_, QGuiApplication::keyboardModifiers());
+        sendToView(event);
+    };
+    pointer.wheel = [this](QPoint angleDelta) {
+        if (ignoresMouseEvents_ || !pointerInView_) {
+            return;
+        }
+        const auto position = input_.location();
+        if (!position) {
+            return;
+        }
+        const QPointF global = GlobalCoordinates::toQt(Rect{position->x, position->y, 0, 0}).topLeft();
+        const QPointF view = global - QPointF(frame_.topLeft());
+        QWheelEvent event(view, global, QPoint(), angleDelta, buttons_, QGuiApplication::keyboardModifiers(),
+                          Qt::NoScrollPhase, false);
+        sendToView(event);
+    };
+
+    auto& drag = surface_.drag;
+    // The drag's data arrives only with the drop; until then the view sees which types it brings.
+    auto dragAt = [this](QPointF local, bool entering, const QStringList& types) {
+        const QPointF global = QPointF(surfaceFrame_.topLeft()) + local;
+        if (entering) {
+            std::vector<std::string> list;
+            for (const QString& type : types) {
+                list.push_back(type.toStdString());
+            }
+            input_.dragEntered(global, std::move(list));
+            dragTypes_ = types;
+        } else {
+            input_.dragMoved(global);
+        }
+        const bool files = dragTypes_.contains(QString::fromLatin1(fileURLType));
+        if (ignoresMouseEvents_) {
+            if (files && dragArrives_) {
+                dragArrives_(global);
+            }
+            return;
+        }
+        const QPointF view = toView(local);
+        auto mime = std::make_unique<QMimeData>();
+        for (const QString& type : dragTypes_) {
+            mime->setData(type, QByteArray());
+        }
+        if (!dragInView_) {
+            dragInView_ = true;
+            dragMime_ = std::move(mime);
+            QDragEnterEvent enter(view.toPoint(), Qt::CopyAction, dragMime_.get(), Qt::LeftButton,
+                                  QGuiApplication::keyboardModifiers());
+            sendToView(enter);
+        } else {
+            QDragMoveEvent move(view.toPoint(), Qt::CopyAction, dragMime_.get(), Qt::LeftButton,
+                                QGuiApplication::keyboardModifiers());
+            sendToView(move);
+        }
+        dragPosition_ = view;
+    };
+    drag.entered = [dragAt](QPointF local, const QStringList& types) { dragAt(local, true, types); };
+    drag.moved = [dragAt](QPointF local) { dragAt(local, false, {}); };
+    drag.left = [this] {
+        input_.dragLeft();
+        if (dragInView_) {
+            dragInView_ = false;
+            QDragLeaveEvent leave;
+            sendToView(leave);
+        }
+    };
+    drag.dropped = [this] {
+        input_.dragLeft();
+        if (!dragInView_ || !dragTypes_.contains(QString::fromLatin1(fileURLType))) {
+            display_.finishDrop(false);
+            return;
+        }
+        const QPointF at = dragPosition_;
+        display_.receiveDragData(QString::fromLatin1(fileURLType),
+                                 [this, alive = QPointer<QObject>(context_.get()), at](QByteArray data) {
+                                     if (!alive) {
+                                         return;
+                                     }
+                                     QMimeData mime;
+                                     mime.setData(QString::fromLatin1(fileURLType), data);
+                                     QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton,
+                                                     QGuiApplication::keyboardModifiers());
+                                     drop.setAccepted(false);
+                                     sendToView(drop);
+                                     display_.finishDrop(drop.isAccepted() && !data.isEmpty());
+                                     dragInView_ = false;
+                                     dragMime_.reset();
+                                 });
+    };
+}
+
+}  // namespace nolta

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/Panel.h"
+#include "platform/linux/wayland/WaylandLayerSurface.h"
+
+#include <QObject>
+#include <QRect>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QMimeData;
+class QQuickItem;
+class QQuickWindow;
+
+namespace nolta {
+
+class QuickFrames;
+class WaylandDisplay;
+class WaylandInput;
+
+// The notch window as a layer-shell surface on Nolta's own Wayland connection. Qt Quick draws its views
+// offscreen; each frame is copied into the surface's buffer. The surface takes the pointer where the
+// window takes clicks and over the pointer area (the hover zone or the hit rect), and nowhere else, so
+// clicks beside it reach the windows below.
+class WaylandPanel final : public Panel {
+public:
+    // `dragArrives`: a file drag over the surface while it lets clicks through, at a global point (Qt's
+    // coordinates); what lies below it on other display systems (the drag sensor) takes it.
+    WaylandPanel(WaylandDisplay& display, WaylandInput& input, std::function<void(QPointF)> dragArrives);
+    ~WaylandPanel() override;
+
+    void setFrame(const Rect& frame, bool redisplay) override;
+    void orderFront() override;
+    void orderOut() override;
+    void setIgnoresMouseEvents(bool ignores) override;
+    void setShape(PanelShape shape) override;
+    void shapeChanged() override;
+    void setPointerArea(const Rect& area) override;
+
+    // The window the views are put in, as large as the panel.
+    QQuickWindow& window() const;
+    QObject& context() const { return *context_; }
+
+private:
+    void placeSurface();
+    void applyInputRegion();
+    QPointF toView(QPointF surfacePoint) const;
+    void sendToView(QEvent& event);
+    void connectInput();
+
+    WaylandDisplay& display_;
+    WaylandInput& input_;
+    std::function<void(QPointF)> dragArrives_;
+    WaylandLayerSurface surface_;
+    std::unique_ptr<QuickFrames> frames_;
+    QRect frame_;        // Qt's global coordinates
+    QRect pointerArea_;  // Qt's global coordinates
+    QRect surfaceFrame_;  // the frame and the pointer area
+    bool ignoresMouseEvents_ = true;
+    bool shown_ = false;
+    bool pointerInView_ = false;
+    bool dragInView_ = false;
+    Qt::MouseButtons buttons_;
+    QStringList dragTypes_;
+    std::unique_ptr<QMimeData> dragMime_;  // what the view's drag events carry until the drop
+    QPointF dragPosition_;                 // in the view
+    std::unique_ptr<QObject> context_;
+};
+
+}  // namespace nolta

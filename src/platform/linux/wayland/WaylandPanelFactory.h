@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/Panel.h"
+
+#include <memory>
+#include <vector>
+
+class QQuickItem;
+
+namespace nolta {
+
+class WaylandDisplay;
+class WaylandInput;
+
+// The three windows as layer-shell surfaces: the notch's with its views, the edge light's bands. The drag
+// sensor has no surface of its own: the closed notch's surface watches the hover zone, which holds the
+// sensor, and hands the file drags arriving over the sensor's frame to it.
+class WaylandPanelFactory final : public PanelFactory {
+public:
+    WaylandPanelFactory(WaylandDisplay& display, WaylandInput& input);
+    ~WaylandPanelFactory() override;
+
+    std::unique_ptr<Panel> makeNotchPanel() override;
+    std::unique_ptr<Panel> makeSensorPanel(std::function<void()> onEnter) override;
+    std::unique_ptr<Panel> makeEdgeLightPanel() override;
+
+    // Where the views of the notch panel made here go; none for any other panel.
+    static std::vector<QQuickItem*> viewPlaces(Panel& panel);
+
+    static constexpr int edgeLightSurfaces = 4;
+
+    struct Sensor;
+
+private:
+    WaylandDisplay& display_;
+    WaylandInput& input_;
+    std::weak_ptr<Sensor> sensor_;
+};
+
+}  // namespace nolta

@@ -2,6 +2,7 @@
 
 #include "Notch/LaunchAtLogin.h"
 #include "Notch/NotchModel.h"
+#include "ui/OffscreenMenu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -100,7 +101,7 @@ void NativeSettingsMenu::popup(QPointF globalPosition)
 {
     prepare();
     if (menu_) {
-        menu_->popup(globalPosition.toPoint());
+        MenuPresentation::popup(*menu_, globalPosition);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ui/NativeShelfMenu.h"
 
 #include "ui/NativeSettingsMenu.h"
+#include "ui/OffscreenMenu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,7 +44,7 @@ void NativeShelfMenu::popup(QPointF globalPosition, Actions actions)
 {
     prepare(std::move(actions));
     if (menu_) {
-        menu_->popup(globalPosition.toPoint());
+        MenuPresentation::popup(*menu_, globalPosition);
     }
 }
 

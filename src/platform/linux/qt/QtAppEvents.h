@@ -25,6 +25,9 @@ public:
 
     // Closes every visible menu (each close ends its own tracking).
     void closeMenus();
+    // A menu shown and gone where Qt does not show it (a popup surface of the display system's own).
+    void menuShown(QObject* menu);
+    void menuGone(QObject* menu);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -32,8 +35,6 @@ protected:
 private:
     void watch(QScreen* screen);
     void screensChanged();
-    void menuShown(QObject* menu);
-    void menuGone(QObject* menu);
     static void deliver(QObject* context, const std::vector<std::function<void()>>& handlers);
 
     std::vector<std::function<void()>> screenHandlers_;

@@ -1,0 +1,80 @@
+#include "ui/OffscreenMenu.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPainter>
+
+namespace nolta {
+
+OffscreenMenu::OffscreenMenu(QMenu& menu) : menu_(menu)
+{
+    menu_.ensurePolished();
+    menu_.resize(menu_.sizeHint());
+    menu_.setActiveAction(nullptr);
+}
+
+QSize OffscreenMenu::size() const
+{
+    return menu_.size();
+}
+
+QImage OffscreenMenu::picture() const
+{
+    QImage picture(menu_.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    menu_.render(&picture, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    return picture;
+}
+
+bool OffscreenMenu::hover(std::optional<QPointF> position)
+{
+    QAction* action = position ? menu_.actionAt(position->toPoint()) : nullptr;
+    if (action && (action->isSeparator() || !action->isEnabled())) {
+        action = nullptr;
+    }
+    if (action == menu_.activeAction()) {
+        return false;
+    }
+    menu_.setActiveAction(action);
+    return true;
+}
+
+bool OffscreenMenu::release(QPointF position)
+{
+    QAction* action = menu_.actionAt(position.toPoint());
+    if (!action || action->isSeparator() || !action->isEnabled()) {
+        return false;
+    }
+    menu_.setActiveAction(nullptr);
+    action->trigger();
+    return true;
+}
+
+namespace {
+MenuPresentation::Presenter& installed()
+{
+    static MenuPresentation::Presenter presenter;
+    return presenter;
+}
+}  // namespace
+
+void MenuPresentation::install(Presenter presenter)
+{
+    installed() = std::move(presenter);
+}
+
+void MenuPresentation::reset()
+{
+    installed() = nullptr;
+}
+
+void MenuPresentation::popup(QMenu& menu, QPointF globalPosition)
+{
+    if (installed()) {
+        installed()(menu, globalPosition);
+    } else {
+        menu.popup(globalPosition.toPoint());
+    }
+}
+
+}  // namespace nolta

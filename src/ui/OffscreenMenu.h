@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QImage>
+#include <QPointF>
+#include <QSize>
+
+#include <functional>
+#include <optional>
+
+class QMenu;
+
+namespace nolta {
+
+// A menu shown by something other than Qt (a popup surface of the display system's own): laid out at its
+// preferred size, drawn into a picture, its items highlighted and chosen by the pointer positions it is
+// given, in the menu's coordinates.
+class OffscreenMenu {
+public:
+    explicit OffscreenMenu(QMenu& menu);
+
+    QSize size() const;
+    QImage picture() const;
+    // Highlights the item under the pointer, or none; true when the picture changed.
+    bool hover(std::optional<QPointF> position);
+    // A click ended at `position`: the enabled item there is chosen (a toggle flips). True when the menu is
+    // done with; a click on a separator, a disabled item or beside the items leaves it open.
+    bool release(QPointF position);
+
+private:
+    QMenu& menu_;
+};
+
+// Where the notch's menus show: as Qt's own popups, unless the display system's popups are not Qt's to
+// make and a presenter was installed, which then shows the menu near `globalPosition` (logical pixels).
+namespace MenuPresentation {
+using Presenter = std::function<void(QMenu& menu, QPointF globalPosition)>;
+void install(Presenter presenter);
+void reset();
+void popup(QMenu& menu, QPointF globalPosition);
+}  // namespace MenuPresentation
+
+}  // namespace nolta

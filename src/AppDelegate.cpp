@@ -3,11 +3,13 @@
 #include "Music/MediaRemote.h"
 #include "NoltaLog.h"
 #include "Notch/NotchController.h"
+#include "WaylandMenus.h"
 #include "platform/linux/GnomeAccessibility.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/qt/PicturePanel.h"
 #include "platform/linux/qt/QtCameraDevice.h"
 #include "platform/linux/xdg/XdgLoginItems.h"
+#include "ui/OffscreenMenu.h"
 #include "ui/QtNotchViews.h"
 
 #include <QCoreApplication>
@@ -61,6 +63,8 @@ AppDelegate::~AppDelegate()
     // The controller holds references into the views' host and the platform's adapters, the views into
     // the adapters.
     controller_.reset();
+    MenuPresentation::reset();
+    waylandMenus_.reset();
     views_.reset();
     MediaRemote::reset();
     platform_.reset();
@@ -75,6 +79,10 @@ void AppDelegate::applicationDidFinishLaunching()
         NoltaLog::write("Anzeige: XWayland erkannt");
     }
     MediaRemote::install(&platform_->mediaCommands());
+    if (auto* panels = platform_->waylandPanels()) {
+        waylandMenus_ = std::make_unique<WaylandMenus>(*panels, platform_->appEvents());
+        MenuPresentation::install([menus = waylandMenus_.get()](QMenu& menu, QPointF at) { menus->popup(menu, at); });
+    }
     QtCameraFrames* frames = platform_->camera().frames();
     views_ = std::make_unique<QtNotchViews>([platform = platform_.get()](Panel& panel) { return platform->viewPlaces(panel); },
                                             platform_->loginItems(),

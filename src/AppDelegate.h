@@ -11,6 +11,7 @@ namespace nolta {
 class LinuxPlatform;
 class NotchController;
 class QtNotchViews;
+class WaylandMenus;
 
 // The composition root: once the event loop runs it creates the platform's adapters and the views' host,
 // and creates and starts the controller with them; it stops the controller when the application is about
@@ -27,6 +28,7 @@ private:
 
     std::unique_ptr<LinuxPlatform> platform_;
     std::unique_ptr<QtNotchViews> views_;
+    std::unique_ptr<WaylandMenus> waylandMenus_;  // with layer-shell windows only
     std::shared_ptr<NotchController> controller_;
 };
 

@@ -76,6 +76,9 @@ public:
     const GnomeAccessibility& accessibility() const { return *accessibility_; }
     MediaCommands& mediaCommands() { return *mediaCommands_; }
     QtCameraDevice& camera() { return *camera_; }
+    QtAppEvents& appEvents() { return *appEvents_; }
+    // The layer-shell windows' maker; none on X11.
+    WaylandPanelFactory* waylandPanels() { return waylandPanels_.get(); }
 
     // Where the program's files are shipped: the relay's loader script and library.
     static std::string resourceDirectory();

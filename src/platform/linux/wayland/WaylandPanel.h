@@ -42,6 +42,8 @@ public:
     // The window the views are put in, as large as the panel.
     QQuickWindow& window() const;
     QObject& context() const { return *context_; }
+    // The surface, for popups of it.
+    WaylandLayerSurface& surface() { return surface_; }
 
 private:
     void placeSurface();

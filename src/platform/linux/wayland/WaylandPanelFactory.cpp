@@ -3,6 +3,7 @@
 #include "platform/linux/qt/GlobalCoordinates.h"
 #include "platform/linux/wayland/WaylandBandPanel.h"
 #include "platform/linux/wayland/WaylandPanel.h"
+#include "platform/linux/wayland/WaylandPopup.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -49,6 +50,7 @@ std::unique_ptr<Panel> WaylandPanelFactory::makeNotchPanel()
         }
     });
     panel->setIgnoresMouseEvents(true);
+    notch_ = panel.get();
     return panel;
 }
 
@@ -63,6 +65,14 @@ std::unique_ptr<Panel> WaylandPanelFactory::makeSensorPanel(std::function<void()
 std::unique_ptr<Panel> WaylandPanelFactory::makeEdgeLightPanel()
 {
     return std::make_unique<WaylandBandPanel>(display_, edgeLightSurfaces);
+}
+
+std::unique_ptr<WaylandPopup> WaylandPanelFactory::makePopup(QPoint at, QSize size)
+{
+    if (!notch_) {
+        return nullptr;
+    }
+    return std::make_unique<WaylandPopup>(display_, notch_->surface(), at, size);
 }
 
 std::vector<QQuickItem*> WaylandPanelFactory::viewPlaces(Panel& panel)

@@ -2,6 +2,9 @@
 
 #include "platform/Panel.h"
 
+#include <QPoint>
+#include <QSize>
+
 #include <memory>
 #include <vector>
 
@@ -11,6 +14,8 @@ namespace nolta {
 
 class WaylandDisplay;
 class WaylandInput;
+class WaylandPanel;
+class WaylandPopup;
 
 // The three windows as layer-shell surfaces: the notch's with its views, the edge light's bands. The drag
 // sensor has no surface of its own: the closed notch's surface watches the hover zone, which holds the
@@ -29,12 +34,17 @@ public:
 
     static constexpr int edgeLightSurfaces = 4;
 
+    // A popup of the notch's surface (a menu of its views) at `at`, Qt's global coordinates; none before
+    // the notch panel is made.
+    std::unique_ptr<WaylandPopup> makePopup(QPoint at, QSize size);
+
     struct Sensor;
 
 private:
     WaylandDisplay& display_;
     WaylandInput& input_;
     std::weak_ptr<Sensor> sensor_;
+    WaylandPanel* notch_ = nullptr;  // lives for the whole run once made
 };
 
 }  // namespace nolta

@@ -1,0 +1,113 @@
+#include "WaylandMenus.h"
+
+#include "platform/linux/qt/QtAppEvents.h"
+#include "platform/linux/wayland/WaylandPanelFactory.h"
+#include "platform/linux/wayland/WaylandPopup.h"
+#include "ui/OffscreenMenu.h"
+
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+
+#include <optional>
+
+namespace nolta {
+
+struct WaylandMenus::Shown {
+    QPointer<QMenu> menu;
+    std::unique_ptr<OffscreenMenu> offscreen;
+    std::unique_ptr<WaylandPopup> popup;
+    std::optional<QPointF> pointer;  // in the menu
+};
+
+WaylandMenus::WaylandMenus(WaylandPanelFactory& panels, QtAppEvents& appEvents)
+    : panels_(panels), appEvents_(appEvents)
+{
+}
+
+WaylandMenus::~WaylandMenus()
+{
+    dismiss();
+}
+
+void WaylandMenus::popup(QMenu& menu, QPointF globalPosition)
+{
+    dismiss();
+    auto shown = std::make_unique<Shown>();
+    shown->menu = &menu;
+    shown->offscreen = std::make_unique<OffscreenMenu>(menu);
+    shown->popup = panels_.makePopup(globalPosition.toPoint(), shown->offscreen->size());
+    if (!shown->popup) {
+        return;
+    }
+    Shown* s = shown.get();
+    auto draw = [s] {
+        QImage* picture = s->popup->beginDraw();
+        if (!picture) {
+            return;  // readyToDraw comes back
+        }
+        {
+            QPainter painter(picture);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(0, 0, s->offscreen->picture());
+        }
+        s->popup->endDraw(QRegion(picture->rect()));
+    };
+    s->popup->readyToDraw = draw;
+    auto& pointer = s->popup->pointer;
+    pointer.entered = [s, draw](QPointF at) {
+        s->pointer = at;
+        if (s->offscreen->hover(at)) {
+            draw();
+        }
+    };
+    pointer.moved = pointer.entered;
+    pointer.left = [s, draw] {
+        s->pointer.reset();
+        if (s->offscreen->hover(std::nullopt)) {
+            draw();
+        }
+    };
+    // Chosen on release, as Qt's menus do; a toggle flips before the popup goes.
+    pointer.button = [this, s](Qt::MouseButton button, bool pressed) {
+        if (button != Qt::LeftButton || pressed || !s->pointer) {
+            return;
+        }
+        const QPointF at = *s->pointer;
+        QMetaObject::invokeMethod(
+            this,
+            [this, s, at] {
+                if (shown_.get() == s && s->offscreen->release(at)) {
+                    dismiss();
+                }
+            },
+            Qt::QueuedConnection);
+    };
+    s->popup->dismissed = [this, s] {
+        // Not from inside the popup's own callback: it is destroyed by the dismissal.
+        QMetaObject::invokeMethod(
+            this,
+            [this, s] {
+                if (shown_.get() == s) {
+                    dismiss();
+                }
+            },
+            Qt::QueuedConnection);
+    };
+    shown_ = std::move(shown);
+    appEvents_.menuShown(&menu);
+}
+
+void WaylandMenus::dismiss()
+{
+    if (!shown_) {
+        return;
+    }
+    auto shown = std::move(shown_);
+    shown->popup.reset();
+    if (shown->menu) {
+        appEvents_.menuGone(shown->menu);
+    }
+}
+
+}  // namespace nolta

@@ -2,7 +2,7 @@
 
 #include "platform/linux/qt/QtAppEvents.h"
 #include "platform/linux/wayland/WaylandPanelFactory.h"
-#include "platform/linux/wayland/WaylandPopup.h"
+#include "platform/linux/wayland/WaylandLayerSurface.h"
 #include "ui/OffscreenMenu.h"
 
 #include <QMenu>
@@ -16,7 +16,7 @@ namespace nolta {
 struct WaylandMenus::Shown {
     QPointer<QMenu> menu;
     std::unique_ptr<OffscreenMenu> offscreen;
-    std::unique_ptr<WaylandPopup> popup;
+    std::unique_ptr<WaylandLayerSurface> popup;
     std::optional<QPointF> pointer;  // in the menu
 };
 
@@ -36,11 +36,22 @@ void WaylandMenus::popup(QMenu& menu, QPointF globalPosition)
     auto shown = std::make_unique<Shown>();
     shown->menu = &menu;
     shown->offscreen = std::make_unique<OffscreenMenu>(menu);
-    shown->popup = panels_.makePopup(globalPosition.toPoint(), shown->offscreen->size());
+    Shown* s = shown.get();
+    // Not from inside the popup's own callback: the dismissal destroys it.
+    auto done = [this, s] {
+        QMetaObject::invokeMethod(
+            this,
+            [this, s] {
+                if (shown_.get() == s) {
+                    dismiss();
+                }
+            },
+            Qt::QueuedConnection);
+    };
+    shown->popup = panels_.makePopup(globalPosition.toPoint(), shown->offscreen->size(), done);
     if (!shown->popup) {
         return;
     }
-    Shown* s = shown.get();
     auto draw = [s] {
         QImage* picture = s->popup->beginDraw();
         if (!picture) {
@@ -83,18 +94,8 @@ void WaylandMenus::popup(QMenu& menu, QPointF globalPosition)
             },
             Qt::QueuedConnection);
     };
-    s->popup->dismissed = [this, s] {
-        // Not from inside the popup's own callback: it is destroyed by the dismissal.
-        QMetaObject::invokeMethod(
-            this,
-            [this, s] {
-                if (shown_.get() == s) {
-                    dismiss();
-                }
-            },
-            Qt::QueuedConnection);
-    };
     shown_ = std::move(shown);
+    s->popup->show();
     appEvents_.menuShown(&menu);
 }
 

@@ -150,12 +150,52 @@ def case_xwayland_settings_menu(s, nolta):
     d.wait_closed("the notch to close once the menu is gone")
 
 
+def case_wayland_settings_menu(s, nolta):
+    """The settings menu shows as a popup of the notch's own surface: its items light up under the pointer
+    and take their clicks, and a click on the Wayland window beside it dismisses it, and the notch closes."""
+    d, window = start(s, nolta, True)
+    gear = (MID_X + SHEET_BODY // 2 - 18 - 13, d.nh // 2)
+    first_item = (gear[0] + 150, d.nh + 10)  # right of its text
+
+    def shown():
+        return is_near(s.pixel(*first_item), MENU_COLOUR)
+
+    def open_menu():
+        d.move(ON_NOTCH)
+        d.wait_open()
+        s.pointer("move", *gear, "down", 1, "up", 1)
+        wait_until(shown, DEADLINE, "the settings menu")
+
+    open_menu()
+    assert is_near(s.pixel(*AWAY), TARGET_COLOUR), "the Wayland window beside the menu is hidden"
+    s.pointer("glide", *gear, *first_item, 200)
+    wait_until(lambda: not shown(), DEADLINE, "the first item lit under the pointer")
+    s.pointer("down", 1, "up", 1)
+    wait_until(d.glow_shown, DEADLINE, "the ring light switched on from the menu")
+    # The glow is the same on both sides of the screen once the menu has gone from this one (a little right
+    # of the pointer, which the screenshots show).
+    beside, mirrored = (first_item[0] + 30, first_item[1]), (SCREEN_WIDTH - 1 - first_item[0] - 30, first_item[1])
+    wait_until(lambda: is_near(s.pixel(*beside), s.pixel(*mirrored)), DEADLINE, "the menu gone once its item was chosen")
+    d.move(AWAY)
+    d.wait_closed()
+
+    open_menu()
+    s.pointer("glide", *gear, *AWAY, 200)
+    assert holds_for(d.is_open, 1.0), "the notch closed while its menu was open"
+    # The popup holds the pointer: this click dismisses it and goes no further, as menus' clicks do.
+    s.pointer("down", 1, "up", 1)
+    wait_until(lambda: not shown(), DEADLINE, "the menu to close after a click on the Wayland window")
+    d.wait_closed("the notch to close once the menu is gone")
+    assert next_press(window) is None, "the click that dismissed the menu reached the window too"
+
+
 def through(case, native):
     return lambda s, nolta: case(s, nolta, native)
 
 
 CASES = {
     "xwayland_settings_menu": (case_xwayland_settings_menu, {}),
+    "wayland_settings_menu": (case_wayland_settings_menu, {}),
 }
 for name, case in (("hover", case_hover), ("click_through", case_click_through),
                    ("glow_below_notch", case_glow_below_notch)):

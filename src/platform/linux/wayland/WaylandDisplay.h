@@ -23,8 +23,8 @@ class WaylandLayerSurface;
 // Everything runs on the main thread; no call waits for the compositor except connect().
 class WaylandDisplay {
 public:
-    // Connects to WAYLAND_DISPLAY and reads the globals (one round trip). Empty without a compositor or
-    // when it offers no zwlr_layer_shell_v1, wl_compositor, wl_shm or wl_seat.
+    // Connects to WAYLAND_DISPLAY and reads the globals and the outputs (two round trips). Empty without a
+    // compositor or when it offers no zwlr_layer_shell_v1, wl_compositor, wl_shm or wl_seat.
     static std::unique_ptr<WaylandDisplay> connect();
     ~WaylandDisplay();
     WaylandDisplay(const WaylandDisplay&) = delete;

@@ -22,6 +22,11 @@ public:
     enum class Layer { Top, Overlay };
     // `name` is the layer-shell namespace ("nolta-notch", …).
     WaylandLayerSurface(WaylandDisplay& display, Layer layer, const char* name);
+    // A popup of `parent` instead, such as a menu, at `frame` where it fits (the compositor moves it
+    // otherwise), grabbing the pointer with the seat's last button press; `done` runs when the compositor
+    // takes it away. setFrame() does not move it; frame() is where it was placed.
+    WaylandLayerSurface(WaylandDisplay& display, WaylandLayerSurface& parent, const QRect& frame,
+                        std::function<void()> done);
     ~WaylandLayerSurface();
     WaylandLayerSurface(const WaylandLayerSurface&) = delete;
     WaylandLayerSurface& operator=(const WaylandLayerSurface&) = delete;

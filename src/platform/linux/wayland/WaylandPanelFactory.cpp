@@ -3,7 +3,6 @@
 #include "platform/linux/qt/GlobalCoordinates.h"
 #include "platform/linux/wayland/WaylandBandPanel.h"
 #include "platform/linux/wayland/WaylandPanel.h"
-#include "platform/linux/wayland/WaylandPopup.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -67,12 +66,12 @@ std::unique_ptr<Panel> WaylandPanelFactory::makeEdgeLightPanel()
     return std::make_unique<WaylandBandPanel>(display_, edgeLightSurfaces);
 }
 
-std::unique_ptr<WaylandPopup> WaylandPanelFactory::makePopup(QPoint at, QSize size)
+std::unique_ptr<WaylandLayerSurface> WaylandPanelFactory::makePopup(QPoint at, QSize size, std::function<void()> done)
 {
     if (!notch_) {
         return nullptr;
     }
-    return std::make_unique<WaylandPopup>(display_, notch_->surface(), at, size);
+    return std::make_unique<WaylandLayerSurface>(display_, notch_->surface(), QRect(at, size), std::move(done));
 }
 
 std::vector<QQuickItem*> WaylandPanelFactory::viewPlaces(Panel& panel)

@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QSize>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,7 +16,7 @@ namespace nolta {
 class WaylandDisplay;
 class WaylandInput;
 class WaylandPanel;
-class WaylandPopup;
+class WaylandLayerSurface;
 
 // The three windows as layer-shell surfaces: the notch's with its views, the edge light's bands. The drag
 // sensor has no surface of its own: the closed notch's surface watches the hover zone, which holds the
@@ -34,9 +35,9 @@ public:
 
     static constexpr int edgeLightSurfaces = 4;
 
-    // A popup of the notch's surface (a menu of its views) at `at`, Qt's global coordinates; none before
-    // the notch panel is made.
-    std::unique_ptr<WaylandPopup> makePopup(QPoint at, QSize size);
+    // A popup of the notch's surface (a menu of its views) with its top left at `at`, Qt's global
+    // coordinates; `done` runs when the compositor takes it away. None before the notch panel is made.
+    std::unique_ptr<WaylandLayerSurface> makePopup(QPoint at, QSize size, std::function<void()> done);
 
     struct Sensor;
 

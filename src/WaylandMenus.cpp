@@ -18,6 +18,7 @@ struct WaylandMenus::Shown {
     std::unique_ptr<OffscreenMenu> offscreen;
     std::unique_ptr<WaylandLayerSurface> popup;
     std::optional<QPointF> pointer;  // in the menu
+    bool due = true;                 // a picture to show
 };
 
 WaylandMenus::WaylandMenus(WaylandPanelFactory& panels, QtAppEvents& appEvents)
@@ -52,11 +53,16 @@ void WaylandMenus::popup(QMenu& menu, QPointF globalPosition)
     if (!shown->popup) {
         return;
     }
+    // Drawn when first placed and when an item lights up or goes dark; a popup ready again draws nothing.
     auto draw = [s] {
+        if (!s->due) {
+            return;
+        }
         QImage* picture = s->popup->beginDraw();
         if (!picture) {
             return;  // readyToDraw comes back
         }
+        s->due = false;
         {
             QPainter painter(picture);
             painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -69,6 +75,7 @@ void WaylandMenus::popup(QMenu& menu, QPointF globalPosition)
     pointer.entered = [s, draw](QPointF at) {
         s->pointer = at;
         if (s->offscreen->hover(at)) {
+            s->due = true;
             draw();
         }
     };
@@ -76,6 +83,7 @@ void WaylandMenus::popup(QMenu& menu, QPointF globalPosition)
     pointer.left = [s, draw] {
         s->pointer.reset();
         if (s->offscreen->hover(std::nullopt)) {
+            s->due = true;
             draw();
         }
     };

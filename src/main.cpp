@@ -19,8 +19,10 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    // Every adapter speaks X11; under Wayland the program runs through XWayland, also in a session that
-    // asks Qt programs for Wayland.
+    // Qt draws through X11 in every session: under Wayland through XWayland, also in a session that asks Qt
+    // programs for Wayland, whether the windows are X windows or, where the compositor offers the layer
+    // shell, surfaces of Nolta's own that Qt draws into offscreen. (Qt's Wayland platform failed to make its
+    // offscreen surface current with Mesa's EGL, whose Wayland configurations offer window surfaces only.)
     if (const QByteArray platform = qgetenv("QT_QPA_PLATFORM"); platform.isEmpty() || platform.startsWith("wayland")) {
         qputenv("QT_QPA_PLATFORM", "xcb");
     }

@@ -54,20 +54,26 @@ WaylandPanel::WaylandPanel(WaylandDisplay& display, WaylandInput& input, std::fu
 {
     auto& quick = frames_->offscreen;
     quick.window().setColor(Qt::transparent);
-    // A frame is drawn when the scene wants one and the surface can take it, whichever comes last.
+    // A frame is drawn when the scene wants one and the surface can take it, whichever comes last; a
+    // surface ready again with nothing new to show draws nothing.
     auto draw = [this] {
-        if (!shown_) {
+        if (!shown_ || !frameDue_) {
             return;
         }
         QImage* picture = surface_.beginDraw();
         if (!picture) {
             return;  // readyToDraw comes back
         }
+        // A size the compositor has not configured yet is drawn again once it has.
+        frameDue_ = picture->size() != surfaceFrame_.size();
         picture->fill(Qt::transparent);
         frames_->offscreen.render(*picture, frame_.topLeft() - surfaceFrame_.topLeft());
         surface_.endDraw(QRegion(picture->rect()));
     };
-    quick.frameWanted = draw;
+    quick.frameWanted = [this, draw] {
+        frameDue_ = true;
+        draw();
+    };
     surface_.readyToDraw = draw;
     surface_.drag.acceptedType = QString::fromLatin1(fileURLType);
     connectInput();
@@ -119,8 +125,8 @@ void WaylandPanel::placeSurface()
 void WaylandPanel::orderFront()
 {
     shown_ = true;
+    frameDue_ = true;
     surface_.show();
-    window().update();
 }
 
 void WaylandPanel::orderOut()

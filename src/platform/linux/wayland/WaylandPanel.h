@@ -62,6 +62,7 @@ private:
     QRect surfaceFrame_;  // the frame and the pointer area
     bool ignoresMouseEvents_ = true;
     bool shown_ = false;
+    bool frameDue_ = true;  // the scene has changed since the last frame shown
     bool pointerInView_ = false;
     bool dragInView_ = false;
     Qt::MouseButtons buttons_;

@@ -43,6 +43,11 @@ std::unique_ptr<QQuickWindow> makeQuickWindow()
 QtPanelFactory::QtPanelFactory(std::shared_ptr<X11PanelStack> stack, bool stacksInShowingOrder)
     : stack_(std::move(stack)), stacksInShowingOrder_(stacksInShowingOrder)
 {
+    prepareQtQuick();
+}
+
+void QtPanelFactory::prepareQtQuick()
+{
     // Both are read once, when the first window draws, and only where nobody chose otherwise.
     // Qt delivers a window's update request 5 ms after it was made. A frame that asks for the next one while
     // it renders (a layer does) then gets a second frame within the same display refresh; waiting a whole

@@ -31,6 +31,9 @@ public:
 
     static constexpr int edgeLightWindows = 4;
 
+    // How Qt Quick draws Nolta's windows, on any display system; before the first window is made.
+    static void prepareQtQuick();
+
 private:
     std::shared_ptr<X11PanelStack> stack_;
     bool stacksInShowingOrder_;

@@ -4,12 +4,13 @@
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
-#include <QPainter>
 #include <QQuickGraphicsDevice>
 #include <QQuickRenderControl>
 #include <QQuickItem>
 #include <QQuickRenderTarget>
 #include <QQuickWindow>
+
+#include <cstring>
 
 namespace nolta {
 
@@ -125,11 +126,33 @@ bool OffscreenQuickWindow::render(QImage& target, QPoint origin)
     }
     control_->render();
     control_->endFrame();
-    const QImage frame = target_->toImage(true);
-    QPainter painter(&target);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(origin, frame);
+    copyFrame(target, origin);
     return true;
+}
+
+void OffscreenQuickWindow::copyFrame(QImage& target, QPoint origin)
+{
+    const QSize size = target_->size();
+    const QRect into = QRect(origin, size).intersected(target.rect());
+    if (into.isEmpty()) {
+        return;
+    }
+    // OpenGL's rows run bottom up. Read as BGRA bytes, which on a little-endian machine are the picture's
+    // premultiplied ARGB32 pixels, then laid into place row by row, upside down.
+    const qsizetype rowBytes = qsizetype(size.width()) * 4;
+    readBack_.resize(std::size_t(rowBytes * size.height()));
+    auto* f = QOpenGLContext::currentContext()->functions();
+    target_->bind();
+    f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    f->glReadPixels(0, 0, size.width(), size.height(), Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? GL_BGRA : GL_RGBA,
+                    GL_UNSIGNED_BYTE, readBack_.data());
+    target_->release();
+    const int left = into.x() - origin.x();
+    for (int y = into.top(); y <= into.bottom(); ++y) {
+        const int sourceRow = size.height() - 1 - (y - origin.y());
+        std::memcpy(target.scanLine(y) + qsizetype(into.x()) * 4,
+                    readBack_.data() + sourceRow * rowBytes + qsizetype(left) * 4, std::size_t(into.width()) * 4);
+    }
 }
 
 }  // namespace nolta

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QOpenGLFramebufferObject;
 class QQuickRenderControl;
@@ -31,10 +32,12 @@ public:
 
 private:
     void want(bool sync);
+    void copyFrame(QImage& target, QPoint origin);
 
     std::unique_ptr<QQuickRenderControl> control_;
     std::unique_ptr<QQuickWindow> window_;
     std::unique_ptr<QOpenGLFramebufferObject> target_;
+    std::vector<uchar> readBack_;  // one frame as OpenGL reads it, kept for the next
     bool initialized_ = false;
     bool failed_ = false;
     bool syncWanted_ = true;

@@ -15,6 +15,8 @@
 #include <QQuickWindow>
 #include <QUrl>
 
+#include <cstring>
+
 namespace nolta {
 
 namespace {
@@ -66,8 +68,14 @@ WaylandPanel::WaylandPanel(WaylandDisplay& display, WaylandInput& input, std::fu
         }
         // A size the compositor has not configured yet is drawn again once it has.
         frameDue_ = picture->size() != surfaceFrame_.size();
-        picture->fill(Qt::transparent);
-        frames_->offscreen.render(*picture, frame_.topLeft() - surfaceFrame_.topLeft());
+        // Only what the view does not cover is cleared: the view's frame replaces every pixel it holds.
+        const QRect view = frame_.translated(-surfaceFrame_.topLeft());
+        for (const QRect& rest : QRegion(picture->rect()).subtracted(view)) {
+            for (int y = rest.top(); y <= rest.bottom(); ++y) {
+                std::memset(picture->scanLine(y) + qsizetype(rest.x()) * 4, 0, std::size_t(rest.width()) * 4);
+            }
+        }
+        frames_->offscreen.render(*picture, view.topLeft());
         surface_.endDraw(QRegion(picture->rect()));
     };
     quick.frameWanted = [this, draw] {

@@ -1,6 +1,7 @@
 #include "platform/linux/wayland/WaylandPanelFactory.h"
 
 #include "platform/linux/qt/GlobalCoordinates.h"
+#include "platform/linux/qt/QtPanelFactory.h"
 #include "platform/linux/wayland/WaylandBandPanel.h"
 #include "platform/linux/wayland/WaylandPanel.h"
 
@@ -36,6 +37,7 @@ private:
 WaylandPanelFactory::WaylandPanelFactory(WaylandDisplay& display, WaylandInput& input)
     : display_(display), input_(input)
 {
+    QtPanelFactory::prepareQtQuick();
 }
 
 WaylandPanelFactory::~WaylandPanelFactory() = default;

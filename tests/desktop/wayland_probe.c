@@ -4,6 +4,12 @@
  *                                 with the colour; prints "ready" once it is shown, then "press X Y BUTTON"
  *                                 in surface coordinates for every click it receives, and "enter" and
  *                                 "leave" when the pointer comes and goes
+ *   wayland_probe drag RRGGBB URI        the same window as a drag source: a left press on it while no drag
+ *                                        runs starts one of the URI as text/uri-list and text/plain, to copy;
+ *                                        says "drag started", "drag target TYPE" (or "none") as a target takes
+ *                                        a type or none, "drag action ACTION", "sent TYPE" for each read of
+ *                                        the data, and "drag dropped", "drag finished" or "drag cancelled"
+ *   wayland_probe drag-text RRGGBB TEXT  the same with plain text only
  */
 #define _GNU_SOURCE
 #include "xdg-shell-client-protocol.h"
@@ -11,6 +17,7 @@
 #include <wayland-client.h>
 
 #include <linux/input-event-codes.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -22,6 +29,11 @@ static struct wl_shm* shm;
 static struct wl_seat* seat;
 static struct xdg_wm_base* wm_base;
 static struct wl_surface* surface;
+static struct wl_data_device_manager* data_manager;
+static struct wl_data_device* data_device;
+static const char* drag_data;  // with its line end for text/uri-list
+static int drag_files;
+static int drag_started;
 static uint32_t colour;
 static int ready;
 static double pointer_x, pointer_y;
@@ -38,6 +50,8 @@ static void registry_global(void* data, struct wl_registry* registry, uint32_t n
         seat = wl_registry_bind(registry, name, &wl_seat_interface, version < 5 ? version : 5);
     } else if (strcmp(interface, xdg_wm_base_interface.name) == 0) {
         wm_base = wl_registry_bind(registry, name, &xdg_wm_base_interface, 1);
+    } else if (strcmp(interface, wl_data_device_manager_interface.name) == 0) {
+        data_manager = wl_registry_bind(registry, name, &wl_data_device_manager_interface, version < 3 ? version : 3);
     }
 }
 
@@ -139,16 +153,100 @@ static void pointer_motion(void* data, struct wl_pointer* pointer, uint32_t time
     pointer_y = wl_fixed_to_double(y);
 }
 
+static void say(const char* line, const char* more)
+{
+    if (more) {
+        printf("%s %s\n", line, more);
+    } else {
+        printf("%s\n", line);
+    }
+    fflush(stdout);
+}
+
+static void source_target(void* data, struct wl_data_source* source, const char* type)
+{
+    (void)data, (void)source;
+    say("drag target", type ? type : "none");
+}
+
+static void source_send(void* data, struct wl_data_source* source, const char* type, int32_t fd)
+{
+    (void)data, (void)source;
+    const int uri = strcmp(type, "text/uri-list") == 0;
+    const size_t length = strlen(drag_data);
+    // A URI list ends each line with CR LF; plain text is the URI alone.
+    const ssize_t written = write(fd, drag_data, uri ? length : length - (drag_files ? 2 : 0));
+    (void)written;
+    close(fd);
+    say("sent", type);
+}
+
+static void source_cancelled(void* data, struct wl_data_source* source)
+{
+    (void)data;
+    wl_data_source_destroy(source);
+    drag_started = 0;
+    say("drag cancelled", NULL);
+}
+
+static void source_dnd_drop_performed(void* data, struct wl_data_source* source)
+{
+    (void)data, (void)source;
+    say("drag dropped", NULL);
+}
+
+static void source_dnd_finished(void* data, struct wl_data_source* source)
+{
+    (void)data;
+    wl_data_source_destroy(source);
+    drag_started = 0;
+    say("drag finished", NULL);
+}
+
+static void source_action(void* data, struct wl_data_source* source, uint32_t action)
+{
+    (void)data, (void)source;
+    say("drag action", action == WL_DATA_DEVICE_MANAGER_DND_ACTION_COPY   ? "copy"
+                       : action == WL_DATA_DEVICE_MANAGER_DND_ACTION_MOVE ? "move"
+                       : action == WL_DATA_DEVICE_MANAGER_DND_ACTION_ASK  ? "ask"
+                                                                          : "none");
+}
+
+static const struct wl_data_source_listener source_listener = {
+    .target = source_target, .send = source_send, .cancelled = source_cancelled,
+    .dnd_drop_performed = source_dnd_drop_performed, .dnd_finished = source_dnd_finished,
+    .action = source_action};
+
+static void start_drag(uint32_t serial)
+{
+    struct wl_data_source* source = wl_data_device_manager_create_data_source(data_manager);
+    wl_data_source_add_listener(source, &source_listener, NULL);
+    if (drag_files) {
+        wl_data_source_offer(source, "text/uri-list");
+    }
+    wl_data_source_offer(source, "text/plain");
+    wl_data_source_offer(source, "text/plain;charset=utf-8");
+    if (wl_data_source_get_version(source) >= WL_DATA_SOURCE_SET_ACTIONS_SINCE_VERSION) {
+        wl_data_source_set_actions(source, WL_DATA_DEVICE_MANAGER_DND_ACTION_COPY);
+    }
+    wl_data_device_start_drag(data_device, source, surface, NULL, serial);
+    say("drag started", NULL);
+}
+
 static void pointer_button(void* data, struct wl_pointer* pointer, uint32_t serial, uint32_t time, uint32_t button,
                            uint32_t state)
 {
-    (void)data, (void)pointer, (void)serial, (void)time;
+    (void)data, (void)pointer, (void)time;
     if (state != WL_POINTER_BUTTON_STATE_PRESSED) {
         return;
     }
     const int number = button == BTN_LEFT ? 1 : button == BTN_MIDDLE ? 2 : button == BTN_RIGHT ? 3 : 0;
     printf("press %d %d %d\n", (int)pointer_x, (int)pointer_y, number);
     fflush(stdout);
+    if (drag_data && number == 1 && !drag_started) {
+        drag_started = 1;
+        start_drag(serial);
+    }
 }
 
 static void pointer_axis(void* data, struct wl_pointer* pointer, uint32_t time, uint32_t axis, wl_fixed_t value)
@@ -196,9 +294,20 @@ static const struct wl_pointer_listener pointer_listener = {
 
 int main(int argc, char** argv)
 {
-    if (argc != 3 || strcmp(argv[1], "target") != 0) {
-        fprintf(stderr, "usage: wayland_probe target RRGGBB\n");
+    const int target = argc == 3 && strcmp(argv[1], "target") == 0;
+    drag_files = argc == 4 && strcmp(argv[1], "drag") == 0;
+    const int text = argc == 4 && strcmp(argv[1], "drag-text") == 0;
+    if (!target && !drag_files && !text) {
+        fprintf(stderr, "usage: wayland_probe target RRGGBB | drag RRGGBB URI | drag-text RRGGBB TEXT\n");
         return 2;
+    }
+    if (drag_files) {
+        char* line = malloc(strlen(argv[3]) + 3);
+        strcpy(line, argv[3]);
+        strcat(line, "\r\n");
+        drag_data = line;
+    } else if (text) {
+        drag_data = argv[3];
     }
     colour = (uint32_t)strtoul(argv[2], NULL, 16);
     struct wl_display* display = wl_display_connect(NULL);
@@ -212,6 +321,14 @@ int main(int argc, char** argv)
     if (!compositor || !shm || !wm_base || !seat) {
         fprintf(stderr, "wayland_probe: the compositor lacks a global this window needs\n");
         return 1;
+    }
+    signal(SIGPIPE, SIG_IGN);  // a target that stops reading ends its read, not this window
+    if (drag_data && !data_manager) {
+        fprintf(stderr, "wayland_probe: the compositor offers no drags\n");
+        return 1;
+    }
+    if (drag_data) {
+        data_device = wl_data_device_manager_get_data_device(data_manager, seat);
     }
     xdg_wm_base_add_listener(wm_base, &wm_base_listener, NULL);
     wl_seat_add_listener(seat, &seat_listener, NULL);

@@ -143,11 +143,12 @@ class WaylandSession(Session):
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return path
 
-    def open_wayland_window(self, rgb):
+    def open_wayland_window(self, rgb, mode="target", *args):
         """A native window that the compositor tiles over the whole output; its output (a pipe) says
-        "press X Y BUTTON" for each click it gets."""
-        process = self._spawn("wayland-window", [os.path.join(self.tools, "wayland_probe"), "target",
-                                                 "%02x%02x%02x" % rgb], stdout=subprocess.PIPE,
+        "press X Y BUTTON" for each click it gets. In the modes "drag" and "drag-text" (with the URI or the
+        text) a press on it starts a drag, whose course it reports too."""
+        process = self._spawn("wayland-window", [os.path.join(self.tools, "wayland_probe"), mode,
+                                                 "%02x%02x%02x" % rgb, *args], stdout=subprocess.PIPE,
                               bufsize=0)  # unbuffered: a line read never holds back the next from select
         if process.stdout.readline().decode().strip() != "ready":
             raise RuntimeError("the Wayland window did not appear")

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Nolta on a Wayland desktop, through XWayland and with layer-shell surfaces of its own: headless sway (see
-wayland_session.py) with a native window below the notch that records the clicks it gets. Exits with 77
-(skipped) where sway cannot start.
+wayland_session.py) with a native window below the notch that records the clicks it gets or starts drags.
+Exits with 77 (skipped) where sway cannot start.
 
     wayland_tests.py CASE --nolta PATH --tools DIR [--artifacts DIR]
 """
@@ -14,6 +14,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_tests  # noqa: E402
 from desktop_tests import AWAY, DEADLINE, MID_X, ON_NOTCH, SHEET_BODY, TARGET_COLOUR, WELCOMED, Desktop, is_near  # noqa: E402
 from nolta_session import SCREEN_HEIGHT, SCREEN_WIDTH, holds_for, wait_until  # noqa: E402
+from shelf_tests import Shelf, file_url  # noqa: E402
 from wayland_session import WaylandSession  # noqa: E402
 
 # Points on the Wayland window that a window of Nolta's covered before: the notch's 884 × 214 window beside
@@ -46,9 +47,10 @@ def click_reaches(s, window, point):
     return next_press(window) == f"press {point[0]} {point[1]} 1"
 
 
-def start(s, nolta, native, env_changes=None):
-    """Nolta with its own surfaces (`native`) or through XWayland, as its setting chooses."""
-    window = s.open_wayland_window(TARGET_COLOUR)
+def start(s, nolta, native, env_changes=None, window=("target",)):
+    """Nolta with its own surfaces (`native`) or through XWayland, as its setting chooses; `window` is the
+    Wayland window's mode and its arguments."""
+    window = s.open_wayland_window(TARGET_COLOUR, *window)
     d = Desktop(s, nolta)
     d.move(AWAY)
     d.start(WELCOMED + ("" if native else "displaySystem=xwayland\n"), env_changes=env_changes)
@@ -189,6 +191,73 @@ def case_wayland_settings_menu(s, nolta):
     assert next_press(window) is None, "the click that dismissed the menu reached the window too"
 
 
+def drag_outcome(source, wanted):
+    """The lines the drag source says until one of `wanted`, that one last; all of them when none comes."""
+    lines = []
+    deadline = time.monotonic() + DEADLINE
+    while time.monotonic() < deadline:
+        line = WaylandSession.read_line(source, max(deadline - time.monotonic(), 0))
+        if not line:  # none in time, or the source gone
+            break
+        lines.append(line)
+        if line in wanted:
+            break
+    return lines
+
+
+def case_wayland_drop_onto_shelf(s, nolta):
+    """A file dragged from a Wayland window onto the closed notch opens it, also after the drag went away and
+    came back; the shelf lights up under it, and dropped there the file lands on the shelf, copied, and the
+    source hears the drag finished."""
+    path = os.path.join(s.home, "Bericht März.txt")
+    with open(path, "w") as f:
+        f.write("the report\n" * 20)
+    url = file_url(path)
+    d, source = start(s, nolta, True, window=("drag", url))
+    shelf = Shelf(s, d)
+    assert holds_for(d.is_closed, 0.5), "the notch opened without the pointer on it"
+
+    source_at = (MID_X - 500, 600)  # on the window, away from the notch
+    s.pointer("move", *source_at, "down", 1)
+    assert drag_outcome(source, {"drag started"})[-1:] == ["drag started"], "the drag did not start"
+    # Gliding: the compositor moves the drag with the pointer's motion.
+    s.pointer("glide", *source_at, *ON_NOTCH, 300)
+    d.wait_open("the file drag to open the notch")
+    # Carried off the sheet the drag lets it close as a pointer does; brought back, it opens it again.
+    s.pointer("glide", *ON_NOTCH, *AWAY, 300)
+    d.wait_closed("the notch to close with the drag away")
+    s.pointer("glide", *AWAY, *ON_NOTCH, 300)
+    d.wait_open("the file drag back on the notch to open it again")
+    s.pointer("glide", *ON_NOTCH, *shelf.centre(), 300)
+    wait_until(lambda: s.pixel(*shelf.centre())[0] >= 20, DEADLINE, "the shelf to show the drag over it")
+    shelf.shot("wayland-shelf-under-drag")
+    s.pointer("up", 1)
+    lines = drag_outcome(source, {"drag finished", "drag cancelled"})
+    assert lines[-1:] == ["drag finished"], f"the drop did not finish: {lines}"
+    assert "drag action copy" in lines and "sent text/uri-list" in lines, lines
+    wait_until(lambda: shelf.urls() == [url], DEADLINE, "ablage.json to list the dropped file")
+    wait_until(lambda: shelf.picture_shown(0), DEADLINE, "the dropped file's tile")
+    if os.environ.get("NOLTA_DESKTOP_SHOTS"):
+        time.sleep(1.5)  # the entrance settles, for the picture only
+    shelf.shot("wayland-shelf-after-drop")
+    d.move(AWAY)
+    d.wait_closed()
+
+
+def case_wayland_text_drag(s, nolta):
+    """A drag of plain text over the closed notch leaves it closed, and dropped there it is refused."""
+    d, source = start(s, nolta, True, window=("drag-text", "nur Text"))
+    source_at = (MID_X - 500, 600)
+    s.pointer("move", *source_at, "down", 1)
+    assert drag_outcome(source, {"drag started"})[-1:] == ["drag started"], "the drag did not start"
+    s.pointer("glide", *source_at, *ON_NOTCH, 300)
+    assert holds_for(d.is_closed, 1.0), "a text drag opened the notch"
+    s.pointer("up", 1)
+    lines = drag_outcome(source, {"drag finished", "drag cancelled"})
+    assert lines[-1:] == ["drag cancelled"], f"the text drop was not refused: {lines}"
+    assert not any(line.startswith("sent ") for line in lines), lines
+
+
 def through(case, native):
     return lambda s, nolta: case(s, nolta, native)
 
@@ -196,6 +265,8 @@ def through(case, native):
 CASES = {
     "xwayland_settings_menu": (case_xwayland_settings_menu, {}),
     "wayland_settings_menu": (case_wayland_settings_menu, {}),
+    "wayland_drop_onto_shelf": (case_wayland_drop_onto_shelf, {}),
+    "wayland_text_drag": (case_wayland_text_drag, {}),
 }
 for name, case in (("hover", case_hover), ("click_through", case_click_through),
                    ("glow_below_notch", case_glow_below_notch)):

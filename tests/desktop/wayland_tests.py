@@ -89,12 +89,13 @@ def case_click_through(s, nolta, native):
     assert next_press(window) == f"press {AWAY[0]} {AWAY[1]} 1", "the opened sheet let its click through"
 
     if native:
-        time.sleep(1.0)  # the closing sheet comes to rest
+        # The surface keeps taking the pointer over the hover zone only, once the sheet has come to rest.
+        time.sleep(1.0)
+        for point in BESIDE_CLOSED:
+            assert click_reaches(s, window, point), f"the click at {point} beside the notch closed again was swallowed"
     else:
         # The closing sheet keeps its window until it has come to rest.
         wait_until(lambda: len(d.closed_notch_windows()) == 2, DEADLINE, "the notch window at the closed notch's size")
-    for point in BESIDE_CLOSED:
-        assert click_reaches(s, window, point), f"the click at {point} beside the notch closed again was swallowed"
     s.dbus_signal("ringlight")
     wait_until(d.glow_shown, DEADLINE, "the glow along the screen edges")
     for point in WHILE_RING_LIGHT + (ON_GLOW if native else []):

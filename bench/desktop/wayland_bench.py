@@ -3,7 +3,8 @@
 the pointer's move away from the opened sheet to the closed notch on the screen, in the desktop tests' X
 session (Xvfb) and in their Wayland session (headless sway, the pointer leaving onto a native window). The
 screen is read as the tests read it (an X image; grim under sway), so each figure includes one reading's
-cost, which is given beside it. Also Nolta's processor time while idle (10 s) and per opening and closing.
+cost, which is given beside it. Also Nolta's processor time while idle (10 s) and per opening and closing,
+and its resident memory once started.
 
     bench/desktop/wayland_bench.py --build BUILD_DIR [--runs N]
 """
@@ -27,6 +28,14 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def resident_mib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024
+    return 0.0
+
+
 def leave_to_closed(session_class, settings, build, runs):
     session = session_class(os.path.join(build, "tests", "desktop"))
     session.start()
@@ -39,6 +48,7 @@ def leave_to_closed(session_class, settings, build, runs):
         d.start(settings)
         time.sleep(3)  # started up
         pid = session.nolta.pid
+        resident = resident_mib(pid)
         before = cpu_seconds(pid)
         time.sleep(10)
         idle = cpu_seconds(pid) - before
@@ -62,7 +72,7 @@ def leave_to_closed(session_class, settings, build, runs):
             started = time.monotonic()
             d.is_closed()
             readings.append(time.monotonic() - started)
-        return times, statistics.median(readings), idle, cycle
+        return times, statistics.median(readings), idle, cycle, resident
     finally:
         session.close()
 
@@ -76,11 +86,12 @@ def main():
     for name, session_class, settings in (("X11 (Xvfb)", Session, WELCOMED),
                                           ("XWayland (headless sway)", WaylandSession, WELCOMED + "displaySystem=xwayland\n"),
                                           ("layer shell (headless sway)", WaylandSession, WELCOMED)):
-        times, reading, idle, cycle = leave_to_closed(session_class, settings, build, args.runs)
+        times, reading, idle, cycle, resident = leave_to_closed(session_class, settings, build, args.runs)
         print(f"{name:28} leave to closed: median {statistics.median(times) * 1000:4.0f} ms, "
               f"min {min(times) * 1000:4.0f}, max {max(times) * 1000:4.0f} ({len(times)} runs); "
               f"one reading of the screen {reading * 1000:.0f} ms; processor idle {idle:.2f} s in 10 s, "
-              f"per opening and closing {cycle:.2f} s (sheet at rest and screen readings included)")
+              f"per opening and closing {cycle:.2f} s (sheet at rest and screen readings included); "
+              f"resident 3 s after the start {resident:.0f} MiB")
 
 
 if __name__ == "__main__":

@@ -91,11 +91,13 @@ def case_click_through(s, nolta, native):
     if native:
         # The surface keeps taking the pointer over the hover zone only, once the sheet has come to rest.
         time.sleep(1.0)
-        for point in BESIDE_CLOSED:
-            assert click_reaches(s, window, point), f"the click at {point} beside the notch closed again was swallowed"
     else:
-        # The closing sheet keeps its window until it has come to rest.
+        # The closing sheet keeps its window until it has come to rest; the compositor takes the shrunk
+        # window a moment after the X server does.
         wait_until(lambda: len(d.closed_notch_windows()) == 2, DEADLINE, "the notch window at the closed notch's size")
+        time.sleep(0.5)
+    for point in BESIDE_CLOSED:
+        assert click_reaches(s, window, point), f"the click at {point} beside the notch closed again was swallowed"
     s.dbus_signal("ringlight")
     wait_until(d.glow_shown, DEADLINE, "the glow along the screen edges")
     for point in WHILE_RING_LIGHT + (ON_GLOW if native else []):

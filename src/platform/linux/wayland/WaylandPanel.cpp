@@ -41,21 +41,14 @@ std::uint32_t buttonBit(Qt::MouseButton button)
 
 }  // namespace
 
-class QuickFrames {
-public:
-    OffscreenQuickWindow offscreen;
-};
-
 WaylandPanel::WaylandPanel(WaylandDisplay& display, WaylandInput& input, std::function<void(QPointF)> dragArrives)
     : display_(display),
       input_(input),
       dragArrives_(std::move(dragArrives)),
       surface_(display, WaylandLayerSurface::Layer::Overlay, "nolta-notch"),
-      frames_(std::make_unique<QuickFrames>()),
+      offscreen_(std::make_unique<OffscreenQuickWindow>()),
       context_(std::make_unique<QObject>())
 {
-    auto& quick = frames_->offscreen;
-    quick.window().setColor(Qt::transparent);
     // A frame is drawn when the scene wants one and the surface can take it, whichever comes last; a
     // surface ready again with nothing new to show draws nothing.
     auto draw = [this] {
@@ -75,10 +68,10 @@ WaylandPanel::WaylandPanel(WaylandDisplay& display, WaylandInput& input, std::fu
                 std::memset(picture->scanLine(y) + qsizetype(rest.x()) * 4, 0, std::size_t(rest.width()) * 4);
             }
         }
-        frames_->offscreen.render(*picture, view.topLeft());
+        offscreen_->render(*picture, view.topLeft());
         surface_.endDraw(QRegion(picture->rect()));
     };
-    quick.frameWanted = [this, draw] {
+    offscreen_->frameWanted = [this, draw] {
         frameDue_ = true;
         draw();
     };
@@ -95,13 +88,13 @@ WaylandPanel::~WaylandPanel()
 
 QQuickWindow& WaylandPanel::window() const
 {
-    return frames_->offscreen.window();
+    return offscreen_->window();
 }
 
 void WaylandPanel::setFrame(const Rect& frame, bool redisplay)
 {
     frame_ = toQtRect(frame);
-    frames_->offscreen.setGeometry(frame_);
+    offscreen_->setGeometry(frame_);
     placeSurface();
     if (redisplay) {
         window().update();
@@ -200,6 +193,7 @@ void WaylandPanel::connectInput()
         sendToView(move);
     };
     pointer.entered = [this, viewMove](QPointF local) {
+        pointerLocal_ = local;
         input_.pointerMoved(QPointF(surfaceFrame_.topLeft()) + local, ignoresMouseEvents_);
         viewMove(local);
     };
@@ -220,12 +214,8 @@ void WaylandPanel::connectInput()
         if (clickThrough || !pointerInView_) {
             return;
         }
-        const auto position = input_.location();
-        if (!position) {
-            return;
-        }
-        const QPointF global = GlobalCoordinates::toQt(Rect{position->x, position->y, 0, 0}).topLeft();
-        const QPointF view = global - QPointF(frame_.topLeft());
+        const QPointF view = toView(pointerLocal_);
+        const QPointF global = view + QPointF(frame_.topLeft());
         QMouseEvent event(pressed ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, view, view, global,
                           button, buttons_, QGuiApplication::keyboardModifiers());
         sendToView(event);
@@ -234,12 +224,8 @@ void WaylandPanel::connectInput()
         if (ignoresMouseEvents_ || !pointerInView_) {
             return;
         }
-        const auto position = input_.location();
-        if (!position) {
-            return;
-        }
-        const QPointF global = GlobalCoordinates::toQt(Rect{position->x, position->y, 0, 0}).topLeft();
-        const QPointF view = global - QPointF(frame_.topLeft());
+        const QPointF view = toView(pointerLocal_);
+        const QPointF global = view + QPointF(frame_.topLeft());
         QWheelEvent event(view, global, QPoint(), angleDelta, buttons_, QGuiApplication::keyboardModifiers(),
                           Qt::NoScrollPhase, false);
         sendToView(event);
@@ -267,13 +253,12 @@ void WaylandPanel::connectInput()
             return;
         }
         const QPointF view = toView(local);
-        auto mime = std::make_unique<QMimeData>();
-        for (const QString& type : dragTypes_) {
-            mime->setData(type, QByteArray());
-        }
         if (!dragInView_) {
             dragInView_ = true;
-            dragMime_ = std::move(mime);
+            dragMime_ = std::make_unique<QMimeData>();
+            for (const QString& type : dragTypes_) {
+                dragMime_->setData(type, QByteArray());
+            }
             QDragEnterEvent enter(view.toPoint(), Qt::CopyAction, dragMime_.get(), Qt::LeftButton,
                                   QGuiApplication::keyboardModifiers());
             sendToView(enter);

@@ -16,7 +16,7 @@ class QQuickWindow;
 
 namespace nolta {
 
-class QuickFrames;
+class OffscreenQuickWindow;
 class WaylandDisplay;
 class WaylandInput;
 
@@ -56,13 +56,14 @@ private:
     WaylandInput& input_;
     std::function<void(QPointF)> dragArrives_;
     WaylandLayerSurface surface_;
-    std::unique_ptr<QuickFrames> frames_;
+    std::unique_ptr<OffscreenQuickWindow> offscreen_;
     QRect frame_;        // Qt's global coordinates
     QRect pointerArea_;  // Qt's global coordinates
     QRect surfaceFrame_;  // the frame and the pointer area
     bool ignoresMouseEvents_ = true;
     bool shown_ = false;
     bool frameDue_ = true;  // the scene has changed since the last frame shown
+    QPointF pointerLocal_;  // where the pointer last was on the surface
     bool pointerInView_ = false;
     bool dragInView_ = false;
     Qt::MouseButtons buttons_;

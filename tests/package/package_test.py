@@ -74,7 +74,8 @@ def check_package(args, deb):
     assert "\n" in fields["Description"], "the description has no long part"
     depends = fields["Depends"]
     # Computed from the shared libraries: versioned by their symbols files.
-    for library in ("libc6", "libqt6core6", "libqt6quick6", "libglib2.0-0", "libtag1v5", "libxcb-xinput0"):
+    for library in ("libc6", "libqt6core6", "libqt6quick6", "libqt6opengl6", "libglib2.0-0", "libtag1v5", "libxcb-xinput0",
+                    "libwayland-client0"):
         assert re.search(rf"(^|, ){library} \(>= ", depends), f"{library} missing from Depends: {depends}"
     names = relation_names(depends)
     listed = [relation.split()[0] for relation in depends.split(", ")]

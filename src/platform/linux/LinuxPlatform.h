@@ -4,12 +4,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QQuickItem;
 struct xcb_connection_t;
 typedef uint32_t xcb_window_t;
-#include <string>
-#include <vector>
 
 namespace nolta {
 

@@ -66,7 +66,7 @@ void WaylandMenus::popup(QMenu& menu, QPointF globalPosition)
         {
             QPainter painter(picture);
             painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.drawImage(0, 0, s->offscreen->picture());
+            painter.drawImage(0, 0, s->offscreen->picture(picture->devicePixelRatio()));
         }
         s->popup->endDraw(QRegion(picture->rect()));
     };

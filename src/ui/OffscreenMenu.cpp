@@ -18,9 +18,10 @@ QSize OffscreenMenu::size() const
     return menu_.size();
 }
 
-QImage OffscreenMenu::picture() const
+QImage OffscreenMenu::picture(qreal ratio) const
 {
-    QImage picture(menu_.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage picture(menu_.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::transparent);
     menu_.render(&picture, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
     return picture;

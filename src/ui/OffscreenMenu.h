@@ -19,7 +19,8 @@ public:
     explicit OffscreenMenu(QMenu& menu);
 
     QSize size() const;
-    QImage picture() const;
+    // At `ratio` device pixels per logical one.
+    QImage picture(qreal ratio = 1) const;
     // Highlights the item under the pointer, or none; true when the picture changed.
     bool hover(std::optional<QPointF> position);
     // A click ended at `position`: the enabled item there is chosen (a toggle flips). True when the menu is

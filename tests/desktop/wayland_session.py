@@ -22,8 +22,9 @@ class CannotStart(Exception):
 class WaylandSession(Session):
     CannotStart = CannotStart
 
-    def __init__(self, tools, **options):
+    def __init__(self, tools, scale=1, **options):
         super().__init__(tools, compositor=False, window_manager=False, **options)
+        self.scale = scale  # the output's: its logical size is 1920 × 1080 divided by it
         self.wayland_display = None
         self.sway_socket = None
         self._pointer = None
@@ -55,7 +56,7 @@ class WaylandSession(Session):
         config = os.path.join(self.dir, "sway.conf")
         me = pwd.getpwuid(os.geteuid()).pw_name
         with open(config, "w") as f:
-            f.write(f"output HEADLESS-1 resolution {SCREEN_WIDTH}x{SCREEN_HEIGHT} position 0 0 "
+            f.write(f"output HEADLESS-1 resolution {SCREEN_WIDTH}x{SCREEN_HEIGHT} position 0 0 scale {self.scale} "
                     f"bg #{'%02x%02x%02x' % BACKGROUND} solid_color\n"
                     "xwayland enable\n"
                     "default_border none\n"
@@ -98,7 +99,15 @@ class WaylandSession(Session):
     # -- looking and touching ------------------------------------------------------------------------
 
     def grab(self, x, y, width, height):
-        """The screen's pixels in the rectangle as rows of (R, G, B), as the compositor composed them."""
+        """The screen's pixels in the rectangle as rows of (R, G, B), as the compositor composed them, in the
+        output's pixels (grim's rectangle is in points: the output's pixels divided by its scale)."""
+        scale = self.scale
+        left, top = x // scale, y // scale
+        right, bottom = -(-(x + width) // scale), -(-(y + height) // scale)
+        rows = self._grab_points(left, top, right - left, bottom - top)
+        return [row[x - left * scale:x - left * scale + width] for row in rows[y - top * scale:y - top * scale + height]]
+
+    def _grab_points(self, x, y, width, height):
         done = subprocess.run(["grim", "-t", "ppm", "-g", f"{x},{y} {width}x{height}", "-"], env=self.env(),
                               check=True, timeout=60, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         data = done.stdout

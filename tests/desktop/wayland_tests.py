@@ -7,6 +7,7 @@ Exits with 77 (skipped) where sway cannot start.
 """
 
 import os
+import re
 import sys
 import time
 
@@ -261,6 +262,35 @@ def case_wayland_text_drag(s, nolta):
     assert not any(line.startswith("sent ") for line in lines), lines
 
 
+def case_wayland_scaled_output(s, nolta):
+    """On an output at scale 2 the surfaces are drawn in the output's own pixels: the opened sheet's buffer
+    is twice its 884 × 214 points, and the notch opens and closes where the pointer is."""
+    # Both the screen and the pointer in the output's 1920 × 1080 pixels, the notch's points twice as large.
+    s.open_wayland_window(TARGET_COLOUR)
+    s.pointer("move", 1500, 900)
+    folder = os.path.join(s.config_home, "Nolta")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "Nolta.conf"), "w") as f:
+        f.write(WELCOMED)
+    # Nolta's own connection's requests, as libwayland writes them (Qt's connection is X11's).
+    s.start_nolta(nolta, {"WAYLAND_DEBUG": "client"})
+
+    def black(point):
+        return all(channel < 24 for channel in s.pixel(*point))
+
+    sheet = (MID_X, 300)  # in the sheet's body, below the closed notch's 48 pixels
+    wait_until(lambda: black((MID_X, 20)), DEADLINE, "the closed notch")
+    s.pointer("move", MID_X, 20)
+    wait_until(lambda: black(sheet), DEADLINE, "the opened sheet")
+    s.pointer("move", 1500, 900)
+    wait_until(lambda: is_near(s.pixel(*sheet), TARGET_COLOUR), DEADLINE, "the sheet closed again")
+    with open(s.nolta_output, errors="replace") as f:
+        requests = f.read()
+    assert re.search(r"wl_surface@\d+\.set_buffer_scale\(2\)", requests), "no buffer drawn at the output's scale"
+    assert re.search(r"wl_shm_pool@\d+\.create_buffer\(new id wl_buffer@\d+, 0, 1768, 428, 7072,", requests), \
+        "no buffer of the opened sheet's 1768 × 428 pixels"
+
+
 def through(case, native):
     return lambda s, nolta: case(s, nolta, native)
 
@@ -268,6 +298,7 @@ def through(case, native):
 CASES = {
     "xwayland_settings_menu": (case_xwayland_settings_menu, {}),
     "wayland_settings_menu": (case_wayland_settings_menu, {}),
+    "wayland_scaled_output": (case_wayland_scaled_output, {"scale": 2}),
     "wayland_drop_onto_shelf": (case_wayland_drop_onto_shelf, {}),
     "wayland_text_drag": (case_wayland_text_drag, {}),
 }

@@ -109,13 +109,18 @@ bool OffscreenQuickWindow::render(QImage& target, QPoint origin)
         }
         initialized_ = true;
     }
-    const QSize size = window_->size();
+    // Drawn in the target's pixels: at its device pixel ratio times the window's logical size.
+    const qreal ratio = target.devicePixelRatio();
+    const QSize size = window_->size() * ratio;
     if (size.isEmpty()) {
         return true;
     }
-    if (!target_ || target_->size() != size) {
+    if (!target_ || target_->size() != size || ratio != ratio_) {
         target_ = std::make_unique<QOpenGLFramebufferObject>(size, QOpenGLFramebufferObject::NoAttachment);
-        window_->setRenderTarget(QQuickRenderTarget::fromOpenGLTexture(target_->texture(), size));
+        QQuickRenderTarget renderTarget = QQuickRenderTarget::fromOpenGLTexture(target_->texture(), size);
+        renderTarget.setDevicePixelRatio(ratio);
+        window_->setRenderTarget(renderTarget);
+        ratio_ = ratio;
         syncWanted_ = true;
     }
     control_->polishItems();

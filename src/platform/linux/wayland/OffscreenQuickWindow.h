@@ -26,8 +26,8 @@ public:
 
     // The scene has changed, or an animation wants its next frame: call render() when a picture can be taken.
     std::function<void()> frameWanted;
-    // Draws the scene and copies it into `target` at `origin` (the rest of `target` untouched). False when
-    // nothing could be drawn (no OpenGL).
+    // Draws the scene at `target`'s device pixel ratio and copies it into `target` at `origin` (in its
+    // pixels; the rest of `target` untouched). False when nothing could be drawn (no OpenGL).
     bool render(QImage& target, QPoint origin);
 
 private:
@@ -41,6 +41,7 @@ private:
     bool initialized_ = false;
     bool failed_ = false;
     bool syncWanted_ = true;
+    qreal ratio_ = 1;
     bool frameWantedPending_ = false;
 };
 

@@ -135,11 +135,11 @@ void WaylandBandPanel::paint(Band& band)
         return;  // readyToDraw comes back for it
     }
     // A size not yet configured is drawn as it is and again once the compositor has taken the new one.
-    band.dirty = picture->size() != band.part.size();
+    band.dirty = picture->deviceIndependentSize().toSize() != band.part.size();
     {
         QPainter painter(picture);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(picture->rect(), Qt::transparent);
+        painter.fillRect(QRectF(QPointF(), picture->deviceIndependentSize()), Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         picture_.paint(painter, band.part);
     }

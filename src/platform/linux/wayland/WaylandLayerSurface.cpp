@@ -184,6 +184,7 @@ void destroyRole(State& state)
     state.output = nullptr;
     state.phase = State::Phase::Unmapped;
     state.hasBuffer = false;
+    state.bufferScale = 1;
     state.drawing = -1;
     // Whether a release still comes for what the gone surface held is up to the compositor; fresh buffers
     // do not depend on it.
@@ -262,6 +263,19 @@ void beginMapping(State& state)
 }
 
 bool usable(const State& state) { return state.g && !state.g->broken; }
+
+// A popup takes its parent's; without buffer scales the compositor shows every buffer at scale 1.
+int surfaceScale(const State& state)
+{
+    if (!state.g || state.g->compositorVersion < WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION)
+        return 1;
+    const State& placed = state.popupParent ? *state.popupParent : state;
+    for (const auto& output : state.g->outputs) {
+        if (output->output == placed.output)
+            return std::max(1, output->scale);
+    }
+    return 1;
+}
 
 }  // namespace
 
@@ -391,15 +405,20 @@ QImage* WaylandLayerSurface::beginDraw()
         return nullptr;
     if (state.drawing >= 0)
         return &state.buffers[state.drawing].image;
+    // The output's pixels: a picture of the configured size times the output's scale.
+    const int scale = surfaceScale(state);
+    const QSize pixels = state.configuredSize * scale;
     for (int i = 0; i < 2; ++i) {
         WaylandShmBuffer& buffer = state.buffers[i];
         if (buffer.busy)
             continue;
-        if (buffer.size != state.configuredSize) {
+        if (buffer.size != pixels) {
             destroyBuffer(buffer);
-            if (!createBuffer(state, buffer, state.configuredSize))
+            if (!createBuffer(state, buffer, pixels))
                 return nullptr;
         }
+        buffer.image.setDevicePixelRatio(scale);
+        buffer.scale = scale;
         state.drawing = i;
         return &buffer.image;
     }
@@ -416,6 +435,10 @@ void WaylandLayerSurface::endDraw(const QRegion& damage)
     state.drawing = -1;
     if (!usable(state) || !state.surface)
         return;
+    if (buffer.scale != state.bufferScale && state.g->compositorVersion >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION) {
+        wl_surface_set_buffer_scale(state.surface, buffer.scale);
+        state.bufferScale = buffer.scale;
+    }
     wl_surface_attach(state.surface, buffer.buffer, 0, 0);
     const QRegion changed = state.hasBuffer ? damage : QRegion(QRect(QPoint(), buffer.size));
     for (const QRect& rect : changed) {

@@ -91,6 +91,7 @@ struct WaylandShmBuffer {
     size_t bytes = 0;
     QSize size;
     QImage image;
+    int scale = 1;  // of the picture drawn into it
     bool busy = false;
 };
 
@@ -114,6 +115,7 @@ struct WaylandLayerSurface::State {
     bool waitingForBuffer = false;
     WaylandShmBuffer buffers[2];
     int drawing = -1;
+    int bufferScale = 1;  // as the surface was last told
 
     // A popup of another surface rather than a layer surface of its own: wished at `frame`, placed where
     // the compositor's configure says.

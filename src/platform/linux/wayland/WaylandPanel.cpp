@@ -60,9 +60,11 @@ WaylandPanel::WaylandPanel(WaylandDisplay& display, WaylandInput& input, std::fu
             return;  // readyToDraw comes back
         }
         // A size the compositor has not configured yet is drawn again once it has.
-        frameDue_ = picture->size() != surfaceFrame_.size();
+        const qreal ratio = picture->devicePixelRatio();
+        frameDue_ = picture->deviceIndependentSize().toSize() != surfaceFrame_.size();
         // Only what the view does not cover is cleared: the view's frame replaces every pixel it holds.
-        const QRect view = frame_.translated(-surfaceFrame_.topLeft());
+        const QRect logical = frame_.translated(-surfaceFrame_.topLeft());
+        const QRect view(logical.topLeft() * ratio, logical.size() * ratio);
         for (const QRect& rest : QRegion(picture->rect()).subtracted(view)) {
             for (int y = rest.top(); y <= rest.bottom(); ++y) {
                 std::memset(picture->scanLine(y) + qsizetype(rest.x()) * 4, 0, std::size_t(rest.width()) * 4);

@@ -120,62 +120,62 @@ def case_glow_below_notch(s, nolta, native):
     assert d.closed_notch_shown() and d.glow_shown(), "the glow covers the notch once it closed again"
 
 
+class SettingsMenu:
+    """The gear of the opened sheet and the menu it opens; `shown` tells whether the menu is on the screen."""
+
+    def __init__(self, s, d, shown):
+        self.s, self.d, self.shown = s, d, shown
+        self.gear = (MID_X + SHEET_BODY // 2 - 18 - 13, d.nh // 2)
+        # The menu hangs from the gear's bottom-left corner, its first item at the top.
+        self.first_item = (self.gear[0] + 150, d.nh + 10)  # right of its text
+
+    def open(self):
+        self.d.move(ON_NOTCH)
+        self.d.wait_open()
+        self.s.pointer("move", *self.gear, "down", 1, "up", 1)
+        wait_until(self.shown, DEADLINE, "the settings menu")
+
+    def dismissed_by_a_click_beside(self):
+        """Opened, the pointer off it over the Wayland window, a click there: the menu goes, then the notch."""
+        self.open()
+        self.s.pointer("glide", *self.gear, *AWAY, 200)
+        assert holds_for(self.d.is_open, 1.0), "the notch closed while its menu was open"
+        self.s.pointer("down", 1, "up", 1)
+        wait_until(lambda: not self.shown(), DEADLINE, "the menu to close after a click on the Wayland window")
+        self.d.wait_closed("the notch to close once the menu is gone")
+
+
 def case_xwayland_settings_menu(s, nolta):
     """The settings menu's items take their clicks and the screen beside it shows as before; a click on the
     Wayland window, which X clients never see, dismisses the menu, and the notch closes."""
     d, _ = start(s, nolta, False)
-    gear = (MID_X + SHEET_BODY // 2 - 18 - 13, d.nh // 2)
     panels = {w["id"] for w in s.nolta_windows()}
+    menu = SettingsMenu(s, d, lambda: [w for w in s.nolta_windows() if w["mapped"] and w["id"] not in panels])
 
-    def shown():
-        return [w for w in s.nolta_windows() if w["mapped"] and w["id"] not in panels]
-
-    def open_menu():
-        d.move(ON_NOTCH)
-        d.wait_open()
-        s.pointer("move", *gear, "down", 1, "up", 1)
-        wait_until(shown, DEADLINE, "the settings menu")
-
-    # The menu hangs from the gear's bottom-left corner, its first item at the top.
-    first_item = (gear[0] + 150, d.nh + 10)  # right of its text
-    open_menu()
-    wait_until(lambda: is_near(s.pixel(*first_item), MENU_COLOUR), DEADLINE, "the menu's first item drawn")
+    menu.open()
+    wait_until(lambda: is_near(s.pixel(*menu.first_item), MENU_COLOUR), DEADLINE, "the menu's first item drawn")
     assert is_near(s.pixel(*AWAY), TARGET_COLOUR), "the Wayland window beside the menu is hidden"
     # Gliding, as a hand moves: XWayland counts a jump onto another of its windows twice.
-    s.pointer("glide", *gear, *first_item, 200, "down", 1, "up", 1)
+    s.pointer("glide", *menu.gear, *menu.first_item, 200, "down", 1, "up", 1)
     wait_until(d.glow_shown, DEADLINE, "the ring light switched on from the menu")
-    wait_until(lambda: not shown(), DEADLINE, "the menu to close after its item was chosen")
+    wait_until(lambda: not menu.shown(), DEADLINE, "the menu to close after its item was chosen")
     d.move(AWAY)
     d.wait_closed()
 
-    open_menu()
-    s.pointer("glide", *gear, *AWAY, 200)
-    assert holds_for(d.is_open, 1.0), "the notch closed while its menu was open"
-    s.pointer("down", 1, "up", 1)
-    wait_until(lambda: not shown(), DEADLINE, "the menu to close after a click on the Wayland window")
-    d.wait_closed("the notch to close once the menu is gone")
+    menu.dismissed_by_a_click_beside()
 
 
 def case_wayland_settings_menu(s, nolta):
     """The settings menu shows as a popup of the notch's own surface: its items light up under the pointer
     and take their clicks, and a click on the Wayland window beside it dismisses it, and the notch closes."""
     d, window = start(s, nolta, True)
-    gear = (MID_X + SHEET_BODY // 2 - 18 - 13, d.nh // 2)
-    first_item = (gear[0] + 150, d.nh + 10)  # right of its text
+    menu = SettingsMenu(s, d, lambda: is_near(s.pixel(*menu.first_item), MENU_COLOUR))
+    first_item = menu.first_item
 
-    def shown():
-        return is_near(s.pixel(*first_item), MENU_COLOUR)
-
-    def open_menu():
-        d.move(ON_NOTCH)
-        d.wait_open()
-        s.pointer("move", *gear, "down", 1, "up", 1)
-        wait_until(shown, DEADLINE, "the settings menu")
-
-    open_menu()
+    menu.open()
     assert is_near(s.pixel(*AWAY), TARGET_COLOUR), "the Wayland window beside the menu is hidden"
-    s.pointer("glide", *gear, *first_item, 200)
-    wait_until(lambda: not shown(), DEADLINE, "the first item lit under the pointer")
+    s.pointer("glide", *menu.gear, *first_item, 200)
+    wait_until(lambda: not menu.shown(), DEADLINE, "the first item lit under the pointer")
     s.pointer("down", 1, "up", 1)
     wait_until(d.glow_shown, DEADLINE, "the ring light switched on from the menu")
     # The glow is the same on both sides of the screen once the menu has gone from this one (a little right
@@ -185,13 +185,8 @@ def case_wayland_settings_menu(s, nolta):
     d.move(AWAY)
     d.wait_closed()
 
-    open_menu()
-    s.pointer("glide", *gear, *AWAY, 200)
-    assert holds_for(d.is_open, 1.0), "the notch closed while its menu was open"
-    # The popup holds the pointer: this click dismisses it and goes no further, as menus' clicks do.
-    s.pointer("down", 1, "up", 1)
-    wait_until(lambda: not shown(), DEADLINE, "the menu to close after a click on the Wayland window")
-    d.wait_closed("the notch to close once the menu is gone")
+    # The popup holds the pointer: the click that dismisses it goes no further, as menus' clicks do.
+    menu.dismissed_by_a_click_beside()
     assert next_press(window) is None, "the click that dismissed the menu reached the window too"
 
 

@@ -32,6 +32,12 @@ QRectF toQt(const Rect& rect)
     return {rect.minX() + o.x(), o.y() - rect.maxY(), rect.width(), rect.height()};
 }
 
+QRect toQtPixels(const Rect& rect)
+{
+    const QRectF qt = toQt(rect);
+    return QRect(qRound(qt.x()), qRound(qt.y()), qRound(qt.width()), qRound(qt.height()));
+}
+
 Point fromQt(QPointF point)
 {
     const QPointF o = origin();

@@ -4,6 +4,7 @@
 
 #include <QPoint>
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
 
 // Qt's logical desktop coordinates (origin top left, y down) and Nolta's global coordinates (origin at the
@@ -12,6 +13,8 @@ namespace nolta::GlobalCoordinates {
 
 Rect fromQt(const QRectF& rect);
 QRectF toQt(const Rect& rect);
+// The same, on whole logical pixels, as windows and surfaces are placed.
+QRect toQtPixels(const Rect& rect);
 Point fromQt(QPointF point);
 
 // A position in root-window pixels as a Qt logical position. Qt keeps each screen's top left unscaled and

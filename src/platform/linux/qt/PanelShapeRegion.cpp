@@ -34,4 +34,26 @@ QRegion panelShapeRegion(const std::vector<ClosedPath>& shape)
     return region;
 }
 
+std::vector<QRect> panelShapeParts(const PanelShape& shape, QSize frame, std::size_t count)
+{
+    std::vector<QRect> parts;
+    if (count == 0) {
+        return parts;
+    }
+    if (!shape) {
+        if (!frame.isEmpty()) {
+            parts.push_back(QRect(QPoint(), frame));
+        }
+        return parts;
+    }
+    for (const QRect& rect : panelShapeRegion(shape({double(frame.width()), double(frame.height())}))) {
+        if (parts.size() < count) {
+            parts.push_back(rect);
+        } else {
+            parts.back() = parts.back().united(rect);
+        }
+    }
+    return parts;
+}
+
 }  // namespace nolta

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Path.h"
+#include "platform/Panel.h"
 
 #include <QRegion>
 
@@ -10,5 +11,9 @@ namespace nolta {
 
 // The pixels a window's shape covers (outlines filled even-odd), for its X SHAPE mask.
 QRegion panelShapeRegion(const std::vector<ClosedPath>& shape);
+
+// The rectangles a panel of `frame`'s size covers, one per window or surface it is drawn in, at most
+// `count` (what is left over goes into the last); the whole frame without a shape.
+std::vector<QRect> panelShapeParts(const PanelShape& shape, QSize frame, std::size_t count);
 
 }  // namespace nolta

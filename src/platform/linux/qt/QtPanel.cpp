@@ -51,8 +51,7 @@ QtPanel::~QtPanel()
 
 void QtPanel::setFrame(const Rect& frame, bool redisplay)
 {
-    const QRectF qt = GlobalCoordinates::toQt(frame);
-    const QRect geometry(qRound(qt.x()), qRound(qt.y()), qRound(qt.width()), qRound(qt.height()));
+    const QRect geometry = GlobalCoordinates::toQtPixels(frame);
     if (window_->geometry() != geometry) {
         window_->setGeometry(geometry);
     }

@@ -8,6 +8,22 @@
 
 namespace nolta {
 
+void StretchedNinePatch::setImage(const QImage& ninePatch, int cornerSize)
+{
+    image = ninePatch.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    border = cornerSize;
+}
+
+bool StretchedNinePatch::setLook(double newOpacity, double newScale)
+{
+    if (newOpacity == opacity && newScale == scale) {
+        return false;
+    }
+    opacity = newOpacity;
+    scale = newScale;
+    return true;
+}
+
 void StretchedNinePatch::paint(QPainter& painter, const QRect& part) const
 {
     const int b = border;

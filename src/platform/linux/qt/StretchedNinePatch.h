@@ -16,6 +16,10 @@ struct StretchedNinePatch {
     double opacity = 0;
     double scale = 1;
 
+    void setImage(const QImage& ninePatch, int cornerSize);
+    // False when the look stays as it was: nothing to paint again.
+    bool setLook(double newOpacity, double newScale);
+
     // The part `part` of the frame (frame coordinates) into a painter whose origin is the part's top left
     // and which holds nothing yet; as draw() paints it, for a fraction of draw()'s work.
     void paint(QPainter& painter, const QRect& part) const;

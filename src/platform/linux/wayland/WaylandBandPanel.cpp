@@ -31,25 +31,20 @@ WaylandBandPanel::~WaylandBandPanel()
 
 void WaylandBandPanel::setPicture(const QImage& ninePatch, int border)
 {
-    picture_.image = ninePatch.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    picture_.border = border;
+    picture_.setImage(ninePatch, border);
     repaint();
 }
 
 void WaylandBandPanel::setPictureLook(double opacity, double scale)
 {
-    if (opacity == picture_.opacity && scale == picture_.scale) {
-        return;
+    if (picture_.setLook(opacity, scale)) {
+        repaint();
     }
-    picture_.opacity = opacity;
-    picture_.scale = scale;
-    repaint();
 }
 
 void WaylandBandPanel::setFrame(const Rect& frame, bool)
 {
-    const QRectF qt = GlobalCoordinates::toQt(frame);
-    frame_ = QRect(qRound(qt.x()), qRound(qt.y()), qRound(qt.width()), qRound(qt.height()));
+    frame_ = GlobalCoordinates::toQtPixels(frame);
     picture_.frame = frame_.size();
     place();
 }
@@ -67,20 +62,7 @@ void WaylandBandPanel::shapeChanged()
 
 void WaylandBandPanel::place()
 {
-    // The shape's rectangles, one per surface; what is left over goes into the last one.
-    std::vector<QRect> parts;
-    if (shape_) {
-        const QRegion region = panelShapeRegion(shape_({double(frame_.width()), double(frame_.height())}));
-        for (const QRect& rect : region) {
-            if (parts.size() < bands_.size()) {
-                parts.push_back(rect);
-            } else {
-                parts.back() = parts.back().united(rect);
-            }
-        }
-    } else if (!frame_.isEmpty()) {
-        parts.push_back(QRect(QPoint(), frame_.size()));
-    }
+    const std::vector<QRect> parts = panelShapeParts(shape_, frame_.size(), bands_.size());
     for (std::size_t i = 0; i < bands_.size(); ++i) {
         Band& band = bands_[i];
         band.part = i < parts.size() ? parts[i] : QRect();

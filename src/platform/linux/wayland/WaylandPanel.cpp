@@ -23,12 +23,6 @@ namespace {
 
 constexpr const char* fileURLType = "text/uri-list";
 
-QRect toQtRect(const Rect& rect)
-{
-    const QRectF qt = GlobalCoordinates::toQt(rect);
-    return QRect(qRound(qt.x()), qRound(qt.y()), qRound(qt.width()), qRound(qt.height()));
-}
-
 std::uint32_t buttonBit(Qt::MouseButton button)
 {
     switch (button) {
@@ -95,7 +89,7 @@ QQuickWindow& WaylandPanel::window() const
 
 void WaylandPanel::setFrame(const Rect& frame, bool redisplay)
 {
-    frame_ = toQtRect(frame);
+    frame_ = GlobalCoordinates::toQtPixels(frame);
     offscreen_->setGeometry(frame_);
     placeSurface();
     if (redisplay) {
@@ -105,7 +99,7 @@ void WaylandPanel::setFrame(const Rect& frame, bool redisplay)
 
 void WaylandPanel::setPointerArea(const Rect& area)
 {
-    pointerArea_ = toQtRect(area);
+    pointerArea_ = GlobalCoordinates::toQtPixels(area);
     placeSurface();
 }
 
@@ -171,6 +165,15 @@ void WaylandPanel::sendToView(QEvent& event)
     QCoreApplication::sendEvent(&window(), &event);
 }
 
+void WaylandPanel::leaveView()
+{
+    if (pointerInView_) {
+        pointerInView_ = false;
+        QEvent leave(QEvent::Leave);
+        sendToView(leave);
+    }
+}
+
 void WaylandPanel::connectInput()
 {
     auto& pointer = surface_.pointer;
@@ -178,11 +181,7 @@ void WaylandPanel::connectInput()
         const QPointF view = toView(local);
         const QPointF global = view + QPointF(frame_.topLeft());
         if (ignoresMouseEvents_) {
-            if (pointerInView_) {
-                pointerInView_ = false;
-                QEvent leave(QEvent::Leave);
-                sendToView(leave);
-            }
+            leaveView();
             return;
         }
         if (!pointerInView_) {
@@ -202,11 +201,7 @@ void WaylandPanel::connectInput()
     pointer.moved = pointer.entered;
     pointer.left = [this] {
         buttons_ = Qt::NoButton;
-        if (pointerInView_) {
-            pointerInView_ = false;
-            QEvent leave(QEvent::Leave);
-            sendToView(leave);
-        }
+        leaveView();
         input_.pointerLeft(ignoresMouseEvents_);
     };
     pointer.button = [this](Qt::MouseButton button, bool pressed) {

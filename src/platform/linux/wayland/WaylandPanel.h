@@ -50,6 +50,7 @@ private:
     void applyInputRegion();
     QPointF toView(QPointF surfacePoint) const;
     void sendToView(QEvent& event);
+    void leaveView();
     void connectInput();
 
     WaylandDisplay& display_;

@@ -6,6 +6,7 @@
 #include "WaylandMenus.h"
 #include "platform/linux/GnomeAccessibility.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/dbus/DBusNotifications.h"
 #include "platform/linux/qt/PicturePanel.h"
 #include "platform/linux/qt/QtCameraDevice.h"
 #include "platform/linux/xdg/XdgLoginItems.h"
@@ -72,11 +73,14 @@ AppDelegate::~AppDelegate()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
+    NoltaLog::write("Nolta " NOLTA_VERSION " startet");
     platform_ = std::make_unique<LinuxPlatform>();
     if (platform_->onWaylandLayerShell()) {
         NoltaLog::write("Anzeige: Wayland mit Layer-Shell");
     } else if (platform_->onXWayland()) {
         NoltaLog::write("Anzeige: XWayland erkannt");
+    } else {
+        NoltaLog::write("Anzeige: X11");
     }
     MediaRemote::install(&platform_->mediaCommands());
     if (auto* panels = platform_->waylandPanels()) {
@@ -94,6 +98,12 @@ void AppDelegate::applicationDidFinishLaunching()
     auto controller = NotchController::create({platform_->notchPlatform(), *views_});
     controller->start();
     controller_ = std::move(controller);
+    // Only now that the controller listens: a second start that sees the name owned asks for the notch.
+    platform_->notifications().ownName(busName, NotchController::openNotification, [] {
+        // Another Nolta of this session was quicker (both started at once); it has the notch now.
+        NoltaLog::write("Nolta läuft schon in dieser Sitzung");
+        QCoreApplication::quit();
+    });
 }
 
 void AppDelegate::applicationWillTerminate()

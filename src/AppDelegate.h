@@ -14,10 +14,13 @@ class QtNotchViews;
 class WaylandMenus;
 
 // The composition root: once the event loop runs it creates the platform's adapters and the views' host,
-// and creates and starts the controller with them; it stops the controller when the application is about
-// to quit. SIGTERM, SIGINT and SIGHUP quit the event loop the normal way, so the stop always runs.
+// and creates and starts the controller with them, then claims the session's bus name; it stops the
+// controller when the application is about to quit. SIGTERM, SIGINT and SIGHUP quit the event loop the normal way, so the stop always runs.
 class AppDelegate final : public QObject {
 public:
+    // The session bus name of the running Nolta: whoever owns it is the session's one.
+    static constexpr const char* busName = "de.vexa.nolta";
+
     explicit AppDelegate(QCoreApplication& application);
     ~AppDelegate() override;
 

@@ -2,30 +2,38 @@
 #include "NoltaLog.h"
 #include "Notch/NotchController.h"
 #include "platform/linux/InstanceLock.h"
+#include "platform/linux/ProcessEnvironment.h"
 #include "platform/linux/dbus/DBusNotifications.h"
 
 #include <QApplication>
 
 #include <csignal>
 #include <malloc.h>
+#include <optional>
 
 int main(int argc, char** argv)
 {
-    // One Nolta per session: a second start (autostart and a click in the menu) opens the running one's
-    // notch instead of showing a second set of windows, and ends without an error.
-    const auto instance = nolta::InstanceLock::acquire(nolta::InstanceLock::defaultPath());
-    if (instance.state() == nolta::InstanceLock::State::heldElsewhere) {
-        nolta::DBusNotifications::post(nolta::NotchController::openNotification);
+    // Before anything else, while this is the process's only thread: from here on the environment is only read.
+    nolta::ProcessEnvironment::prepare();
+
+    // One Nolta per desktop session, as its session bus tells: the running one owns the bus name once it
+    // listens, and a second start (autostart and a click in the menu) asks it to open its notch instead of
+    // showing a second set of windows, and ends without an error. Without a bus a lock per display decides.
+    std::optional<nolta::InstanceLock> lock;
+    using Owner = nolta::DBusNotifications::SessionOwner;
+    switch (nolta::DBusNotifications::askOwner(nolta::AppDelegate::busName, nolta::NotchController::openNotification)) {
+    case Owner::owned:
         return 0;
+    case Owner::free:
+        break;
+    case Owner::noBus:
+        lock.emplace(nolta::InstanceLock::acquire(nolta::InstanceLock::defaultPath()));
+        if (lock->state() == nolta::InstanceLock::State::heldElsewhere) {
+            return 0;
+        }
+        break;
     }
 
-    // Qt draws through X11 in every session: under Wayland through XWayland, also in a session that asks Qt
-    // programs for Wayland, whether the windows are X windows or, where the compositor offers the layer
-    // shell, surfaces of Nolta's own that Qt draws into offscreen. (Qt's Wayland platform failed to make its
-    // offscreen surface current with Mesa's EGL, whose Wayland configurations offer window surfaces only.)
-    if (const QByteArray platform = qgetenv("QT_QPA_PLATFORM"); platform.isEmpty() || platform.startsWith("wayland")) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    }
     // The software rasteriser's worker threads would each get a malloc arena of their own, which keeps
     // what a frame freed and grows with every ring light and open sheet; two arenas hold all of Nolta.
     mallopt(M_ARENA_MAX, 2);
@@ -40,6 +48,7 @@ int main(int argc, char** argv)
 
     QApplication application(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("Nolta"));
+    QApplication::setApplicationVersion(QStringLiteral(NOLTA_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("nolta"));
     // There is no main window: the panels come and go without ending the program.
     QApplication::setQuitOnLastWindowClosed(false);

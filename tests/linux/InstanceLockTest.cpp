@@ -14,13 +14,27 @@ using State = InstanceLock::State;
 
 namespace {
 
-TEST(InstanceLock, LivesInTheRuntimeFolderElseInATemporaryFileOfTheUser)
+TEST(InstanceLock, OnePerDisplayInTheRuntimeFolderElseInATemporaryFileOfTheUser)
 {
-    EXPECT_EQ(InstanceLock::pathFor("/run/user/1000", 1000), "/run/user/1000/nolta.lock");
-    EXPECT_EQ(InstanceLock::pathFor("/run/user/1000/", 1000), "/run/user/1000/nolta.lock");
-    EXPECT_EQ(InstanceLock::pathFor(nullptr, 1000), "/tmp/nolta-1000.lock");
-    EXPECT_EQ(InstanceLock::pathFor("", 1000), "/tmp/nolta-1000.lock");
-    EXPECT_EQ(InstanceLock::pathFor("run/user/1000", 42), "/tmp/nolta-42.lock");
+    const struct {
+        const char* runtime;
+        uid_t uid;
+        const char* display;
+        const char* path;
+    } cases[] = {
+        {"/run/user/1000", 1000, ":0", "/run/user/1000/nolta-:0.lock"},
+        {"/run/user/1000/", 1000, ":1.0", "/run/user/1000/nolta-:1.0.lock"},
+        {"/run/user/1000", 1000, "wayland-0", "/run/user/1000/nolta-wayland-0.lock"},
+        {"/run/user/1000", 1000, "/tmp/x y/wayland-1", "/run/user/1000/nolta-_tmp_x_y_wayland-1.lock"},
+        {"/run/user/1000", 1000, "../../etc", "/run/user/1000/nolta-.._.._etc.lock"},
+        {"/run/user/1000", 1000, nullptr, "/run/user/1000/nolta.lock"},
+        {nullptr, 1000, ":0", "/tmp/nolta-:0-1000.lock"},
+        {"", 1000, "", "/tmp/nolta-1000.lock"},
+        {"run/user/1000", 42, ":2", "/tmp/nolta-:2-42.lock"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(InstanceLock::pathFor(c.runtime, c.uid, c.display), c.path) << (c.display ? c.display : "(none)");
+    }
 }
 
 TEST(InstanceLock, OneHolderUntilItEnds)

@@ -1,7 +1,9 @@
 #include "platform/linux/InstanceLock.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -11,19 +13,29 @@ namespace nolta {
 
 std::string InstanceLock::defaultPath()
 {
-    return pathFor(std::getenv("XDG_RUNTIME_DIR"), ::getuid());
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return pathFor(std::getenv("XDG_RUNTIME_DIR"), ::getuid(), wayland && *wayland ? wayland : std::getenv("DISPLAY"));
 }
 
-std::string InstanceLock::pathFor(const char* runtimeDirectory, uid_t uid)
+std::string InstanceLock::pathFor(const char* runtimeDirectory, uid_t uid, const char* display)
 {
+    // ":1" → "nolta-:1.lock", "/run/user/1000/wayland-1" → "nolta-_run_user_1000_wayland-1.lock".
+    std::string name = "nolta";
+    if (display && *display) {
+        name += '-';
+        for (const char* c = display; *c && name.size() < 120; ++c) {
+            const bool plain = std::isalnum(static_cast<unsigned char>(*c)) || std::strchr(".:-_", *c);
+            name += plain ? *c : '_';
+        }
+    }
     if (runtimeDirectory && runtimeDirectory[0] == '/') {
         std::string path(runtimeDirectory);
         if (path.back() != '/') {
             path += '/';
         }
-        return path + "nolta.lock";
+        return path + name + ".lock";
     }
-    return "/tmp/nolta-" + std::to_string(uid) + ".lock";
+    return "/tmp/" + name + "-" + std::to_string(uid) + ".lock";
 }
 
 InstanceLock InstanceLock::acquire(const std::string& path)

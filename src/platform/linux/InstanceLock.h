@@ -5,8 +5,8 @@
 
 namespace nolta {
 
-// One Nolta per user session: an exclusive flock on a file in the session's runtime folder, held for as
-// long as the process runs. The kernel drops it when the process ends, however it ends, so a file left by a
+// One Nolta per display where no session bus decides: an exclusive flock on a file in the user's runtime
+// folder, named after the display, held for as long as the process runs. The kernel drops it when the process ends, however it ends, so a file left by a
 // dead process blocks nothing. The file is never removed (removing it would let two starts lock two files);
 // it holds the holder's process id, for a person to see which process that is.
 class InstanceLock {
@@ -17,9 +17,11 @@ public:
         unavailable,    // no lock could be taken (no folder, not our file, …); the start goes ahead
     };
 
-    // $XDG_RUNTIME_DIR/nolta.lock when the variable names an absolute path, else /tmp/nolta-<uid>.lock.
+    // $XDG_RUNTIME_DIR/nolta-<display>.lock when the variable names an absolute path, else
+    // /tmp/nolta-<display>-<uid>.lock; the display is $WAYLAND_DISPLAY, else $DISPLAY, with anything but
+    // letters, digits and ".:-_" written as "_".
     static std::string defaultPath();
-    static std::string pathFor(const char* runtimeDirectory, uid_t uid);
+    static std::string pathFor(const char* runtimeDirectory, uid_t uid, const char* display);
 
     static InstanceLock acquire(const std::string& path);
 

@@ -77,6 +77,7 @@ public:
     MediaCommands& mediaCommands() { return *mediaCommands_; }
     QtCameraDevice& camera() { return *camera_; }
     QtAppEvents& appEvents() { return *appEvents_; }
+    DBusNotifications& notifications() { return *notifications_; }
     // The layer-shell windows' maker; none on X11.
     WaylandPanelFactory* waylandPanels() { return waylandPanels_.get(); }
 

@@ -100,6 +100,11 @@ struct DBusNotifications::Connection {
     gulong closedHandler = 0;
     GSource* retry = nullptr;
     unsigned retryMs = firstRetryMs;
+    // The well-known name this process claims, asked for after the signals' match rules: on one connection
+    // the bus handles them in order, so whoever sees the name owned reaches a listener.
+    std::string ownedName;
+    std::string ownerNotification;     // what to send the owner when another process has the name
+    std::function<void()> onOwnedElsewhere;  // posted to the main queue
 
     Connection(GMainContext* context, std::shared_ptr<Watch> watch) : context(context), watch(std::move(watch)) {}
     ~Connection() { g_object_unref(cancellable); }
@@ -175,6 +180,52 @@ struct DBusNotifications::Connection {
             addMatch(interface);
         }
         watch->connected = true;
+        requestName();
+    }
+
+    void requestName()
+    {
+        if (!bus || ownedName.empty()) {
+            return;  // asked for when the connection comes
+        }
+        constexpr guint32 doNotQueue = 4;  // DBUS_NAME_FLAG_DO_NOT_QUEUE
+        g_dbus_connection_call(
+            bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+            g_variant_new("(su)", ownedName.c_str(), doNotQueue), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1,
+            cancellable,
+            [](GObject* bus, GAsyncResult* result, gpointer self) {
+                GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, nullptr);
+                if (!reply) {
+                    return;  // cancelled, or a bus that refuses names: this process goes on as it is
+                }
+                guint32 answer = 0;
+                g_variant_get(reply, "(u)", &answer);
+                g_variant_unref(reply);
+                constexpr guint32 exists = 3;  // DBUS_REQUEST_NAME_REPLY_EXISTS
+                if (answer == exists) {
+                    static_cast<Connection*>(self)->ownedElsewhere();
+                }
+            },
+            this);
+    }
+
+    // Another process took the name first (two starts at once): it hears from here no more, gets the request
+    // the second start would have sent it, and this process is told.
+    void ownedElsewhere()
+    {
+        std::string interface;
+        std::string member;
+        {
+            std::lock_guard lock(watch->mutex);
+            watch->closed = true;
+            if (onOwnedElsewhere) {
+                watch->mainQueue->post(onOwnedElsewhere);
+            }
+        }
+        if (split(ownerNotification, interface, member)) {
+            g_dbus_connection_emit_signal(bus, nullptr, "/", interface.c_str(), member.c_str(), nullptr, nullptr);
+            g_dbus_connection_flush(bus, nullptr, nullptr, nullptr);
+        }
     }
 
     void addMatch(const std::string& interface)
@@ -302,77 +353,117 @@ void DBusNotifications::run(std::function<void()> task)
     runOn(context_, 0, std::move(task));
 }
 
-bool DBusNotifications::post(const std::string& name, double patience)
+DBusNotifications::SessionOwner DBusNotifications::askOwner(const std::string& busName, const std::string& notification,
+                                                            double patience)
 {
-    struct Post {
+    struct Ask {
+        std::string busName;
         std::string interface;
         std::string member;
         GMainLoop* loop = nullptr;
         GCancellable* cancellable = g_cancellable_new();
         GDBusConnection* bus = nullptr;
-        bool sent = false;
-    } post;
-    if (!split(name, post.interface, post.member)) {
-        return false;
-    }
+        SessionOwner owner = SessionOwner::noBus;
+    } ask;
+    ask.busName = busName;
     gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    if (!address) {
-        g_object_unref(post.cancellable);
-        return false;
+    if (!address || !g_dbus_is_name(busName.c_str()) || !split(notification, ask.interface, ask.member)) {
+        g_free(address);
+        g_object_unref(ask.cancellable);
+        return SessionOwner::noBus;
     }
-    // Its own context and a deadline: a bus that does not answer cannot hold the caller up.
+    // Its own context and a deadline: a bus that does not answer cannot hold the start up.
     GMainContext* context = g_main_context_new();
     g_main_context_push_thread_default(context);
-    post.loop = g_main_loop_new(context, FALSE);
+    ask.loop = g_main_loop_new(context, FALSE);
     g_dbus_connection_new_for_address(
         address,
         GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, post.cancellable,
+        nullptr, ask.cancellable,
         [](GObject*, GAsyncResult* result, gpointer data) {
-            auto& post = *static_cast<Post*>(data);
-            post.bus = g_dbus_connection_new_for_address_finish(result, nullptr);
-            if (!post.bus || !g_dbus_connection_emit_signal(post.bus, nullptr, "/", post.interface.c_str(),
-                                                            post.member.c_str(), nullptr, nullptr)) {
-                g_main_loop_quit(post.loop);
+            auto& ask = *static_cast<Ask*>(data);
+            ask.bus = g_dbus_connection_new_for_address_finish(result, nullptr);
+            if (!ask.bus) {
+                g_main_loop_quit(ask.loop);
                 return;
             }
-            g_dbus_connection_flush(
-                post.bus, post.cancellable,
+            ask.owner = SessionOwner::free;  // until the bus says otherwise
+            g_dbus_connection_call(
+                ask.bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+                g_variant_new("(s)", ask.busName.c_str()), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1,
+                ask.cancellable,
                 [](GObject* bus, GAsyncResult* result, gpointer data) {
-                    auto& post = *static_cast<Post*>(data);
-                    post.sent = g_dbus_connection_flush_finish(G_DBUS_CONNECTION(bus), result, nullptr);
-                    g_main_loop_quit(post.loop);
+                    auto& ask = *static_cast<Ask*>(data);
+                    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, nullptr);
+                    gboolean owned = FALSE;
+                    if (reply) {
+                        g_variant_get(reply, "(b)", &owned);
+                        g_variant_unref(reply);
+                    }
+                    if (!owned) {
+                        g_main_loop_quit(ask.loop);
+                        return;
+                    }
+                    ask.owner = SessionOwner::owned;
+                    if (!g_dbus_connection_emit_signal(ask.bus, nullptr, "/", ask.interface.c_str(), ask.member.c_str(),
+                                                       nullptr, nullptr)) {
+                        g_main_loop_quit(ask.loop);
+                        return;
+                    }
+                    g_dbus_connection_flush(
+                        ask.bus, ask.cancellable,
+                        [](GObject*, GAsyncResult*, gpointer data) { g_main_loop_quit(static_cast<Ask*>(data)->loop); },
+                        data);
                 },
                 data);
         },
-        &post);
+        &ask);
     g_free(address);
     GSource* deadline = nullptr;
     runOn(
         context, unsigned(patience * 1000),
-        [&post] {
-            g_cancellable_cancel(post.cancellable);
-            g_main_loop_quit(post.loop);
+        [&ask] {
+            g_cancellable_cancel(ask.cancellable);
+            g_main_loop_quit(ask.loop);
         },
         &deadline);
-    g_main_loop_run(post.loop);
+    g_main_loop_run(ask.loop);
     g_source_destroy(deadline);
     g_source_unref(deadline);
     // A call still under way completes in this context only, which nothing runs after this.
-    g_cancellable_cancel(post.cancellable);
+    g_cancellable_cancel(ask.cancellable);
     while (g_main_context_pending(context)) {
         g_main_context_iteration(context, FALSE);
     }
-    if (post.bus) {
-        g_dbus_connection_close(post.bus, nullptr, nullptr, nullptr);
-        g_object_unref(post.bus);
+    if (ask.bus) {
+        g_dbus_connection_close(ask.bus, nullptr, nullptr, nullptr);
+        g_object_unref(ask.bus);
     }
-    g_main_loop_unref(post.loop);
-    g_object_unref(post.cancellable);
+    g_main_loop_unref(ask.loop);
+    g_object_unref(ask.cancellable);
     g_main_context_pop_thread_default(context);
     g_main_context_unref(context);
-    return post.sent;
+    return ask.owner;
+}
+
+void DBusNotifications::ownName(const std::string& busName, const std::string& notification,
+                                std::function<void()> onOwnedElsewhere)
+{
+    if (!g_dbus_is_name(busName.c_str()) || g_dbus_is_unique_name(busName.c_str())) {
+        return;
+    }
+    auto lost = [alive = std::weak_ptr<bool>(alive_), onOwnedElsewhere = std::move(onOwnedElsewhere)] {
+        if (!alive.expired() && onOwnedElsewhere) {
+            onOwnedElsewhere();
+        }
+    };
+    run([connection = connection_.get(), busName, notification, lost = std::move(lost)]() mutable {
+        connection->ownedName = busName;
+        connection->ownerNotification = notification;
+        connection->onOwnedElsewhere = std::move(lost);
+        connection->requestName();
+    });
 }
 
 bool DBusNotifications::isConnected() const

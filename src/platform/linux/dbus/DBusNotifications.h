@@ -31,9 +31,19 @@ public:
 
     void observe(const std::string& name, std::function<void()> handler) override;
 
-    // Sends `name` as an argument-less signal on the session bus, as dbus-send does, and waits until it is
-    // written out, at most `patience` of seconds; false when it did not go out.
-    static bool post(const std::string& name, double patience = 2.0);
+    // What a start finds on the session bus: no bus (none reachable within the patience), nobody owning
+    // the name, or an owner, which was sent the notification.
+    enum class SessionOwner { noBus, free, owned };
+
+    // Whether another process owns `busName` on the session bus; when one does, sends it `notification` as
+    // an argument-less signal, as dbus-send does, and waits until it is written out. At most `patience`
+    // seconds in all.
+    static SessionOwner askOwner(const std::string& busName, const std::string& notification, double patience = 2.0);
+
+    // Claims `busName` on the session bus once the notifications observed so far are listened to, and again
+    // after each reconnection. When another process has it, this one stops listening, sends that one
+    // `notification` and calls `onOwnedElsewhere` on the main queue.
+    void ownName(const std::string& busName, const std::string& notification, std::function<void()> onOwnedElsewhere);
 
     // Whether the bus connection is up and listening; for tests.
     bool isConnected() const;

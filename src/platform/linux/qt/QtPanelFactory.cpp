@@ -3,7 +3,6 @@
 #include "platform/linux/qt/DragSensorWindow.h"
 #include "platform/linux/qt/QtBandPanel.h"
 #include "platform/linux/qt/QtPanel.h"
-#include "platform/linux/qt/QtScreens.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -48,26 +47,7 @@ QtPanelFactory::QtPanelFactory(std::shared_ptr<X11PanelStack> stack, bool stacks
 
 void QtPanelFactory::prepareQtQuick()
 {
-    // Both are read once, when the first window draws, and only where nobody chose otherwise.
-    // Qt delivers a window's update request 5 ms after it was made. A frame that asks for the next one while
-    // it renders (a layer does) then gets a second frame within the same display refresh; waiting a whole
-    // refresh folds that request into the next animation tick. Under X11 this timer is all the pacing the
-    // gui thread's frames get, with or without working vsync.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_UPDATE_IDLE_TIME")) {
-        qputenv("QT_QPA_UPDATE_IDLE_TIME", QByteArray::number(int(QtScreens::refreshInterval().count())));
-    }
-    // Mesa's software rasteriser splits each frame over one thread per core; for windows the size of
-    // Nolta's the handing over costs more than it saves. One thread besides the render thread. (Drivers of
-    // real graphics hardware do not read this.)
-    if (qEnvironmentVariableIsEmpty("LP_NUM_THREADS")) {
-        qputenv("LP_NUM_THREADS", "1");
-    }
-    // Qt Quick would draw opaque items first, front to back, and hide what lies beneath them with a depth
-    // buffer. Little of Nolta's lies beneath something opaque (the notch's shadow leaves out what the shape
-    // hides), so its items are drawn in stacking order, and no depth buffer is cleared or tested.
-    if (qEnvironmentVariableIsEmpty("QSG_NO_DEPTH_BUFFER")) {
-        qputenv("QSG_NO_DEPTH_BUFFER", "1");
-    }
+    // What Qt Quick and Mesa read from the environment is set in main, before any thread starts.
     // Shapes and graphical effects render with OpenGL (Mesa's software rasteriser will do).
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QQuickWindow::setDefaultAlphaBuffer(true);

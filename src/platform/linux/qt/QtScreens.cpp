@@ -41,7 +41,12 @@ std::optional<ScreenInfo> QtScreens::mainScreen() const
 std::chrono::milliseconds QtScreens::refreshInterval()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const double rate = screen && screen->refreshRate() >= 24 ? screen->refreshRate() : 60;
+    return refreshIntervalFor(screen ? std::optional<double>(screen->refreshRate()) : std::nullopt);
+}
+
+std::chrono::milliseconds QtScreens::refreshIntervalFor(std::optional<double> hertz)
+{
+    const double rate = hertz && *hertz >= 24 ? *hertz : 60;
     return std::chrono::milliseconds(int(std::floor(1000 / rate)));
 }
 

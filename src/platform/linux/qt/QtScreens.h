@@ -3,6 +3,7 @@
 #include "platform/Screens.h"
 
 #include <chrono>
+#include <optional>
 
 namespace nolta {
 
@@ -17,6 +18,7 @@ public:
     // One refresh of the primary screen in whole milliseconds, rounded down; a screen that reports less
     // than 24 Hz (or nothing) counts as 60 Hz.
     static std::chrono::milliseconds refreshInterval();
+    static std::chrono::milliseconds refreshIntervalFor(std::optional<double> hertz);
 };
 
 }  // namespace nolta

@@ -127,18 +127,21 @@ void NotchController::registerNotificationObservers()
         c.evaluate(MouseEventKind::MouseMoved);
     }));
 
+    // In a burst, the last of open and close says whether the notch is to be open and pinned; the ring
+    // light's toggles cancel out in pairs.
     auto& notifications = platform_.notifications;
+    const NotificationFolding pinning{"pin"};
     notifications.observe(openNotification, weakly(self, [](NotchController& c) {
         c.pinned_ = true;
         c.open();
-    }));
+    }), pinning);
     notifications.observe(closeNotification, weakly(self, [](NotchController& c) {
         c.pinned_ = false;
         c.close();
-    }));
+    }), pinning);
     notifications.observe(ringLightNotification, weakly(self, [](NotchController& c) {
         c.model_->setRingLightOn(!c.model_->ringLightOn());
-    }));
+    }), {"", true});
 }
 
 void NotchController::performFirstRunSteps()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/NotificationBurst.h"
+
 #include <functional>
 #include <string>
 
@@ -9,8 +11,9 @@ namespace nolta {
 class CrossProcessNotifications {
 public:
     virtual ~CrossProcessNotifications() = default;
-    // `handler` runs on the main thread for every post of `name`, from any sender.
-    virtual void observe(const std::string& name, std::function<void()> handler) = 0;
+    // `handler` runs on the main thread for a post of `name`, from any sender; posts that come faster than the
+    // main loop takes them are folded as `folding` says.
+    virtual void observe(const std::string& name, std::function<void()> handler, NotificationFolding folding = {}) = 0;
 };
 
 }  // namespace nolta

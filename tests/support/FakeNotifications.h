@@ -11,9 +11,11 @@ namespace nolta::testing {
 class FakeNotifications final : public CrossProcessNotifications {
 public:
     std::map<std::string, std::vector<std::function<void()>>> observers;
-    void observe(const std::string& name, std::function<void()> handler) override
+    std::map<std::string, NotificationFolding> foldings;
+    void observe(const std::string& name, std::function<void()> handler, NotificationFolding folding) override
     {
         observers[name].push_back(std::move(handler));
+        foldings[name] = std::move(folding);
     }
     void post(const std::string& name)
     {

@@ -1,6 +1,7 @@
 #include "platform/linux/dbus/DBusNotifications.h"
 
 #include "base/MainQueue.h"
+#include "base/NotificationBurst.h"
 
 #include <gio/gio.h>
 
@@ -52,12 +53,15 @@ void runOn(GMainContext* context, unsigned delayMs, std::function<void()> task, 
 
 // The names being observed and the way to the main thread. The bus thread's filter reads it under the mutex;
 // once closed it posts nothing, so a filter still running while Nolta shuts down reaches nothing that is gone.
-struct DBusNotifications::Watch {
+// What arrives before the main thread takes it is folded into one burst, with one post waiting at most: a
+// sender flooding the bus costs the main thread what one notification of each kind costs.
+struct DBusNotifications::Watch : std::enable_shared_from_this<Watch> {
     std::mutex mutex;
     MainQueue* mainQueue;
     std::set<std::string> names;       // "de.vexa.nolta.open", …
     std::set<std::string> interfaces;  // "de.vexa.nolta"
-    std::function<void(std::string)> onMainThread;
+    NotificationBurst burst;
+    std::function<void(std::vector<std::string>)> onMainThread;
     bool closed = false;
     std::atomic<bool> connected{false};
 
@@ -84,10 +88,17 @@ struct DBusNotifications::Watch {
         }
         std::string name = std::string(interface) + "." + member;
         std::lock_guard lock(mutex);
-        if (closed || !names.count(name)) {
+        if (closed || !names.count(name) || !burst.add(name)) {
             return;
         }
-        mainQueue->post([handler = onMainThread, name = std::move(name)] { handler(name); });
+        mainQueue->post([watch = shared_from_this(), handler = onMainThread] {
+            std::vector<std::string> burstNames;
+            {
+                std::lock_guard lock(watch->mutex);
+                burstNames = watch->burst.take();
+            }
+            handler(std::move(burstNames));
+        });
     }
 };
 
@@ -305,17 +316,19 @@ DBusNotifications::DBusNotifications(MainQueue& mainQueue)
       connection_(std::make_unique<Connection>(context_, watch_))
 {
     // Handlers live on the main thread with this object; a post that arrives after it is gone finds nothing.
-    watch_->onMainThread = [this, alive = std::weak_ptr<bool>(alive_)](const std::string& name) {
-        if (alive.expired()) {
-            return;
-        }
-        auto it = handlers_.find(name);
-        if (it == handlers_.end()) {
-            return;
-        }
-        const auto handlers = it->second;  // a handler may observe more
-        for (const auto& handler : handlers) {
-            handler();
+    watch_->onMainThread = [this, alive = std::weak_ptr<bool>(alive_)](const std::vector<std::string>& names) {
+        for (const auto& name : names) {
+            if (alive.expired()) {
+                return;
+            }
+            auto it = handlers_.find(name);
+            if (it == handlers_.end()) {
+                continue;
+            }
+            const auto handlers = it->second;  // a handler may observe more
+            for (const auto& handler : handlers) {
+                handler();
+            }
         }
     };
     thread_ = std::thread([this] {
@@ -471,7 +484,7 @@ bool DBusNotifications::isConnected() const
     return watch_->connected;
 }
 
-void DBusNotifications::observe(const std::string& name, std::function<void()> handler)
+void DBusNotifications::observe(const std::string& name, std::function<void()> handler, NotificationFolding folding)
 {
     std::string interface;
     std::string member;
@@ -483,6 +496,7 @@ void DBusNotifications::observe(const std::string& name, std::function<void()> h
     {
         std::lock_guard lock(watch_->mutex);
         watch_->names.insert(name);
+        watch_->burst.declare(name, std::move(folding));
         newInterface = watch_->interfaces.insert(interface).second;
     }
     if (newInterface) {

@@ -29,7 +29,7 @@ public:
     DBusNotifications(const DBusNotifications&) = delete;
     DBusNotifications& operator=(const DBusNotifications&) = delete;
 
-    void observe(const std::string& name, std::function<void()> handler) override;
+    void observe(const std::string& name, std::function<void()> handler, NotificationFolding folding) override;
 
     // What a start finds on the session bus: no bus (none reachable within the patience), nobody owning
     // the name, or an owner, which was sent the notification.

@@ -3,6 +3,7 @@
 #include "base/HomeFolder.h"
 #include "base/SerialQueue.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,11 +28,12 @@ const std::optional<std::filesystem::path>& url()
     return path;
 }
 
-// The file opened for appending, only when it is a regular file. Opening never waits: a FIFO without a
-// reader fails at once, one with a reader is refused after the check.
+// The file opened for appending, only when it is a regular file and no symbolic link. Opening never waits: a
+// FIFO without a reader fails at once, one with a reader is refused after the check.
 int openRegular(const std::filesystem::path& file, off_t& size)
 {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    const int fd =
+        ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0666);
     if (fd < 0) {
         return -1;
     }
@@ -84,6 +86,18 @@ void append(const std::filesystem::path& file, const std::string& line)
     std::filesystem::create_directories(file.parent_path(), error);
     off_t size = 0;
     int fd = openRegular(file, size);
+    std::string notice;
+    if (fd < 0 && errno == ELOOP) {
+        // A link at the log's place would have the lines appended to whatever it points to: it is moved
+        // aside, and the fresh file says so.
+        std::filesystem::path aside = file;
+        aside += ".link";
+        if (::rename(file.c_str(), aside.c_str()) == 0) {
+            fd = openRegular(file, size);
+            notice = line.substr(0, line.find(' ') + 1) + "Protokoll war eine Verknüpfung, beiseitegelegt als " +
+                     aside.filename().string() + "\n";
+        }
+    }
     if (fd >= 0 && std::uintmax_t(size) > maximumSize) {
         ::close(fd);
         ::unlink(file.c_str());  // a failed delete is ignored
@@ -91,6 +105,9 @@ void append(const std::filesystem::path& file, const std::string& line)
     }
     if (fd < 0) {
         return;  // the line is lost, silently
+    }
+    if (!notice.empty()) {
+        [[maybe_unused]] const ssize_t ignored = ::write(fd, notice.data(), notice.size());
     }
     const ssize_t written = ::write(fd, line.data(), line.size());
     if (written > 0 && std::size_t(written) < line.size()) {

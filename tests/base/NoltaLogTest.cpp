@@ -73,6 +73,21 @@ TEST_F(NoltaLogTest, FileIsDeletedOnlyOnceItIsLargerThanTheLimit)
     EXPECT_EQ(contents(file), "fresh\n");
 }
 
+TEST_F(NoltaLogTest, ALinkAtTheLogsPlaceIsMovedAsideAndItsTargetLeftAlone)
+{
+    const fs::path other = dir / "other.txt";
+    std::ofstream(other, std::ios::binary) << "someone else's\n";
+    const fs::path file = dir / "Nolta.log";
+    fs::create_symlink(other, file);
+    NoltaLog::append(file, "10:00:00 first\n");
+    NoltaLog::append(file, "10:00:01 second\n");
+    EXPECT_EQ(contents(other), "someone else's\n");
+    EXPECT_FALSE(fs::is_symlink(file));
+    EXPECT_EQ(contents(file),
+              "10:00:00 Protokoll war eine Verknüpfung, beiseitegelegt als Nolta.log.link\n10:00:00 first\n10:00:01 second\n");
+    EXPECT_EQ(fs::read_symlink(dir / "Nolta.log.link"), other);
+}
+
 TEST_F(NoltaLogTest, UnwritableFolderDropsTheLineSilently)
 {
     if (geteuid() == 0) {

@@ -28,8 +28,12 @@ void TapSupervisor::update()
             pendingStop_->cancel();
             pendingStop_.reset();
         }
-        spectrum_->start();  // also retries a failed start at once; nothing while one is in flight
-        startWatchdog();
+        // A tap that failed to start, or ended, while watched is the watchdog's to retry, on its back-off:
+        // tracks that change every few seconds must not start it at each change.
+        if (!watchdog_) {
+            spectrum_->start();
+            startWatchdog();
+        }
         return;
     }
     // A start in flight becomes a running tap: it is stopped the same way.

@@ -11,8 +11,10 @@ namespace nolta {
 
 // Runs the audio tap only while the live activity shows its levels: starts it at once, stops it 4 s after the
 // live activity ended, and while it is wanted checks it every 2 s and rebuilds a tap whose callbacks stalled
-// or that hears only silence, no sooner than a back-off of 6 s doubling up to 60 s allows. A start whose
-// outcome has not come back yet is left alone: it is neither checked nor retried, but a stop ends it.
+// or that hears only silence, no sooner than a back-off of 6 s doubling up to 60 s allows. A tap that failed
+// to start is retried by those checks alone, on the same back-off, however often the live activity's inputs
+// change. A start whose outcome has not come back yet is left alone: it is neither checked nor retried, but
+// a stop ends it.
 // Main thread only; lives in a shared_ptr (its timers hold it weakly).
 class TapSupervisor : public std::enable_shared_from_this<TapSupervisor> {
 public:

@@ -160,28 +160,50 @@ TEST_F(TapSupervisorTest, SoundResetsTheBackoff)
     EXPECT_EQ(startTimes, (std::vector<double>{6, 20}));
 }
 
-TEST_F(TapSupervisorTest, FailedStartIsRetriedAtEveryUpdateAndOnTheBackoff)
+TEST_F(TapSupervisorTest, FailedStartIsRetriedOnTheBackoffOnly)
 {
     capture.failure = 6;
     setLiveActivity(true);
     EXPECT_FALSE(spectrum->isRunning());
-    setLiveActivity(true);  // every update tries at once
-    EXPECT_EQ(capture.startCalls, 2);
+    setLiveActivity(true);  // a further update leaves the retry to the watchdog
+    EXPECT_EQ(capture.startCalls, 1);
     run(45, Feed::nothing);
-    EXPECT_EQ(startTimes, (std::vector<double>{0, 0, 2, 16, 42}));
+    EXPECT_EQ(startTimes, (std::vector<double>{0, 2, 16, 42}));
     EXPECT_EQ(count("Pegel: Tap läuft nicht – neuer Versuch"), 3);
-    EXPECT_EQ(count("Tap-Start fehlgeschlagen: TapError(status: 6)"), 5);
+    EXPECT_EQ(count("Tap-Start fehlgeschlagen: TapError(status: 6)"), 4);
 
     capture.failure.reset();  // the server is back
     run(60, Feed::sound);
     EXPECT_TRUE(spectrum->isRunning());
     EXPECT_EQ(startTimes.back(), 92);
 
-    setLiveActivity(false);  // not running → no stop needed; the watchdog ticks without effect
+    setLiveActivity(false);
     capture.failure = 6;
     spectrum->stop();
-    run(100, Feed::nothing);
-    EXPECT_EQ(capture.startCalls, 6);
+    run(100, Feed::nothing);  // the delayed stop ended the watchdog: no retries
+    EXPECT_EQ(capture.startCalls, 5);
+}
+
+TEST_F(TapSupervisorTest, WithoutAnAudioServerChangingTracksStartTheTapNoMoreOftenThanTheBackoff)
+{
+    capture.failure = 6;
+    // For 11.5 minutes a track change every 1.5 s (an update while active), and every 20 s a gap without a
+    // title (half a second inactive, between two watchdog ticks).
+    for (int tenth = 0; tenth < 6900; ++tenth) {
+        if (tenth % 200 == 5) {
+            setLiveActivity(false);
+        }
+        if (tenth % 15 == 0 || tenth % 200 == 10) {
+            setLiveActivity(true);
+        }
+        run(0.1, Feed::nothing);
+    }
+    // The watchdog's schedule: the first retry on its first tick, then more than 12, 24, 48 and 60 s apart.
+    EXPECT_EQ(startTimes,
+              (std::vector<double>{0, 2, 16, 42, 92, 154, 216, 278, 340, 402, 464, 526, 588, 650}));
+    EXPECT_EQ(count("Tap-Start fehlgeschlagen: TapError(status: 6)"), 14);  // one per attempt
+    EXPECT_EQ(count("Pegel: Tap läuft nicht – neuer Versuch"), 13);
+    EXPECT_EQ(count("Tap gestoppt"), 0);
 }
 
 TEST_F(TapSupervisorTest, StartInFlightIsNeitherCheckedNorRetriedButAStopEndsIt)

@@ -2,6 +2,7 @@
 #include "EmbeddedArtwork.h"
 
 #include <taglib/attachedpictureframe.h>
+#include <taglib/flacfile.h>
 #include <taglib/flacpicture.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
@@ -15,6 +16,7 @@
 #include <random>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace nolta;
@@ -74,7 +76,8 @@ struct EmbeddedArtworkTest : ::testing::Test {
         ffmpeg("-f lavfi -i color=c=blue:s=8x8 -frames:v 1 '" + (root / "blue.png").string() + "'");
         red = read(root / "red.png");
         blue = read(root / "blue.png");
-        for (const char* folder : {"embedded", "plain", "beside", "broken", "large", "corrupt", "textual"}) {
+        for (const char* folder : {"embedded", "plain", "beside", "broken", "large", "corrupt", "textual", "many",
+                                   "huge"}) {
             fs::create_directories(root / folder);
         }
         track(root / "embedded/track.mp3", "libmp3lame", true);
@@ -109,6 +112,33 @@ struct EmbeddedArtworkTest : ::testing::Test {
             ASSERT_TRUE(mp3.save());
         }
         write(root / "large/front.png", blue);
+        // Twelve pictures of 8 MiB before the small front cover; and a tag larger than a cover may be.
+        {
+            fs::copy_file(root / "beside/track.flac", root / "many/track.flac");
+            TagLib::FLAC::File flac((root / "many/track.flac").c_str());
+            const std::string filler = "\x89PNG\r\n\x1a\n" + std::string(8u << 20, 'x');
+            for (int i = 0; i <= 12; ++i) {
+                auto* picture = new TagLib::FLAC::Picture;  // the file takes ownership
+                picture->setType(i < 12 ? TagLib::FLAC::Picture::Other : TagLib::FLAC::Picture::FrontCover);
+                picture->setMimeType("image/png");
+                picture->setData(vector(i < 12 ? filler : red));
+                flac.addPicture(picture);
+            }
+            ASSERT_TRUE(flac.save());
+        }
+        {
+            fs::copy_file(root / "plain/track.mp3", root / "huge/track.mp3");
+            TagLib::MPEG::File mp3((root / "huge/track.mp3").c_str());
+            for (const auto type : {TagLib::ID3v2::AttachedPictureFrame::FrontCover,
+                                    TagLib::ID3v2::AttachedPictureFrame::BackCover}) {
+                auto* frame = new TagLib::ID3v2::AttachedPictureFrame;
+                frame->setType(type);
+                frame->setPicture(vector("\xFF\xD8\xFF" + std::string(12u << 20, 'x')));
+                mp3.ID3v2Tag(true)->addFrame(frame);
+            }
+            ASSERT_TRUE(mp3.save());
+        }
+        write(root / "huge/cover.png", blue);
         // Text where pictures should be, in the tag and beside the track: neither is a cover.
         {
             TagLib::MPEG::File mp3((root / "textual/track.mp3").c_str());
@@ -166,6 +196,56 @@ TEST_F(EmbeddedArtworkTest, PictureIsReadFromEachContainerAndTheFolderImageServe
     };
     for (const auto& [path, expected] : cases) {
         EXPECT_EQ(text(embeddedOrFolderArtwork((root / path).string())), expected) << path;
+    }
+}
+
+// What the cover of `path` adds to the peak resident memory, in MB, read in a child process (the peak reset
+// through /proc/self/clear_refs); -1 when the child did not get `expected`.
+long extraMegabytesFor(const fs::path& path, const std::string& expected)
+{
+    int ends[2];
+    if (::pipe(ends) != 0) {
+        return -1;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const auto peakKilobytes = [] {
+            std::ifstream status("/proc/self/status");
+            for (std::string line; std::getline(status, line);) {
+                if (line.starts_with("VmHWM:")) {
+                    return std::stol(line.substr(6));
+                }
+            }
+            return -1L;
+        };
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long before = peakKilobytes();
+        const bool right = text(embeddedOrFolderArtwork(path.string())) == expected;
+        const long extra = right && before >= 0 ? (peakKilobytes() - before) / 1024 : -1;
+        (void)!::write(ends[1], &extra, sizeof extra);
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    long extra = -1;
+    if (::read(ends[0], &extra, sizeof extra) != sizeof extra) {
+        extra = -1;
+    }
+    ::close(ends[0]);
+    ::waitpid(child, nullptr, 0);
+    return extra;
+}
+
+TEST_F(EmbeddedArtworkTest, OnlyThePictureSentIsReadAndATagLargerThanACoverIsLeftUnread)
+{
+    // TagLib on its own holds every picture at once: about 100 MB for the first, 24 MB and more for the second.
+    const std::pair<const char*, std::string> cases[] = {
+        {"many/track.flac", red},  // the front cover after twelve others
+        {"huge/track.mp3", blue},  // two 12 MiB pictures: the tag is not read, the folder's image is taken
+    };
+    for (const auto& [path, expected] : cases) {
+        const long extra = extraMegabytesFor(root / path, expected);
+        EXPECT_GE(extra, 0) << path;
+        EXPECT_LT(extra, 8) << path;
     }
 }
 

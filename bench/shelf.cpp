@@ -83,7 +83,7 @@ BENCHMARK(BM_SaveShelf500)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_EncodeShelf500(benchmark::State& state)
 {
     ShelfOnDisk disk;
-    const auto items = ShelfFile::decode(*ShelfFile::read(disk.file));
+    const auto items = ShelfFile::decode(*ShelfFile::read(disk.file).bytes);
     for (auto _ : state) {
         benchmark::DoNotOptimize(ShelfFile::encode(*items));
     }

@@ -4,6 +4,7 @@
 
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -113,11 +114,17 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
            });
 }
 
-std::optional<std::string> readAll(int fd)
+// Reads to the end, but never more than `limit` bytes: a file that grows while it is read, or that reports
+// no size (a proc file), stops there. None on an error; `tooLarge` when the limit was passed.
+std::optional<std::string> readAll(int fd, std::size_t limit, bool& tooLarge)
 {
     std::string bytes;
     struct stat info;
     if (::fstat(fd, &info) == 0 && info.st_size > 0) {
+        if (static_cast<std::uintmax_t>(info.st_size) > limit) {
+            tooLarge = true;
+            return std::nullopt;
+        }
         bytes.reserve(static_cast<std::size_t>(info.st_size));
     }
     char buffer[65536];
@@ -131,6 +138,10 @@ std::optional<std::string> readAll(int fd)
         }
         if (got == 0) {
             return bytes;
+        }
+        if (static_cast<std::size_t>(got) > limit - bytes.size()) {
+            tooLarge = true;
+            return std::nullopt;
         }
         bytes.append(buffer, static_cast<std::size_t>(got));
     }
@@ -158,17 +169,115 @@ std::string temporaryPrefix(const std::filesystem::path& file)
 
 constexpr std::string_view temporarySuffix = "XXXXXX";
 
+// "<file>.unreadable", then "<file>.unreadable.2" and on.
+std::string keptName(const std::filesystem::path& file, int number)
+{
+    std::string name = file.string() + ".unreadable";
+    if (number > 1) {
+        name += "." + std::to_string(number);
+    }
+    return name;
+}
+
+constexpr int keptNames = 1000;
+
+// The shelf's shape read from the parser's events, so that no document is built: the top level an array,
+// each element an object whose last "id" and "url" members are strings; other members are skipped.
+class ShelfReader final : public nlohmann::json_sax<nlohmann::json> {
+public:
+    std::vector<ShelfItem> items;
+
+    bool null() override { return value(nullptr); }
+    bool boolean(bool) override { return value(nullptr); }
+    bool number_integer(number_integer_t) override { return value(nullptr); }
+    bool number_unsigned(number_unsigned_t) override { return value(nullptr); }
+    bool number_float(number_float_t, const string_t&) override { return value(nullptr); }
+    bool string(string_t& text) override { return value(&text); }
+    bool binary(binary_t&) override { return value(nullptr); }
+    bool start_object(std::size_t) override { return open(true); }
+    bool start_array(std::size_t) override { return open(false); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+    bool key(string_t& name) override
+    {
+        if (depth_ == entryDepth) {
+            member_ = name == "id" ? &id_ : name == "url" ? &url_ : nullptr;
+        }
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    static constexpr int entryDepth = 2;  // inside the top array's objects
+
+    // A scalar: at the top or as an element it breaks the shape; an entry's member takes it.
+    bool value(string_t* text)
+    {
+        if (depth_ < entryDepth) {
+            return false;
+        }
+        if (depth_ == entryDepth && member_) {
+            *member_ = text ? std::optional(std::move(*text)) : std::nullopt;
+        }
+        return true;
+    }
+
+    bool open(bool object)
+    {
+        if ((depth_ == 0 && object) || (depth_ == 1 && !object)) {
+            return false;
+        }
+        if (depth_ == 1) {
+            id_.reset();
+            url_.reset();
+        } else if (depth_ == entryDepth && member_) {
+            member_->reset();  // a container where a string belongs
+        }
+        return ++depth_ <= maximumDepth;
+    }
+
+    bool close()
+    {
+        --depth_;
+        if (depth_ != 1) {
+            return true;
+        }
+        member_ = nullptr;
+        if (!id_ || !url_) {
+            return false;
+        }
+        const auto parsed = Uuid::parse(*id_);
+        // The store never writes one id twice; views key their tiles by it.
+        if (!parsed || !localPath(*url_) || !ids_.insert(*parsed).second) {
+            return false;
+        }
+        items.push_back({*parsed, std::move(*url_)});
+        return true;
+    }
+
+    int depth_ = 0;
+    std::optional<std::string> id_;
+    std::optional<std::string> url_;
+    std::optional<std::string>* member_ = nullptr;
+    std::unordered_set<Uuid> ids_;
+};
+
 }  // namespace
 
-std::optional<std::string> read(const std::filesystem::path& file)
+Contents read(const std::filesystem::path& file)
 {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO cannot stall the start at open; only a regular file is read.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        return std::nullopt;
+        return {};
     }
-    auto bytes = readAll(fd);
+    Contents contents;
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        contents.bytes = readAll(fd, maximumSize, contents.tooLarge);
+    }
     ::close(fd);
-    return bytes;
+    return contents;
 }
 
 std::optional<std::string> encode(const std::vector<ShelfItem>& items)
@@ -194,32 +303,12 @@ std::optional<std::string> encode(const std::vector<ShelfItem>& items)
 
 std::optional<std::vector<ShelfItem>> decode(std::string_view bytes)
 {
+    ShelfReader reader;
     // nlohmann refuses invalid UTF-8 and anything after the value, as a shelf file must.
-    const auto json = nlohmann::json::parse(bytes, nullptr, false);
-    if (json.is_discarded() || !json.is_array()) {
+    if (!nlohmann::json::sax_parse(bytes, &reader)) {
         return std::nullopt;
     }
-    std::vector<ShelfItem> items;
-    items.reserve(json.size());
-    std::unordered_set<Uuid> ids;
-    for (const auto& element : json) {
-        if (!element.is_object()) {
-            return std::nullopt;
-        }
-        const auto id = element.find("id");
-        const auto url = element.find("url");
-        if (id == element.end() || url == element.end() || !id->is_string() || !url->is_string()) {
-            return std::nullopt;
-        }
-        auto parsed = Uuid::parse(id->get_ref<const std::string&>());
-        const auto& text = url->get_ref<const std::string&>();
-        // The store never writes one id twice; views key their tiles by it.
-        if (!parsed || !localPath(text) || !ids.insert(*parsed).second) {
-            return std::nullopt;
-        }
-        items.push_back({*parsed, text});
-    }
-    return items;
+    return std::move(reader.items);
 }
 
 std::optional<std::string> localPath(std::string_view url)
@@ -277,25 +366,38 @@ bool targetExists(std::string_view url)
     return ::stat(path->c_str(), &info) == 0;
 }
 
-bool writeAtomically(const std::filesystem::path& file, std::string_view bytes)
+std::error_code writeAtomically(const std::filesystem::path& file, std::string_view bytes)
 {
+    const auto failure = [] { return std::error_code(errno, std::generic_category()); };
     const auto folder = file.parent_path();
     const std::string pattern = (folder / (temporaryPrefix(file) + std::string(temporarySuffix))).string();
     std::string temporary = pattern;
     int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
-        std::error_code ignored;
-        std::filesystem::create_directories(folder, ignored);
+        std::error_code created;
+        std::filesystem::create_directories(folder, created);
+        if (created) {
+            return created;
+        }
         temporary = pattern;
         fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     }
     if (fd < 0) {
-        return false;
+        return failure();
     }
-    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !written || ::rename(temporary.c_str(), file.c_str()) != 0) {
+    std::error_code error;
+    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
+        error = failure();
+    }
+    if (::close(fd) != 0 && !error) {
+        error = failure();
+    }
+    if (!error && ::rename(temporary.c_str(), file.c_str()) != 0) {
+        error = failure();
+    }
+    if (error) {
         ::unlink(temporary.c_str());
-        return false;
+        return error;
     }
     // The rename itself is durable only once the folder's entry is on disk.
     const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -303,26 +405,23 @@ bool writeAtomically(const std::filesystem::path& file, std::string_view bytes)
         ::fsync(folderFd);
         ::close(folderFd);
     }
-    return true;
+    return {};
 }
 
 void keepUnreadable(const std::filesystem::path& file)
 {
-    const auto bytes = read(file);
+    const auto bytes = read(file).bytes;
     if (!bytes) {
         return;
     }
     // Written completely under a temporary name first, then linked to a free name: link() never replaces.
     const std::string pattern = (file.parent_path() / (temporaryPrefix(file) + std::string(temporarySuffix))).string();
     std::string temporary;
-    for (int number = 1; number < 1000; ++number) {
-        std::string name = file.string() + ".unreadable";
-        if (number > 1) {
-            name += "." + std::to_string(number);
-        }
+    for (int number = 1; number < keptNames; ++number) {
+        const std::string name = keptName(file, number);
         struct stat kept;
         if (::lstat(name.c_str(), &kept) == 0) {
-            if (static_cast<off_t>(bytes->size()) == kept.st_size && read(name) == bytes) {
+            if (static_cast<off_t>(bytes->size()) == kept.st_size && read(name).bytes == bytes) {
                 break;  // kept at an earlier start
             }
             continue;
@@ -345,6 +444,27 @@ void keepUnreadable(const std::filesystem::path& file)
     if (!temporary.empty()) {
         ::unlink(temporary.c_str());
     }
+}
+
+std::optional<std::filesystem::path> setAside(const std::filesystem::path& file)
+{
+    for (int number = 1; number < keptNames; ++number) {
+        const std::string name = keptName(file, number);
+        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
+            return name;
+        }
+        if (errno == EINVAL) {
+            // A file system that cannot rename without replacing: link() never replaces.
+            if (::link(file.c_str(), name.c_str()) == 0) {
+                ::unlink(file.c_str());
+                return name;
+            }
+        }
+        if (errno != EEXIST) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
 }
 
 void removeStaleTemporaries(const std::filesystem::path& file)

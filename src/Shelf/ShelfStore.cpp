@@ -1,5 +1,6 @@
 #include "Shelf/ShelfStore.h"
 
+#include "NoltaLog.h"
 #include "Shelf/ShelfFile.h"
 #include "base/MainQueue.h"
 #include "base/SerialQueue.h"
@@ -12,10 +13,12 @@
 
 namespace nolta {
 
-// The bytes of the latest save not yet taken by the writer.
+// The bytes of the latest save not yet taken by the writer, and of the latest one it could not write.
 struct ShelfStore::PendingSave {
     std::mutex mutex;
     std::optional<std::string> bytes;
+    std::optional<std::string> unwritten;
+    std::error_code failure;  // of the last write, as logged
 };
 
 ShelfStore::ShelfStore(ShelfPlatform platform)
@@ -31,11 +34,17 @@ ShelfStore::ShelfStore(ShelfPlatform platform)
     std::filesystem::create_directories(file.parent_path(), ignored);
     ShelfFile::removeStaleTemporaries(file);
 
-    const auto bytes = ShelfFile::read(file);
-    auto decoded = bytes ? ShelfFile::decode(*bytes) : std::nullopt;
+    const auto contents = ShelfFile::read(file);
+    auto decoded = contents.bytes ? ShelfFile::decode(*contents.bytes) : std::nullopt;
     if (!decoded) {
         // A file that is there but holds no shelf would be overwritten by the next change.
-        if (std::filesystem::exists(std::filesystem::symlink_status(file, ignored))) {
+        if (contents.tooLarge) {
+            // Moved, not copied: a copy would cost its size in time and disk at this start and be
+            // compared again at every later one.
+            if (const auto kept = ShelfFile::setAside(file)) {
+                NoltaLog::write("Ablage: Datei zu groß, beiseitegelegt als " + kept->filename().string());
+            }
+        } else if (std::filesystem::exists(std::filesystem::symlink_status(file, ignored))) {
             ShelfFile::keepUnreadable(file);
         }
         return;
@@ -44,7 +53,13 @@ ShelfStore::ShelfStore(ShelfPlatform platform)
     items_ = std::move(*decoded);
 }
 
-ShelfStore::~ShelfStore() = default;
+ShelfStore::~ShelfStore()
+{
+    if (!saveQueue_->waitUntilIdle(saveWait)) {
+        // Its worker holds only the pending save and the path, both its own; joining it could hang for ever.
+        (void)saveQueue_.release();
+    }
+}
 
 const std::vector<ShelfItem>& ShelfStore::items() const
 {
@@ -141,20 +156,53 @@ void ShelfStore::save()
     if (writerScheduled) {
         return;  // the waiting writer takes the newer list
     }
-    saveQueue_->async([pending = pendingSave_, file = platform_.fileURL] {
-        std::string latest;
-        {
-            std::lock_guard lock(pending->mutex);
-            latest = std::move(*pending->bytes);
-            pending->bytes.reset();
-        }
-        ShelfFile::writeAtomically(file, latest);
-    });
+    scheduleWriter();
 }
 
-void ShelfStore::waitUntilSaved()
+void ShelfStore::scheduleWriter()
 {
-    saveQueue_->waitUntilIdle();
+    saveQueue_->async([pending = pendingSave_, file = platform_.fileURL] { writePending(*pending, file); });
+}
+
+void ShelfStore::writePending(PendingSave& pending, const std::filesystem::path& file)
+{
+    std::string latest;
+    {
+        std::lock_guard lock(pending.mutex);
+        latest = std::move(*pending.bytes);
+        pending.bytes.reset();
+        pending.unwritten.reset();  // older than `latest`
+    }
+    const auto error = ShelfFile::writeAtomically(file, latest);
+    bool newFailure = false;
+    {
+        std::lock_guard lock(pending.mutex);
+        if (error && !pending.bytes) {
+            pending.unwritten = std::move(latest);  // else a newer list is on its way
+        }
+        newFailure = error && error != pending.failure;
+        pending.failure = error;
+    }
+    if (newFailure) {
+        NoltaLog::write("Ablage: Speichern fehlgeschlagen: " + error.message());
+    }
+}
+
+bool ShelfStore::waitUntilSaved()
+{
+    bool retry = false;
+    {
+        std::lock_guard lock(pendingSave_->mutex);
+        if (pendingSave_->unwritten && !pendingSave_->bytes) {
+            pendingSave_->bytes = std::move(pendingSave_->unwritten);
+            pendingSave_->unwritten.reset();
+            retry = true;
+        }
+    }
+    if (retry) {
+        scheduleWriter();
+    }
+    return saveQueue_->waitUntilIdle(saveWait);
 }
 
 }  // namespace nolta

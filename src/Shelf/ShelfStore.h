@@ -4,6 +4,7 @@
 #include "base/Image.h"
 #include "base/Observation.h"
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -28,18 +29,25 @@ struct ShelfPlatform {
 // shared_ptr (thumbnail callbacks hold it weakly).
 //
 // The list is serialised on the main thread with every change and written by a worker, in order, the
-// latest list replacing one still waiting; a write that fails leaves the old file and changes nothing here.
+// latest list replacing one still waiting. A write that fails leaves the old file and changes nothing here;
+// it is logged with its reason (again only once a later save fails for another reason), and the list is
+// written again by the next change or at quit.
 class ShelfStore : public std::enable_shared_from_this<ShelfStore> {
 public:
     using Thumbnails = std::map<std::string, ImagePtr>;
 
     static constexpr double thumbnailPointSize = 112;  // points; tiles draw 44, the rest is headroom
     static constexpr const char* saveQueueLabel = "de.vexa.nolta.shelf";
+    // The longest quitting waits for the file.
+    static constexpr std::chrono::seconds saveWait{5};
 
     // Loads the file: an entry whose target is gone is left out, a file that is not a whole shelf gives
-    // an empty one (kept beside it as "….unreadable"); the file is not rewritten here.
+    // an empty one (kept beside it as "….unreadable"; one larger than ShelfFile::maximumSize is moved
+    // there unread); the file is not rewritten here.
     explicit ShelfStore(ShelfPlatform platform);
-    ~ShelfStore();  // writes what is still waiting
+    // Writes what is still waiting, for `saveWait` at most: a write stuck on a disk that does not answer is
+    // left to end with the process.
+    ~ShelfStore();
 
     ShelfStore(const ShelfStore&) = delete;
     ShelfStore& operator=(const ShelfStore&) = delete;
@@ -59,13 +67,16 @@ public:
     // also when the entry was removed in the meantime.
     void loadThumbnail(const ShelfItem& item, double scale);
 
-    // Blocks until every save asked for so far has been written or has failed.
-    void waitUntilSaved();
+    // At quit: writes once more a list whose save failed, then blocks until every save asked for so far
+    // has been written or has failed, for `saveWait` at most; false when the writer was still busy then.
+    bool waitUntilSaved();
 
 private:
     struct PendingSave;
 
     void save();
+    void scheduleWriter();
+    static void writePending(PendingSave& pending, const std::filesystem::path& file);
     void storeThumbnail(const std::string& url, ImagePtr image);
 
     ShelfPlatform platform_;

@@ -89,7 +89,7 @@ TEST(ShelfStoreCrash, AKillAtAnyMomentLeavesTheOldOrTheNewList)
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status));
 
-        const auto bytes = ShelfFile::read(file);
+        const auto bytes = ShelfFile::read(file).bytes;
         ASSERT_TRUE(bytes) << "round " << round;
         const auto items = ShelfFile::decode(*bytes);
         ASSERT_TRUE(items) << "round " << round << ": " << *bytes;

@@ -1,12 +1,14 @@
 #include "Shelf/ShelfFile.h"
 #include "Shelf/ShelfStore.h"
 #include "support/FakeThumbnailer.h"
+#include "support/LogCapture.h"
 #include "support/ManualClock.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <map>
@@ -26,6 +28,7 @@ constexpr const char* id3 = "6F1C2D3E-0000-4000-8000-00000000000C";
 
 // A shelf file in a temporary data folder, and files for its entries to point at.
 struct ShelfFixture {
+    LogCapture log;  // first: the log's folder is a private one before any line
     TemporaryFolder folder{"nolta-shelf-"};
     fs::path file = folder.path() / "data" / "Nolta" / "ablage.json";
     ManualClock clock;
@@ -254,6 +257,9 @@ TEST(ShelfStore, ReadsAnyJsonOfTheShelfShape)
         std::string(R"([{"id":")") + lower + R"(","url":"RAW_A","extra":[1,{"x":null}]},{"id":")" + id2
             + R"(","url":"RAW_B"}])",
         std::string(R"([{"id":")") + id1 + R"(","url":"LOCALHOST_A"},{"id":")" + id2 + R"(","url":"<b>"}])",
+        // 62 levels in a member: 64 with the array and the entry.
+        std::string(R"([{"id":")") + id1 + R"(","deep":)" + std::string(62, '[') + std::string(62, ']') + R"(,"url":"<a>"},)"
+            + R"({"id":")" + id2 + R"(","url":"<b>","id":7,"id":")" + id2 + R"("}])",
     };
     for (const auto& text : files) {
         SCOPED_TRACE(text);
@@ -296,8 +302,13 @@ TEST(ShelfStore, AFileThatHoldsNoShelfGivesAnEmptyOneAndIsKeptBesideIt)
         {"a remote file URL", std::string(R"([{"id":")") + id1 + R"(","url":"file:\/\/server\/a"}])"},
         {"a malformed percent-escape", std::string(R"([{"id":")") + id1 + R"(","url":"file:\/\/\/a%2"}])"},
         {"one id twice", "[" + entry + "," + entry + "]"},
+        {"an id member twice, the last a number", std::string(R"([{"id":")") + id1 + R"(","url":"<a>","id":7}])"},
         {"invalid UTF-8", std::string(R"([{"id":")") + id1 + "\",\"url\":\"file:\\/\\/\\/a\xC3\x28\"}]"},
         {"10 MB of garbage", garbage},
+        {"1 MiB of [", std::string(1u << 20, '[')},
+        {"an extra member nested 63 deep inside the entry",
+         std::string(R"([{"id":")") + id1 + R"(","url":"<a>","extra":)" + std::string(63, '[') + std::string(63, ']')
+             + "}]"},
         {"empty", ""},
     };
     for (const auto& [name, text] : files) {
@@ -335,6 +346,108 @@ TEST(ShelfStore, AnEarlierKeptCopyIsNeverOverwritten)
     EXPECT_EQ(readFile(kept.string() + ".2"), "second");
     EXPECT_EQ(readFile(kept.string() + ".3"), "third");
     EXPECT_FALSE(fs::exists(kept.string() + ".4"));
+}
+
+TEST(ShelfStore, AFileTooLargeToReadIsMovedAsideUnread)
+{
+    const std::string entry = std::string(R"([{"id":")") + id1 + R"(","url":"<a>"})";
+    const auto padded = [&](std::size_t size) {  // a valid shelf of `size` bytes
+        std::string text = entry + "]";
+        return text + std::string(size - text.size(), ' ');
+    };
+    struct Case {
+        const char* name;
+        std::function<std::string(ShelfFixture&)> file;
+        bool setAside;
+    };
+    const Case cases[] = {
+        {"a valid shelf of exactly the largest size is read",
+         [&](ShelfFixture& f) { return padded(ShelfFile::maximumSize - f.expand(entry).size() + entry.size()); },
+         false},
+        {"one byte more is moved aside",
+         [&](ShelfFixture& f) { return padded(ShelfFile::maximumSize + 1 - f.expand(entry).size() + entry.size()); },
+         true},
+        {"so is 20 MB of [", [](ShelfFixture&) { return std::string(20u << 20, '['); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShelfFixture f;
+        const std::string bytes = f.expand(c.file(f));
+        writeFile(f.file, bytes);
+        ASSERT_EQ(bytes.size() > ShelfFile::maximumSize, c.setAside);
+        const auto before = identity(f.file);
+        const fs::path kept = f.file.string() + ".unreadable";
+        f.open();
+        if (!c.setAside) {
+            EXPECT_EQ(f.itemURLs(), std::vector<std::string>{f.url("a")});
+            EXPECT_FALSE(fs::exists(kept));
+            continue;
+        }
+        EXPECT_TRUE(f.store->items().empty());
+        EXPECT_FALSE(fs::exists(f.file));
+        EXPECT_EQ(identity(kept), before);  // the same file, renamed
+        EXPECT_EQ(f.log.lines(), std::vector<std::string>{"Ablage: Datei zu groß, beiseitegelegt als ablage.json.unreadable"});
+
+        // The next one takes the next name; a start without a file sets nothing aside.
+        f.store.reset();
+        writeFile(f.file, bytes);
+        f.open();
+        f.reopen();
+        EXPECT_EQ(fs::file_size(kept.string() + ".2"), bytes.size());
+        EXPECT_FALSE(fs::exists(kept.string() + ".3"));
+        f.store->add({f.url("b")});
+        EXPECT_EQ(f.saved(), f.expand(R"([{"id":"<id0>","url":"<b>"}])"));
+        EXPECT_EQ(fs::file_size(kept), bytes.size());
+    }
+}
+
+TEST(ShelfStore, AFifoInPlaceOfTheFileIsNotWaitedFor)
+{
+    ShelfFixture f;
+    fs::create_directories(f.file.parent_path());
+    ASSERT_EQ(::mkfifo(f.file.c_str(), 0600), 0);
+    f.open();  // would block at open if it waited for a writer
+    EXPECT_TRUE(f.store->items().empty());
+    EXPECT_FALSE(fs::exists(f.file.string() + ".unreadable"));
+    f.store->add({f.url("a")});
+    EXPECT_EQ(f.saved(), f.expand(R"([{"id":"<id0>","url":"<a>"}])"));
+}
+
+TEST(ShelfStore, AFailedSaveIsLoggedOnceAndWrittenByTheNextChangeOrAtQuit)
+{
+    const std::string notADirectory =
+        "Ablage: Speichern fehlgeschlagen: " + std::generic_category().message(ENOTDIR);
+    for (const bool changeAfterwards : {false, true}) {
+        SCOPED_TRACE(changeAfterwards ? "written by the next change" : "written at quit");
+        ShelfFixture f;
+        const fs::path folder = f.file.parent_path();
+        f.open();
+        fs::remove(folder);
+        writeFile(folder, "where the shelf's folder belongs");  // no write can go there
+        f.store->add({f.url("a")});
+        f.store->waitUntilSaved();
+        f.store->add({f.url("b")});
+        f.store->remove({Uuid::random(), f.url("a")});
+        f.store->waitUntilSaved();
+        EXPECT_EQ(f.log.lines(), std::vector<std::string>{notADirectory});
+        EXPECT_EQ(f.itemURLs(), (std::vector<std::string>{f.url("a"), f.url("b")}));
+
+        fs::remove(folder);  // the disk has room again
+        if (changeAfterwards) {
+            f.store->add({f.url("c")});
+        }
+        f.store->waitUntilSaved();  // as at quit
+        f.reopen();
+        EXPECT_EQ(f.itemURLs(), changeAfterwards ? (std::vector<std::string>{f.url("a"), f.url("b"), f.url("c")})
+                                                 : (std::vector<std::string>{f.url("a"), f.url("b")}));
+
+        // A failure after a success is said again.
+        fs::remove_all(folder);
+        writeFile(folder, "again");
+        f.store->add({f.url("d")});
+        f.store->waitUntilSaved();
+        EXPECT_EQ(f.log.lines(), (std::vector<std::string>{notADirectory, notADirectory}));
+    }
 }
 
 TEST(ShelfStore, WithoutAWritableFolderTheShelfWorksInMemory)

@@ -1,6 +1,7 @@
 #include "ArtworkLoader.h"
 
 #include "EmbeddedArtwork.h"
+#include "ImageSignature.h"
 
 #include <algorithm>
 #include <cctype>
@@ -54,13 +55,7 @@ std::optional<struct stat> statOf(const std::string& path)
 
 bool ArtworkLoader::isImage(std::span<const std::uint8_t> bytes)
 {
-    const auto startsWith = [&](std::size_t offset, std::string_view signature) {
-        return bytes.size() >= offset + signature.size() &&
-               std::equal(signature.begin(), signature.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset),
-                          [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
-    };
-    return startsWith(0, "\x89PNG\r\n\x1a\n") || startsWith(0, "\xFF\xD8\xFF") || startsWith(0, "GIF87a") ||
-           startsWith(0, "GIF89a") || (startsWith(0, "RIFF") && startsWith(8, "WEBP")) || startsWith(0, "BM");
+    return beginsLikeImage(bytes);
 }
 
 std::optional<std::string> ArtworkLoader::pathFromFileUrl(std::string_view url)

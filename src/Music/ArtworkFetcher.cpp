@@ -1,5 +1,6 @@
 #include "Music/ArtworkFetcher.h"
 
+#include "ImageSignature.h"
 #include "NoltaLog.h"
 #include "platform/Defaults.h"
 #include "platform/PlayerArtworkAddress.h"
@@ -19,6 +20,9 @@ std::string_view trimmed(std::string_view text)
     }
     return text.substr(first, text.find_last_not_of(space) - first + 1);
 }
+
+// Thrown by the parser's callback at the first array or object nested too deep, which ends the parse.
+struct TooDeep {};
 
 void replaceAll(std::string& text, std::string_view from, std::string_view to)
 {
@@ -89,8 +93,24 @@ std::optional<std::string> ArtworkFetcher::searchAddress(std::string_view servic
 
 std::optional<std::string> ArtworkFetcher::coverAddress(std::string_view searchBody)
 {
-    // A search answer is small and read once, off the main thread: nlohmann's plain parse will do.
-    const auto json = nlohmann::json::parse(searchBody, nullptr, false);
+    // A real answer is a few kilobytes; the bounds keep a hostile one from taking the memory of its whole tree.
+    if (searchBody.size() > maximumSearchAnswerSize) {
+        return std::nullopt;
+    }
+    const auto depthBound = [](int depth, nlohmann::json::parse_event_t event, const nlohmann::json&) {
+        const bool opens = event == nlohmann::json::parse_event_t::object_start ||
+                           event == nlohmann::json::parse_event_t::array_start;
+        if (opens && depth >= maximumSearchAnswerDepth) {
+            throw TooDeep{};
+        }
+        return true;
+    };
+    nlohmann::json json;
+    try {
+        json = nlohmann::json::parse(searchBody, depthBound, false);
+    } catch (const TooDeep&) {
+        return std::nullopt;
+    }
     if (json.is_discarded() || !json.is_object()) {
         return std::nullopt;
     }
@@ -118,33 +138,70 @@ void ArtworkFetcher::fetch(Request request, std::function<void(CoverBytes)> comp
     if (service.empty()) {
         service = defaultSearchAddress;
     }
-    queue_.async([this, request = std::move(request), service = std::move(service),
+    const std::uint64_t generation = ++newest_;
+    queue_.async([this, generation, request = std::move(request), service = std::move(service),
                   completion = std::move(completion)]() mutable {
         CoverBytes result;
         try {
+            running_ = generation;
             const std::string key = cacheKey(request);
-            if (const auto cached = cache_.find(key); cached != cache_.end()) {
-                result = cached->second;
-            } else if (!abandoned_) {
-                const Found found = find(request, service);
-                const bool hasBundle = request.bundleID && !request.bundleID->empty();
-                std::string line = "Cover für „" + request.title + "“ (" + (hasBundle ? *request.bundleID : "?") + "): ";
-                if (found.bytes) {
-                    line += std::string("aus ") + found.source + ", " + std::to_string(found.bytes->size()) + " Bytes";
-                    cache_[key] = found.bytes;
-                } else {
-                    line += "keins gefunden";
-                }
-                if (!abandoned_) {
+            if (auto hit = cached(key)) {
+                result = std::move(hit);
+            } else if (!abandoned_ && !stale()) {
+                Found found = find(request, service);
+                // A fetch that went stale on its way may not have looked everywhere: without a cover it ends silently.
+                if (!abandoned_ && (found.bytes || !stale())) {
+                    const bool hasBundle = request.bundleID && !request.bundleID->empty();
+                    std::string line =
+                        "Cover für „" + request.title + "“ (" + (hasBundle ? *request.bundleID : "?") + "): ";
+                    if (found.bytes) {
+                        line += std::string("aus ") + found.source + ", " + std::to_string(found.bytes->size()) +
+                                " Bytes";
+                        remember(key, found.bytes);
+                    } else {
+                        line += "keins gefunden";
+                    }
                     platform_.log(line);
                 }
-                result = found.bytes;
+                result = std::move(found.bytes);
             }
         } catch (...) {
             result = nullptr;  // out of memory, at worst: no cover, and still one completion
         }
         platform_.mainQueue.post([completion = std::move(completion), result = std::move(result)] { completion(result); });
     });
+}
+
+void ArtworkFetcher::cancelAll()
+{
+    ++newest_;
+}
+
+bool ArtworkFetcher::stale() const
+{
+    return running_ != newest_.load();
+}
+
+CoverBytes ArtworkFetcher::cached(const std::string& key)
+{
+    for (auto entry = cache_.begin(); entry != cache_.end(); ++entry) {
+        if (entry->first == key) {
+            cache_.splice(cache_.begin(), cache_, entry);
+            return cache_.front().second;
+        }
+    }
+    return nullptr;
+}
+
+void ArtworkFetcher::remember(const std::string& key, CoverBytes bytes)
+{
+    cachedBytes_ += bytes->size();
+    cache_.emplace_front(key, std::move(bytes));
+    // The newest entry stays: a single cover is never larger than the whole bound.
+    while (cache_.size() > 1 && (cache_.size() > maximumCachedCovers || cachedBytes_ > maximumCachedBytes)) {
+        cachedBytes_ -= cache_.back().second->size();
+        cache_.pop_back();
+    }
 }
 
 ArtworkFetcher::Found ArtworkFetcher::find(const Request& request, const std::string& service)
@@ -158,18 +215,25 @@ ArtworkFetcher::Found ArtworkFetcher::find(const Request& request, const std::st
     return {iTunesSearchArtwork(request, service), "iTunes-Suche"};
 }
 
-CoverBytes ArtworkFetcher::download(const std::string& url)
+CoverBytes ArtworkFetcher::download(const std::string& url, std::size_t maximumSize)
 {
-    if (abandoned_) {
+    if (abandoned_ || stale()) {
         return nullptr;
     }
-    HttpRequest request{url, requestTimeout, waitLimit, maximumRedirects, maximumDownloadSize, &abandoned_};
+    HttpRequest request{url, requestTimeout, waitLimit, maximumRedirects, maximumSize, &abandoned_};
     auto body = platform_.http.get(request);
     // An empty answer is no cover: caching it would hide the real one for the rest of the run.
     if (!body || body->empty()) {
         return nullptr;
     }
     return std::make_shared<const std::vector<std::uint8_t>>(std::move(*body));
+}
+
+CoverBytes ArtworkFetcher::downloadCover(const std::string& url)
+{
+    // An error page or a vector drawing answered with status 200 is no cover, and cached would hide the real one.
+    auto bytes = download(url, maximumDownloadSize);
+    return bytes && beginsLikeImage(*bytes) ? bytes : nullptr;
 }
 
 CoverBytes ArtworkFetcher::spotifyArtwork()
@@ -182,7 +246,7 @@ CoverBytes ArtworkFetcher::spotifyArtwork()
     if (!url.starts_with("https://")) {
         return nullptr;
     }
-    return download(std::string(url));
+    return downloadCover(std::string(url));
 }
 
 CoverBytes ArtworkFetcher::iTunesSearchArtwork(const Request& request, const std::string& service)
@@ -191,13 +255,13 @@ CoverBytes ArtworkFetcher::iTunesSearchArtwork(const Request& request, const std
     if (!search) {
         return nullptr;
     }
-    const auto body = download(*search);
+    const auto body = download(*search, maximumSearchAnswerSize);
     if (!body) {
         return nullptr;
     }
     const auto cover =
         coverAddress(std::string_view(reinterpret_cast<const char*>(body->data()), body->size()));
-    return cover ? download(*cover) : nullptr;
+    return cover ? downloadCover(*cover) : nullptr;
 }
 
 }  // namespace nolta

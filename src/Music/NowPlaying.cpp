@@ -302,6 +302,8 @@ void NowPlaying::cancelFallbackArtwork()
     if (fallbackWork_) {
         fallbackWork_->cancel();
     }
+    // A fetch already asked is no longer wanted either: left to run, it would hold up the next track's.
+    artworkFetcher_->cancelAll();
 }
 
 // Playback commands.

@@ -15,7 +15,8 @@ namespace {
 const std::string service = "https://itunes.apple.com";
 const std::string boxerSearch = service + "/search?term=Simon%20%26%20Garfunkel%20The%20Boxer&entity=song&limit=1";
 const std::string boxerCover = "https://is1.example/a/600x600bb.jpg";
-const std::string coverBytes = "\x89PNG cover of The Boxer";
+const std::string coverBytes = "\xFF\xD8\xFF\xE0 cover of The Boxer";  // begins like a JPEG file
+const std::string spotifyCover = "GIF89aSpotify";
 
 std::string searchAnswer(const std::string& artworkUrl100)
 {
@@ -76,9 +77,26 @@ TEST_F(ArtworkFetcherTest, SearchFindsTheCoverAt600PixelsAndLogsSourceAndByteCou
         EXPECT_DOUBLE_EQ(request.requestTimeout, 6);
         EXPECT_DOUBLE_EQ(request.waitLimit, 7);
         EXPECT_EQ(request.maximumRedirects, 5);
-        EXPECT_EQ(request.maximumBodySize, 16u << 20);
         EXPECT_NE(request.cancelled, nullptr);
     }
+    ASSERT_EQ(http.requests().size(), 2u);
+    EXPECT_EQ(http.requests()[0].maximumBodySize, 1u << 20);  // the search answer
+    EXPECT_EQ(http.requests()[1].maximumBodySize, 16u << 20);  // the cover
+}
+
+// A usable answer whose deepest array is `depth` levels down, counting the answer's own object.
+std::string nestedAnswer(int depth)
+{
+    const auto inner = static_cast<std::size_t>(depth - 1);
+    return R"({"results":[{"artworkUrl100":"https://is1.example/a/100x100bb.jpg"}],"deep":)" + std::string(inner, '[') +
+           std::string(inner, ']') + "}";
+}
+
+// A usable answer padded with spaces to `size` bytes.
+std::string paddedAnswer(std::size_t size)
+{
+    std::string answer = searchAnswer("https://is1.example/a/100x100bb.jpg");
+    return answer + std::string(size - answer.size(), ' ');
 }
 
 struct SearchCase {
@@ -125,7 +143,13 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"TopLevelArray", R"([{"results":[]}])", 200, false},
         SearchCase{"NotJson", "<html><body>Service unavailable</body></html>", 200, false},
         SearchCase{"TruncatedJson", R"({"results":[{"artworkUrl100":"https://is1.ex)", 200, false},
-        SearchCase{"Status404EvenWithAUsableBody", searchAnswer("https://is1.example/a/100x100bb.jpg"), 404, false}),
+        SearchCase{"Status404EvenWithAUsableBody", searchAnswer("https://is1.example/a/100x100bb.jpg"), 404, false},
+        SearchCase{"Nested64Deep", nestedAnswer(64), 200, true},
+        SearchCase{"Nested65Deep", nestedAnswer(65), 200, false},
+        SearchCase{"OneMiB", paddedAnswer(1u << 20), 200, true},
+        SearchCase{"LargerThanOneMiB", paddedAnswer((1u << 20) + 1), 200, false},
+        SearchCase{"OneMiBOfOpeningBrackets", std::string(1u << 20, '['), 200, false},
+        SearchCase{"SixteenMiBOfOpeningBrackets", std::string(16u << 20, '['), 200, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ArtworkFetcherTest, CoverDownloadThatFailsOrIsEmptyFindsNothing)
@@ -193,14 +217,14 @@ TEST_P(SpotifySource, OnlyAnHttpsAddressIsDownloadedElseTheSearchRuns)
         players.addresses["com.spotify.client"] = *c.published;
     }
     if (c.spotifyServes) {
-        http.serve("https://i.scdn.co/image/ab67", "spotify cover");
+        http.serve("https://i.scdn.co/image/ab67", spotifyCover);
     }
     http.serve(boxerSearch, searchAnswer("https://is1.example/a/100x100bb.jpg"));
     http.serve(boxerCover, coverBytes);
     const auto bytes = fetch(boxer("com.spotify.client"));
     EXPECT_EQ(http.urls(), c.expectedUrls);
     EXPECT_EQ(log(), std::vector<std::string>{c.expectedLog});
-    EXPECT_EQ(text(bytes), std::string(c.expectedLog).find("Spotify") != std::string::npos ? "spotify cover" : coverBytes);
+    EXPECT_EQ(text(bytes), std::string(c.expectedLog).find("Spotify") != std::string::npos ? spotifyCover : coverBytes);
 }
 
 const std::string spotifyLog = "Cover für „The Boxer“ (com.spotify.client): aus Spotify, 13 Bytes";
@@ -248,20 +272,51 @@ TEST_F(ArtworkFetcherTest, FoundCoverIsServedFromTheCacheWithoutALogLineButAnoth
     EXPECT_EQ(ArtworkFetcher::cacheKey(boxer(std::nullopt, "Bridge")), "Simon & Garfunkel|Bridge|The Boxer");
 }
 
-TEST_F(ArtworkFetcherTest, FetchesRunInOrderAndEachCompletesOnce)
+TEST_F(ArtworkFetcherTest, OnlyTheNewestFetchReachesTheNetworkAndEachCompletesOnceInOrder)
 {
-    http.serve(boxerSearch, searchAnswer("https://is1.example/a/100x100bb.jpg"));
-    http.serve(boxerCover, coverBytes);
-    std::vector<std::string> order;
-    for (const char* album : {"A", "B", "C"}) {
-        fetcher->fetch(boxer(std::nullopt, album), [&order, album](CoverBytes bytes) {
-            order.push_back(std::string(album) + (bytes ? "+" : "-"));
-        });
+    for (const char* title : {"A", "B", "C", "D"}) {
+        http.serve(service + "/search?term=Band%20" + title + "&entity=song&limit=1",
+                   searchAnswer(std::string("https://is1.example/") + title + "/100x100bb.jpg"));
+        http.serve(std::string("https://is1.example/") + title + "/600x600bb.jpg", coverBytes);
     }
-    fetcher->fetch({std::nullopt, "", "", ""}, [&order](CoverBytes bytes) { order.push_back(bytes ? "?+" : "?-"); });
+    http.holdRequests();
+    std::vector<std::string> order;
+    const auto ask = [&](const char* title) {
+        fetcher->fetch({std::nullopt, "Band", title, "LP"}, [&order, title](CoverBytes bytes) {
+            order.push_back(std::string(title) + (bytes ? "+" : "-"));
+        });
+    };
+    ask("A");
+    while (http.requests().empty()) {
+        std::this_thread::yield();  // A's search is under way
+    }
+    for (const char* title : {"B", "C", "D"}) {
+        ask(title);
+    }
+    http.releaseRequests();
     fetcher->waitUntilIdle();
     queue.runPending();
-    EXPECT_EQ(order, (std::vector<std::string>{"A+", "B+", "C+", "?-"}));
+    // A's search finished, but not its cover; B and C asked nobody.
+    EXPECT_EQ(order, (std::vector<std::string>{"A-", "B-", "C-", "D+"}));
+    EXPECT_EQ(http.urls(), (std::vector<std::string>{service + "/search?term=Band%20A&entity=song&limit=1",
+                                                     service + "/search?term=Band%20D&entity=song&limit=1",
+                                                     "https://is1.example/D/600x600bb.jpg"}));
+    EXPECT_EQ(log(), std::vector<std::string>{"Cover für „D“ (?): aus iTunes-Suche, 23 Bytes"});
+
+    // Cancelled, the newest is stale as well; a cover found before is still served.
+    http.holdRequests();
+    ask("A");
+    while (http.requests().size() < 4) {
+        std::this_thread::yield();
+    }
+    ask("D");
+    fetcher->cancelAll();
+    http.releaseRequests();
+    fetcher->waitUntilIdle();
+    queue.runPending();
+    EXPECT_EQ(order, (std::vector<std::string>{"A-", "B-", "C-", "D+", "A-", "D+"}));
+    EXPECT_EQ(http.urls().size(), 4u);
+    EXPECT_EQ(log().size(), 1u);
 }
 
 TEST_F(ArtworkFetcherTest, DestroyingTheFetcherEndsAHangingDownloadAndCompletesEveryQueuedFetchWithNone)
@@ -280,5 +335,109 @@ TEST_F(ArtworkFetcherTest, DestroyingTheFetcherEndsAHangingDownloadAndCompletesE
     EXPECT_EQ(http.requests().size(), 1u);
     EXPECT_TRUE(log().empty());
 }
+
+struct CoverCase {
+    const char* name;
+    std::string bytes;
+    bool found;
+};
+
+void PrintTo(const CoverCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+struct CoverKinds : ArtworkFetcherTest, ::testing::WithParamInterface<CoverCase> {};
+
+TEST_P(CoverKinds, OnlyBytesThatBeginLikeAnImageAreACoverAndOnlyThoseAreCached)
+{
+    http.serve(boxerSearch, searchAnswer("https://is1.example/a/100x100bb.jpg"));
+    http.serve(boxerCover, GetParam().bytes);
+    const auto expectedLog = GetParam().found ? "Cover für „The Boxer“ (?): aus iTunes-Suche, " +
+                                                    std::to_string(GetParam().bytes.size()) + " Bytes"
+                                              : std::string("Cover für „The Boxer“ (?): keins gefunden");
+    EXPECT_EQ(text(fetch(boxer())), GetParam().found ? GetParam().bytes : "<none>");
+    fetch(boxer());
+    EXPECT_EQ(http.urls().size(), GetParam().found ? 2u : 4u);
+    EXPECT_EQ(log(), std::vector<std::string>(GetParam().found ? 1 : 2, expectedLog));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, CoverKinds,
+    ::testing::Values(CoverCase{"Png", "\x89PNG\r\n\x1a\nIHDR", true},
+                      CoverCase{"WebP", std::string("RIFF\x10\0\0\0WEBPVP8 ", 16), true},
+                      CoverCase{"HtmlPage", "<!doctype html><html><body>Not found</body></html>", false},
+                      CoverCase{"Svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="600"/>)", false},
+                      CoverCase{"CutShortPng", "\x89PNG", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ArtworkFetcherTest, ACoverSpotifyPublishesThatIsNoImageLeavesItToTheSearch)
+{
+    players.addresses["com.spotify.client"] = "https://i.scdn.co/image/ab67";
+    http.serve("https://i.scdn.co/image/ab67", "<html>Sign in</html>");
+    http.serve(boxerSearch, searchAnswer("https://is1.example/a/100x100bb.jpg"));
+    http.serve(boxerCover, coverBytes);
+    EXPECT_EQ(text(fetch(boxer("com.spotify.client"))), coverBytes);
+    EXPECT_EQ(log(), std::vector<std::string>{searchLog});
+}
+
+TEST_F(ArtworkFetcherTest, SearchAnswerReaderStopsAtItsBoundsWhateverTheFetch)
+{
+    EXPECT_EQ(ArtworkFetcher::coverAddress(paddedAnswer(1u << 20)), "https://is1.example/a/600x600bb.jpg");
+    EXPECT_EQ(ArtworkFetcher::coverAddress(paddedAnswer((1u << 20) + 1)), std::nullopt);
+    EXPECT_EQ(ArtworkFetcher::coverAddress(nestedAnswer(64)), "https://is1.example/a/600x600bb.jpg");
+    EXPECT_EQ(ArtworkFetcher::coverAddress(nestedAnswer(65)), std::nullopt);
+    std::string objects = R"({"results":[{"artworkUrl100":"x"}],"deep":)";
+    for (int i = 0; i < 100; ++i) {
+        objects += R"({"a":)";
+    }
+    EXPECT_EQ(ArtworkFetcher::coverAddress(objects + "1" + std::string(101, '}')), std::nullopt);
+}
+
+struct CacheBound {
+    const char* name;
+    std::size_t covers;
+    std::size_t coverSize;
+    std::size_t kept;  // the most recently used covers still served from memory
+};
+
+void PrintTo(const CacheBound& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+struct CacheBounds : ArtworkFetcherTest, ::testing::WithParamInterface<CacheBound> {};
+
+TEST_P(CacheBounds, TheLeastRecentlyUsedCoverGoesFirst)
+{
+    const auto& c = GetParam();
+    const auto request = [](std::size_t i) { return ArtworkFetcher::Request{std::nullopt, "Band", "Song", std::to_string(i)}; };
+    const std::string search = service + "/search?term=Band%20Song&entity=song&limit=1";
+    http.serve(search, searchAnswer("https://is1.example/a/100x100bb.jpg"));
+    std::string cover = coverBytes;
+    cover.resize(c.coverSize, 'x');
+    http.serve(boxerCover, cover);
+
+    fetch(request(0));
+    for (std::size_t i = 1; i < c.covers; ++i) {
+        fetch(request(i));
+        fetch(request(0));  // used again: it stays
+    }
+    ASSERT_EQ(http.urls().size(), 2 * c.covers);
+
+    // Newest first: the kept ones come from memory, the next older one was let go.
+    for (std::size_t i = c.covers - 1; i > c.covers - c.kept; --i) {
+        EXPECT_TRUE(fetch(request(i))) << i;
+    }
+    EXPECT_EQ(http.urls().size(), 2 * c.covers);
+    EXPECT_TRUE(fetch(request(c.covers - c.kept)));
+    EXPECT_EQ(http.urls().size(), 2 * c.covers + 2) << "the cover let go came from memory";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, CacheBounds,
+    ::testing::Values(CacheBound{"SixtyFourCovers", 70, 100, 64},
+                      CacheBound{"SixtyFourMiB", 6, 13u << 20, 4}),  // four of 13 MiB fit in 64 MiB, five do not
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include "base/Base64.h"
 
+#include <thread>
+
 using namespace nolta;
 using namespace nolta::testing;
 
@@ -20,7 +22,7 @@ std::string line(std::string_view title, std::string_view artwork = "")
 }
 
 // Bytes the fake decoder takes for a picture.
-std::string pictureBytes(std::string_view tail) { return std::string("\x89PNG", 4) + std::string(tail); }
+std::string pictureBytes(std::string_view tail) { return std::string("\x89PNG\r\n\x1a\n", 8) + std::string(tail); }
 std::string relayCover(std::string_view tail = "relay")
 {
     const std::string bytes = pictureBytes(tail);
@@ -98,7 +100,7 @@ TEST_F(NowPlayingArtwork, TrackWithoutCoverGetsTheFallback08SecondsLaterWithTheL
     EXPECT_EQ(model->artwork(), images.fixedImage);
     EXPECT_EQ(model->accent(), accentColor(images.fixedImage));
     EXPECT_FALSE(model->artworkFromMediaRemote());
-    EXPECT_EQ(ports.log(), std::vector<std::string>{"Cover für „Song“ (mpv): aus iTunes-Suche, 9 Bytes"});
+    EXPECT_EQ(ports.log(), std::vector<std::string>{"Cover für „Song“ (mpv): aus iTunes-Suche, 13 Bytes"});
 }
 
 TEST_F(NowPlayingArtwork, RelayCoverWithinTheDelayMeansNoFetch)
@@ -171,6 +173,30 @@ TEST_F(NowPlayingArtwork, ResultsForATrackThatHasGoneAreDiscarded)
     EXPECT_EQ(model->artwork(), relayImage);
     EXPECT_EQ(model->accent(), accentColor(relayImage));
     EXPECT_TRUE(model->artworkFromMediaRemote());
+}
+
+TEST_F(NowPlayingArtwork, TracksChangingFasterThanTheSearchAnswersAskOnlyForTheCurrentOne)
+{
+    // A search under way for the first track holds up every later fetch until it finishes.
+    ports.http.holdRequests();
+    for (int track = 0; track < 10; ++track) {
+        serveSearch("T" + std::to_string(track), pictureBytes(std::to_string(track)));
+        feed(line("T" + std::to_string(track)));
+        queue.advance(0.81);
+        if (track == 0) {
+            while (ports.http.requests().empty()) {
+                std::this_thread::yield();
+            }
+        }
+        queue.advance(2 - 0.81);
+    }
+    ports.http.releaseRequests();
+    finishFetches();
+    EXPECT_EQ(ports.http.urls(), (std::vector<std::string>{std::string(service) + "/search?term=Band%20T0&entity=song&limit=1",
+                                                           std::string(service) + "/search?term=Band%20T9&entity=song&limit=1",
+                                                           std::string(service) + "/covers/T9/600x600bb.jpg"}));
+    EXPECT_EQ(ports.log(), std::vector<std::string>{"Cover für „T9“ (mpv): aus iTunes-Suche, 9 Bytes"});
+    EXPECT_TRUE(model->artwork());
 }
 
 TEST_F(NowPlayingArtwork, NothingFoundOrUndecodableClearsTheCoverAndTheAccent)

@@ -143,7 +143,7 @@ TEST(CurlHttpClient, FetcherFindsASearchedCoverOverHttpAndNothingBehindABodyThat
         if (path == "/search?term=Nina%20Simone%20Feeling%20Good&entity=song&limit=1") {
             return {200, "<!doctype html><p>rate limited</p>", {}};
         }
-        if (path == "/art/600x600bb.jpg") return {200, "JPEG bytes", {}};
+        if (path == "/art/600x600bb.jpg") return {200, "\xFF\xD8\xFF\xE0JFIF", {}};
         return {404, "", {}};
     });
     self = &server;
@@ -163,11 +163,11 @@ TEST(CurlHttpClient, FetcherFindsASearchedCoverOverHttpAndNothingBehindABodyThat
     for (const char* title : {"Sinnerman", "Feeling Good"}) {
         fetcher.fetch({std::nullopt, "Nina Simone", title, "Pastel Blues"},
                       [&](CoverBytes bytes) { covers.push_back(bytes ? std::string(bytes->begin(), bytes->end()) : "-"); });
+        fetcher.waitUntilIdle();  // a later fetch would make this one stale
     }
-    fetcher.waitUntilIdle();
     queue.runPending();
-    EXPECT_EQ(covers, (std::vector<std::string>{"JPEG bytes", "-"}));
-    EXPECT_EQ(log, (std::vector<std::string>{"Cover für „Sinnerman“ (?): aus iTunes-Suche, 10 Bytes",
+    EXPECT_EQ(covers, (std::vector<std::string>{"\xFF\xD8\xFF\xE0JFIF", "-"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"Cover für „Sinnerman“ (?): aus iTunes-Suche, 8 Bytes",
                                              "Cover für „Feeling Good“ (?): keins gefunden"}));
 }
 

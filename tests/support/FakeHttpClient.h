@@ -12,7 +12,7 @@
 namespace nolta::testing {
 
 // Answers from a table of addresses; anything else is a 404. Like the real client it gives a body only for
-// status 200. Records every request it saw.
+// status 200 and none for a body larger than the request allows. Records every request it saw.
 class FakeHttpClient final : public HttpClient {
 public:
     struct Answer {
@@ -78,7 +78,7 @@ public:
         }
         std::lock_guard lock(mutex_);
         const auto it = answers_.find(request.url);
-        if (it == answers_.end() || it->second.status != 200) {
+        if (it == answers_.end() || it->second.status != 200 || it->second.body.size() > request.maximumBodySize) {
             return std::nullopt;
         }
         return std::vector<std::uint8_t>(it->second.body.begin(), it->second.body.end());

@@ -36,7 +36,7 @@ struct Fixture {
     std::shared_ptr<NotchController> controller;
     Fixture()
     {
-        fx.defaults.stored = {{"welcomed", "true"}, {"autostartConfigured", "true"}};
+        fx.settings.stored = {{"welcomed", "true"}, {"autostartConfigured", "true"}};
         controller = NotchController::create(fx.platform());
         controller->start();
         fx.queue.runPending();

@@ -14,7 +14,7 @@
 #include "support/FakeThumbnailer.h"
 #include "support/FakeWorkspace.h"
 #include "support/ManualClock.h"
-#include "support/MemoryDefaults.h"
+#include "support/MemorySettings.h"
 #include "support/TemporaryFolder.h"
 #include "ui/Views.h"
 
@@ -40,7 +40,7 @@ struct OpenNotch {
     ManualMainQueue queue{clock};
     FakeChildProcessLauncher processes;
     FakeImageCodec imageCodec;
-    MemoryDefaults defaults;
+    MemorySettings settings;
     FakeThumbnailer thumbnailer;
     FakeWorkspace workspace;
     TemporaryFolder folder{"nolta-bench-"};
@@ -48,7 +48,7 @@ struct OpenNotch {
     std::shared_ptr<NowPlaying> nowPlaying =
         std::make_shared<NowPlaying>(nowPlayingPorts.platform(clock, queue, processes, imageCodec));
     std::shared_ptr<NotchModel> model =
-        std::make_shared<NotchModel>(NotchGeometry{{0, 0, 1920, 1080}, {190, 32}, false}, nowPlaying, defaults);
+        std::make_shared<NotchModel>(NotchGeometry{{0, 0, 1920, 1080}, {190, 32}, false}, nowPlaying, settings);
     std::shared_ptr<ShelfStore> shelf =
         std::make_shared<ShelfStore>(ShelfPlatform{queue, thumbnailer, folder.path() / "Nolta" / "ablage.json"});
     QQmlEngine engine;

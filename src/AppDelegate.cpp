@@ -55,8 +55,8 @@ QtNotchViews::PicturePlace bandPicture(Panel& panel)
 AppDelegate::AppDelegate(QCoreApplication& application)
 {
     watchTerminationSignals();
-    connect(&application, &QCoreApplication::aboutToQuit, this, [this] { applicationWillTerminate(); });
-    QTimer::singleShot(0, this, [this] { applicationDidFinishLaunching(); });
+    connect(&application, &QCoreApplication::aboutToQuit, this, [this] { onAboutToQuit(); });
+    QTimer::singleShot(0, this, [this] { onEventLoopStarted(); });
 }
 
 AppDelegate::~AppDelegate()
@@ -71,7 +71,7 @@ AppDelegate::~AppDelegate()
     platform_.reset();
 }
 
-void AppDelegate::applicationDidFinishLaunching()
+void AppDelegate::onEventLoopStarted()
 {
     NoltaLog::write("Nolta " NOLTA_VERSION " startet");
     platform_ = std::make_unique<LinuxPlatform>();
@@ -106,7 +106,7 @@ void AppDelegate::applicationDidFinishLaunching()
     });
 }
 
-void AppDelegate::applicationWillTerminate()
+void AppDelegate::onAboutToQuit()
 {
     if (controller_) {
         controller_->stop();

@@ -25,8 +25,8 @@ public:
     ~AppDelegate() override;
 
 private:
-    void applicationDidFinishLaunching();
-    void applicationWillTerminate();
+    void onEventLoopStarted();
+    void onAboutToQuit();
     void watchTerminationSignals();
 
     std::unique_ptr<LinuxPlatform> platform_;

@@ -18,7 +18,7 @@
 #include "support/FakeChildProcess.h"
 #include "support/FakeImageCodec.h"
 #include "support/FakeNowPlayingPorts.h"
-#include "support/MemoryDefaults.h"
+#include "support/MemorySettings.h"
 #include "ui/Views.h"
 
 #include <QApplication>
@@ -124,10 +124,10 @@ int main(int argc, char** argv)
     FakeChildProcessLauncher processes;
     FakeImageCodec imageCodec;
     FakeNowPlayingPorts nowPlayingPorts;
-    MemoryDefaults defaults;
+    MemorySettings settings;
     auto nowPlaying = std::make_shared<NowPlaying>(
         nowPlayingPorts.platform(SystemClock::shared(), mainQueue, processes, imageCodec));
-    auto model = std::make_shared<NotchModel>(NotchGeometry{{0, 0, 1920, 1080}, {190, 32}, false}, nowPlaying, defaults);
+    auto model = std::make_shared<NotchModel>(NotchGeometry{{0, 0, 1920, 1080}, {190, 32}, false}, nowPlaying, settings);
 
     const auto threadsBefore = threads();
     auto device = std::make_shared<FrameProducingCamera>();

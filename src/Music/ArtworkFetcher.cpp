@@ -2,7 +2,7 @@
 
 #include "ImageSignature.h"
 #include "NoltaLog.h"
-#include "platform/Defaults.h"
+#include "platform/Settings.h"
 #include "platform/PlayerArtworkAddress.h"
 
 #include <nlohmann/json.hpp>
@@ -133,8 +133,8 @@ std::optional<std::string> ArtworkFetcher::coverAddress(std::string_view searchB
 
 void ArtworkFetcher::fetch(Request request, std::function<void(CoverBytes)> completion)
 {
-    // The defaults store belongs to the caller's thread; the address is read here and travels with the task.
-    std::string service = platform_.defaults.stringForKey(searchAddressKey);
+    // The settings store belongs to the caller's thread; the address is read here and travels with the task.
+    std::string service = platform_.settings.value(searchAddressKey);
     if (service.empty()) {
         service = defaultSearchAddress;
     }

@@ -17,19 +17,19 @@
 
 namespace nolta {
 
-class Defaults;
+class Settings;
 class PlayerArtworkAddress;
 
 // Encoded cover bytes, shared between the cache and its users; null is none.
 using CoverBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
 
-// The services the fetcher reaches. `defaults` is read on the thread that calls fetch; `log` defaults to
+// The services the fetcher reaches. `settings` is read on the thread that calls fetch; `log` defaults to
 // the file log.
 struct ArtworkFetcherPlatform {
     MainQueue& mainQueue;
     HttpClient& http;
     PlayerArtworkAddress& players;
-    const Defaults& defaults;
+    const Settings& settings;
     std::function<void(const std::string&)> log;
 };
 

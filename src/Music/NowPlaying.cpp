@@ -23,7 +23,7 @@ constexpr std::size_t retainedBufferCapacity = 1u << 20;
 NowPlaying::NowPlaying(NowPlayingPlatform platform)
     : platform_(std::move(platform)), anchorDate_(platform_.clock.now()),
       artworkFetcher_(std::make_unique<ArtworkFetcher>(ArtworkFetcherPlatform{
-          platform_.mainQueue, platform_.http, platform_.playerArtwork, platform_.defaults, platform_.log}))
+          platform_.mainQueue, platform_.http, platform_.playerArtwork, platform_.settings, platform_.log}))
 {
 }
 

@@ -18,7 +18,7 @@
 
 namespace nolta {
 
-class Defaults;
+class Settings;
 class HttpClient;
 class ImageCodec;
 class PlayerArtworkAddress;
@@ -36,7 +36,7 @@ struct NowPlayingPlatform {
     TaskQueue& coverQueue;  // decodes covers and works out their accent, off the main thread
     HttpClient& http;
     PlayerArtworkAddress& playerArtwork;
-    const Defaults& defaults;
+    const Settings& settings;
     const RunningApplications& applications;  // the playing application's bundle id, from its pid
     RelayCommandLine relay;
     std::function<void(const std::string&)> log = {};  // the fetcher's lines; the file log when empty

@@ -9,8 +9,8 @@
 #include "Shelf/ShelfStore.h"
 #include "platform/AppEvents.h"
 #include "platform/CrossProcessNotifications.h"
-#include "platform/Defaults.h"
-#include "platform/DragPasteboard.h"
+#include "platform/Settings.h"
+#include "platform/DragData.h"
 #include "platform/Haptics.h"
 #include "platform/LoginItems.h"
 #include "platform/Pointer.h"
@@ -44,16 +44,16 @@ NotchController::NotchController(const NotchControllerInputs& inputs)
       views_(inputs.views),
       nowPlaying_(std::make_shared<NowPlaying>(
           NowPlayingPlatform{platform_.clock, platform_.mainQueue, platform_.processes, platform_.imageCodec,
-                             platform_.coverQueue, platform_.http, platform_.playerArtwork, platform_.defaults,
+                             platform_.coverQueue, platform_.http, platform_.playerArtwork, platform_.settings,
                              platform_.applications,
                              RelayCommandLine::inResourceDirectory(platform_.resourceDirectory)})),
       shelf_(std::make_shared<ShelfStore>(
           ShelfPlatform{platform_.mainQueue, platform_.thumbnailer, platform_.shelfFile})),
       camera_(std::make_shared<Camera>(CameraPlatform{platform_.mainQueue, platform_.camera, platform_.cameraQueue})),
-      dragChangeCount_(platform_.dragPasteboard.changeCount())
+      dragGeneration_(platform_.dragData.generation())
 {
     spectrum_ = AudioSpectrum::create({platform_.clock, platform_.mainQueue, platform_.audioCapture});
-    model_ = std::make_shared<NotchModel>(NotchGeometry::current(platform_.screens), nowPlaying_, platform_.defaults);
+    model_ = std::make_shared<NotchModel>(NotchGeometry::current(platform_.screens), nowPlaying_, platform_.settings);
     tapSupervisor_ = TapSupervisor::create(platform_.clock, platform_.mainQueue, spectrum_,
                                            [model = std::weak_ptr(model_)] {
                                                auto m = model.lock();
@@ -88,8 +88,8 @@ void NotchController::start()
     views_.hostEdgeLightView(*edgeLight_, model_, warmWhite);
 
     layout();
-    sensor_->orderFront();
-    panel_->orderFront();
+    sensor_->show();
+    panel_->show();
 
     installMonitors();
 
@@ -146,16 +146,16 @@ void NotchController::registerNotificationObservers()
 
 void NotchController::performFirstRunSteps()
 {
-    auto& defaults = platform_.defaults;
-    if (!defaults.boolForKey(NotchModel::autostartConfiguredKey)) {
+    auto& settings = platform_.settings;
+    if (!settings.boolValue(NotchModel::autostartConfiguredKey)) {
         // A failed registration stays unrecorded, so the next start tries again.
         if (platform_.loginItems.registerApp()) {
-            defaults.setBool(NotchModel::autostartConfiguredKey, true);
+            settings.setValue(NotchModel::autostartConfiguredKey, true);
         }
     }
-    if (!defaults.boolForKey(NotchModel::welcomedKey)) {
+    if (!settings.boolValue(NotchModel::welcomedKey)) {
         // Written before the delayed open: a program that ends within 0.6 s never shows the welcome.
-        defaults.setBool(NotchModel::welcomedKey, true);
+        settings.setValue(NotchModel::welcomedKey, true);
         auto self = shared_from_this();
         auto& queue = platform_.mainQueue;
         queue.postAfter(welcomeOpenDelay, weakly(self, [&queue](NotchController& c) {
@@ -169,7 +169,7 @@ void NotchController::performFirstRunSteps()
     }
 }
 
-// MARK: - Windows
+// Windows
 
 Rect NotchController::sensorFrame() const
 {
@@ -239,12 +239,12 @@ void NotchController::observeRingLight()
                                         return;
                                     }
                                     if (c->model_->ringLightOn()) {
-                                        c->edgeLight_->orderFront();
+                                        c->edgeLight_->show();
                                     } else {
                                         // The view animates the fade meanwhile; the window goes only if still off.
                                         queue.postAfter(edgeLightRemovalDelay, weakly(c, [](NotchController& c2) {
                                             if (!c2.model_->ringLightOn()) {
-                                                c2.edgeLight_->orderOut();
+                                                c2.edgeLight_->hide();
                                             }
                                         }));
                                     }
@@ -253,7 +253,7 @@ void NotchController::observeRingLight()
                             });
 }
 
-// MARK: - Open and close
+// Open and close
 
 Rect NotchController::closedHoverZone() const
 {
@@ -294,7 +294,7 @@ void NotchController::evaluate(MouseEventKind kind)
         pressBeganInside_ = false;
     } else if (kind == MouseEventKind::LeftMouseDown) {
         pressBeganInside_ = model_->isOpen() && inside(openHitRect());
-        dragChangeCount_ = platform_.dragPasteboard.changeCount();
+        dragGeneration_ = platform_.dragData.generation();
     }
 
     auto cancelClose = [this] {
@@ -316,12 +316,12 @@ void NotchController::evaluate(MouseEventKind kind)
         if (kind == MouseEventKind::MouseMoved) {
             open();
         } else if (kind == MouseEventKind::LeftMouseDragged) {
-            const auto& pasteboard = platform_.dragPasteboard;
-            if (pasteboard.changeCount() == dragChangeCount_) {
+            const auto& drag = platform_.dragData;
+            if (drag.generation() == dragGeneration_) {
                 return;  // no new drag since the last press
             }
-            const auto types = pasteboard.types();
-            if (std::find(types.begin(), types.end(), DragPasteboard::fileURLType) != types.end()) {
+            const auto types = drag.types();
+            if (std::find(types.begin(), types.end(), DragData::fileURLType) != types.end()) {
                 open();
             }
         }
@@ -351,7 +351,7 @@ void NotchController::open()
     }
     // Full size and taking clicks before the model changes, so the opening sheet has room and takes clicks.
     panel_->setFrame(openPanelFrame(), true);
-    panel_->setIgnoresMouseEvents(false);
+    panel_->setInputTransparent(false);
     model_->setIsOpen(true);
     watchPointer();
     // The opened sheet shows the mirror; a glance shorter than the delay never switches the camera on.
@@ -383,7 +383,7 @@ void NotchController::close()
         model_->setIsOpen(false);
         model_->setIsDropTargeted(false);
         camera_->stop();  // with the mirror gone, the camera's light goes off
-        panel_->setIgnoresMouseEvents(true);
+        panel_->setInputTransparent(true);
         watchPointer();
         closedFrameWork_ = platform_.mainQueue.postAfter(closedFrameDelay,
                                                          weakly(shared_from_this(), [](NotchController& c) {

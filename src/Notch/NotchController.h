@@ -109,7 +109,7 @@ private:
     bool pressBeganInside_ = false;
     bool menuTracking_ = false;
     bool pinned_ = false;
-    long dragChangeCount_ = 0;
+    long dragGeneration_ = 0;
     // The welcome holds the notch open until its own check; the poll would otherwise close it at once.
     bool welcomeHolding_ = false;
 };

@@ -2,37 +2,37 @@
 
 #include "Music/NowPlaying.h"
 #include "Notch/NotchMetrics.h"
-#include "platform/Defaults.h"
+#include "platform/Settings.h"
 
 namespace nolta {
 
 namespace {
-Defaults& registered(Defaults& defaults)
+Settings& registered(Settings& settings)
 {
-    defaults.registerDefaults({{NotchModel::liveActivityKey, "true"}, {NotchModel::hapticsKey, "true"}});
-    return defaults;
+    settings.setDefaults({{NotchModel::liveActivityKey, "true"}, {NotchModel::hapticsKey, "true"}});
+    return settings;
 }
 }  // namespace
 
-NotchModel::NotchModel(NotchGeometry geometry, std::shared_ptr<NowPlaying> nowPlaying, Defaults& defaults)
+NotchModel::NotchModel(NotchGeometry geometry, std::shared_ptr<NowPlaying> nowPlaying, Settings& settings)
     : geometry_(geometry),
-      liveActivityEnabled_(registered(defaults).boolForKey(liveActivityKey)),
-      hapticsEnabled_(defaults.boolForKey(hapticsKey)),
+      liveActivityEnabled_(registered(settings).boolValue(liveActivityKey)),
+      hapticsEnabled_(settings.boolValue(hapticsKey)),
       nowPlaying_(std::move(nowPlaying)),
-      defaults_(defaults)
+      settings_(settings)
 {
 }
 
 void NotchModel::setLiveActivityEnabled(bool value)
 {
     liveActivityEnabled_.set(value);
-    defaults_.setBool(liveActivityKey, value);
+    settings_.setValue(liveActivityKey, value);
 }
 
 void NotchModel::setHapticsEnabled(bool value)
 {
     hapticsEnabled_.set(value);
-    defaults_.setBool(hapticsKey, value);
+    settings_.setValue(hapticsKey, value);
 }
 
 bool NotchModel::liveActivityActive() const

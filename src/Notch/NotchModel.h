@@ -7,7 +7,7 @@
 
 namespace nolta {
 
-class Defaults;
+class Settings;
 class NowPlaying;
 
 // The observable state the controller and the notch's views share.
@@ -18,7 +18,7 @@ public:
     static constexpr const char* autostartConfiguredKey = "autostartConfigured";
     static constexpr const char* welcomedKey = "welcomed";
 
-    NotchModel(NotchGeometry geometry, std::shared_ptr<NowPlaying> nowPlaying, Defaults& defaults);
+    NotchModel(NotchGeometry geometry, std::shared_ptr<NowPlaying> nowPlaying, Settings& settings);
 
     const NotchGeometry& geometry() const { return geometry_.get(); }
     void setGeometry(const NotchGeometry& value) { geometry_.set(value); }
@@ -32,7 +32,7 @@ public:
     bool ringLightOn() const { return ringLightOn_.get(); }
     void setRingLightOn(bool value) { ringLightOn_.set(value); }
 
-    // Persisted; every assignment writes the defaults, changed or not.
+    // Persisted; every assignment writes the settings, changed or not.
     bool liveActivityEnabled() const { return liveActivityEnabled_.get(); }
     void setLiveActivityEnabled(bool value);
     bool hapticsEnabled() const { return hapticsEnabled_.get(); }
@@ -53,7 +53,7 @@ private:
     Observable<bool> liveActivityEnabled_;
     Observable<bool> hapticsEnabled_;
     std::shared_ptr<NowPlaying> nowPlaying_;
-    Defaults& defaults_;
+    Settings& settings_;
 };
 
 }  // namespace nolta

@@ -21,10 +21,10 @@ public:
     // Global coordinates (y up). `redisplay` asks for an immediate redraw.
     virtual void setFrame(const Rect& frame, bool redisplay) = 0;
     // Shows the window above the others without activating Nolta.
-    virtual void orderFront() = 0;
-    virtual void orderOut() = 0;
+    virtual void show() = 0;
+    virtual void hide() = 0;
     // A window that ignores mouse events lets clicks through to what lies below.
-    virtual void setIgnoresMouseEvents(bool ignores) = 0;
+    virtual void setInputTransparent(bool ignores) = 0;
     // Where no compositor blends the window's transparent pixels, the window is cut to its shape. The
     // shape is taken at once, again when the window's size changes, and after `shapeChanged()`.
     virtual void setShape(PanelShape shape) = 0;

@@ -1,7 +1,7 @@
 #include "Music/ArtworkFetcher.h"
 #include "support/FakeHttpClient.h"
 #include "support/ManualClock.h"
-#include "support/MemoryDefaults.h"
+#include "support/MemorySettings.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +28,11 @@ struct ArtworkFetcherTest : ::testing::Test {
     ManualMainQueue queue{clock};
     FakeHttpClient http;
     FakePlayerArtworkAddress players;
-    MemoryDefaults defaults;
+    MemorySettings settings;
     std::mutex logMutex;
     std::vector<std::string> logLines;
     std::unique_ptr<ArtworkFetcher> fetcher = std::make_unique<ArtworkFetcher>(
-        ArtworkFetcherPlatform{queue, http, players, defaults, [this](const std::string& line) {
+        ArtworkFetcherPlatform{queue, http, players, settings, [this](const std::string& line) {
                                    std::lock_guard lock(logMutex);
                                    logLines.push_back(line);
                                }});
@@ -179,9 +179,9 @@ TEST_F(ArtworkFetcherTest, SearchTermIsArtistThenTitlePercentEncodedWithoutTheAl
 
 TEST_F(ArtworkFetcherTest, SearchServiceIsTheArtworkSearchUrlSettingReadWhenTheFetchIsAsked)
 {
-    defaults.stored["artworkSearchURL"] = "http://127.0.0.1:9/";
+    settings.stored["artworkSearchURL"] = "http://127.0.0.1:9/";
     fetch(boxer());
-    defaults.stored["artworkSearchURL"] = "";  // an empty setting is no setting
+    settings.stored["artworkSearchURL"] = "";  // an empty setting is no setting
     fetch(boxer("x", "Other album"));
     EXPECT_EQ(http.urls(),
               (std::vector<std::string>{"http://127.0.0.1:9/search?term=Simon%20%26%20Garfunkel%20The%20Boxer&entity=song&limit=1",

@@ -26,7 +26,7 @@ class NotchControllerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fx.defaults.stored = {{"welcomed", "true"}, {"autostartConfigured", "true"}};
+        fx.settings.stored = {{"welcomed", "true"}, {"autostartConfigured", "true"}};
         fx.pointer.at = farAway;
     }
 
@@ -59,7 +59,7 @@ TEST_F(NotchControllerTest, OpensOnTheFirstMoveIntoTheHoverZoneWithOneHapticTick
 
     moveTo(onNotch);
     EXPECT_TRUE(isOpen());
-    EXPECT_FALSE(fx.panels.notch.ignoresMouseEvents);
+    EXPECT_FALSE(fx.panels.notch.inputTransparent);
     EXPECT_TRUE(controller->isPolling());
     moveTo({720, 919.5});  // pushed against the top edge, still inside
     EXPECT_EQ(fx.haptics.ticks, 1);
@@ -67,7 +67,7 @@ TEST_F(NotchControllerTest, OpensOnTheFirstMoveIntoTheHoverZoneWithOneHapticTick
     moveTo(farAway);
     fx.queue.advance(0.2);
     EXPECT_FALSE(isOpen());
-    EXPECT_TRUE(fx.panels.notch.ignoresMouseEvents);
+    EXPECT_TRUE(fx.panels.notch.inputTransparent);
     EXPECT_EQ(fx.haptics.ticks, 1);  // none on closing
     EXPECT_EQ(fx.queue.activeTimerCount(), 0u) << "nothing may tick while closed";
 
@@ -152,7 +152,7 @@ TEST_F(NotchControllerTest, TheNotchWindowIsTheClosedNotchWhileClosedAndFullFrom
                             [this, &frameWhenOpened] { frameWhenOpened = fx.panels.notch.frame; });
     moveTo(onNotch);
     EXPECT_EQ(frameWhenOpened, full);
-    EXPECT_FALSE(fx.panels.notch.ignoresMouseEvents);
+    EXPECT_FALSE(fx.panels.notch.inputTransparent);
 
     // Closed: full for 0.7 s more while the sheet shrinks, then the closed notch.
     moveTo(farAway);
@@ -329,20 +329,20 @@ TEST_F(NotchControllerTest, ClickAloneAndStaleOrNonFileDragsNeverOpen)
     fx.monitors.deliver(MouseEventKind::LeftMouseUp);
     EXPECT_FALSE(isOpen());
 
-    // A drag whose pasteboard did not change since the press (a window or text dragged along).
+    // A drag whose data did not change since the press (a window or text dragged along).
     fx.monitors.deliver(MouseEventKind::LeftMouseDown);
     fx.monitors.deliver(MouseEventKind::LeftMouseDragged);
     EXPECT_FALSE(isOpen());
 
     // A fresh drag of text, and one that publishes no types.
-    fx.pasteboard.beginDrag({"text/plain", "UTF8_STRING"});
+    fx.drags.beginDrag({"text/plain", "UTF8_STRING"});
     fx.monitors.deliver(MouseEventKind::LeftMouseDragged);
-    fx.pasteboard.beginDrag({});
+    fx.drags.beginDrag({});
     fx.monitors.deliver(MouseEventKind::LeftMouseDragged);
     EXPECT_FALSE(isOpen());
 
     // A fresh file drag opens.
-    fx.pasteboard.beginDrag({"text/plain", "text/uri-list"});
+    fx.drags.beginDrag({"text/plain", "text/uri-list"});
     fx.monitors.deliver(MouseEventKind::LeftMouseDragged);
     EXPECT_TRUE(isOpen());
 }
@@ -387,7 +387,7 @@ TEST_F(NotchControllerTest, StartCreatesPlacesAndShowsTheWindowsAndStopRemovesMo
     EXPECT_EQ(fx.panels.sensor.redisplays, std::vector<bool>{false});
     EXPECT_TRUE(fx.panels.notch.visible && fx.panels.sensor.visible);
     EXPECT_FALSE(fx.panels.edgeLight.visible);
-    EXPECT_TRUE(fx.panels.notch.ignoresMouseEvents);
+    EXPECT_TRUE(fx.panels.notch.inputTransparent);
     EXPECT_EQ(fx.monitors.installed.size(), 1u);
 
     // The local monitor still opens the notch.
@@ -520,7 +520,7 @@ TEST_F(NotchControllerTest, RingLightWindowShowsAtOnceAndGoesSevenTenthsAfterOff
     fx.notifications.post("de.vexa.nolta.ringlight");
     fx.queue.advance(1.0);
     EXPECT_TRUE(fx.panels.edgeLight.visible);
-    EXPECT_EQ(fx.panels.edgeLight.orderOutCount, 0);
+    EXPECT_EQ(fx.panels.edgeLight.hideCount, 0);
 
     fx.notifications.post("de.vexa.nolta.ringlight");
     fx.queue.advance(0.69);
@@ -650,22 +650,22 @@ TEST_F(NotchControllerTest, PendingWorkDoesNothingOnceTheControllerIsGone)
     fx.panels.sensorOnEnter();
     fx.queue.advance(1.0);
     EXPECT_EQ(fx.haptics.ticks, 1);
-    EXPECT_FALSE(fx.panels.notch.ignoresMouseEvents) << "the gone controller's close ran";
+    EXPECT_FALSE(fx.panels.notch.inputTransparent) << "the gone controller's close ran";
     EXPECT_FALSE(fx.panels.edgeLight.visible);
 }
 
-// Two starts sharing one defaults store.
+// Two starts sharing one settings store.
 TEST(NotchControllerFirstRun, WelcomeAndLoginItemOnlyOnTheFirstStart)
 {
-    MemoryDefaults shared;
+    MemorySettings shared;
     {
         FakePlatform fx;
         fx.pointer.at = farAway;
         auto c = NotchController::create(fx.platform());
         c->start();
         EXPECT_EQ(fx.loginItems.registerCalls, 1);
-        EXPECT_EQ(fx.defaults.stored["autostartConfigured"], "true");
-        EXPECT_EQ(fx.defaults.stored["welcomed"], "true");  // before the delayed open
+        EXPECT_EQ(fx.settings.stored["autostartConfigured"], "true");
+        EXPECT_EQ(fx.settings.stored["welcomed"], "true");  // before the delayed open
 
         fx.queue.advance(0.59);
         EXPECT_FALSE(c->model()->isOpen());
@@ -677,11 +677,11 @@ TEST(NotchControllerFirstRun, WelcomeAndLoginItemOnlyOnTheFirstStart)
         EXPECT_TRUE(c->model()->isOpen());
         fx.queue.advance(0.2);
         EXPECT_FALSE(c->model()->isOpen());
-        shared.stored = fx.defaults.stored;
+        shared.stored = fx.settings.stored;
     }
     {
         FakePlatform fx;
-        fx.defaults.stored = shared.stored;
+        fx.settings.stored = shared.stored;
         auto c = NotchController::create(fx.platform());
         c->start();
         fx.queue.advance(5.0);
@@ -705,12 +705,12 @@ TEST(NotchControllerFirstRun, RefusedLoginItemIsRetriedAtTheNextStart)
     FakePlatform fx;
     fx.loginItems.refuses = true;
     NotchController::create(fx.platform())->start();
-    EXPECT_EQ(fx.defaults.stored.count("autostartConfigured"), 0u);
+    EXPECT_EQ(fx.settings.stored.count("autostartConfigured"), 0u);
 
     fx.loginItems.refuses = false;
     NotchController::create(fx.platform())->start();
     EXPECT_EQ(fx.loginItems.registerCalls, 2);
-    EXPECT_EQ(fx.defaults.stored["autostartConfigured"], "true");
+    EXPECT_EQ(fx.settings.stored["autostartConfigured"], "true");
 
     // A user who removed the login item does not get it back.
     fx.loginItems.unregisterApp();

@@ -4,7 +4,7 @@
 #include "support/FakeImageCodec.h"
 #include "support/FakeNowPlayingPorts.h"
 #include "support/ManualClock.h"
-#include "support/MemoryDefaults.h"
+#include "support/MemorySettings.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +21,10 @@ struct NotchModelTest : ::testing::Test {
     FakeChildProcessLauncher processes;
     FakeImageCodec imageCodec;
     FakeNowPlayingPorts ports;
-    MemoryDefaults defaults;
+    MemorySettings settings;
     std::shared_ptr<NowPlaying> nowPlaying =
         std::make_shared<NowPlaying>(ports.platform(clock, queue, processes, imageCodec));
-    std::unique_ptr<NotchModel> make() { return std::make_unique<NotchModel>(geometry, nowPlaying, defaults); }
+    std::unique_ptr<NotchModel> make() { return std::make_unique<NotchModel>(geometry, nowPlaying, settings); }
 };
 
 TEST_F(NotchModelTest, FreshDefaultsReadAsOnWithoutAnyWrite)
@@ -33,7 +33,7 @@ TEST_F(NotchModelTest, FreshDefaultsReadAsOnWithoutAnyWrite)
     EXPECT_TRUE(model->liveActivityEnabled());
     EXPECT_TRUE(model->hapticsEnabled());
     EXPECT_FALSE(model->isOpen() || model->isDropTargeted() || model->ringLightOn());
-    EXPECT_EQ(defaults.writes, 0);
+    EXPECT_EQ(settings.writes, 0);
 }
 
 TEST_F(NotchModelTest, SettingsPersistAcrossRunsAndEveryAssignmentWrites)
@@ -43,22 +43,22 @@ TEST_F(NotchModelTest, SettingsPersistAcrossRunsAndEveryAssignmentWrites)
     EXPECT_FALSE(next->liveActivityEnabled());
     EXPECT_TRUE(next->hapticsEnabled());
 
-    const int before = defaults.writes;
+    const int before = settings.writes;
     next->setHapticsEnabled(true);  // unchanged, still written
     next->setLiveActivityEnabled(true);
-    EXPECT_EQ(defaults.writes, before + 2);
-    EXPECT_EQ(defaults.stored["haptics"], "true");
-    EXPECT_EQ(defaults.stored["liveActivity"], "true");
+    EXPECT_EQ(settings.writes, before + 2);
+    EXPECT_EQ(settings.stored["haptics"], "true");
+    EXPECT_EQ(settings.stored["liveActivity"], "true");
 }
 
 TEST_F(NotchModelTest, UnreadableStoredValuesReadAsTheRegisteredDefault)
 {
-    defaults.stored = {{"liveActivity", "garbage"}, {"haptics", "@Variant(\\0\\0\\0)"}, {"welcomed", "yes please"}};
+    settings.stored = {{"liveActivity", "garbage"}, {"haptics", "@Variant(\\0\\0\\0)"}, {"welcomed", "yes please"}};
     auto model = make();
     EXPECT_TRUE(model->liveActivityEnabled());
     EXPECT_TRUE(model->hapticsEnabled());
-    EXPECT_FALSE(defaults.boolForKey("welcomed"));
-    defaults.stored["haptics"] = "false";
+    EXPECT_FALSE(settings.boolValue("welcomed"));
+    settings.stored["haptics"] = "false";
     EXPECT_FALSE(make()->hapticsEnabled());
 }
 

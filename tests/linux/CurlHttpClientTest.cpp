@@ -4,7 +4,7 @@
 #include "Music/ArtworkFetcher.h"
 #include "platform/PlayerArtworkAddress.h"
 #include "support/ManualClock.h"
-#include "support/MemoryDefaults.h"
+#include "support/MemorySettings.h"
 
 #include <gtest/gtest.h>
 
@@ -151,11 +151,11 @@ TEST(CurlHttpClient, FetcherFindsASearchedCoverOverHttpAndNothingBehindABodyThat
     ManualMainQueue queue{clock};
     CurlHttpClient http;
     NoPlayers players;
-    MemoryDefaults defaults;
-    defaults.stored["artworkSearchURL"] = server.url("");
+    MemorySettings settings;
+    settings.stored["artworkSearchURL"] = server.url("");
     std::vector<std::string> log;
     std::mutex logMutex;
-    ArtworkFetcher fetcher({queue, http, players, defaults, [&](const std::string& line) {
+    ArtworkFetcher fetcher({queue, http, players, settings, [&](const std::string& line) {
                                 std::lock_guard lock(logMutex);
                                 log.push_back(line);
                             }});

@@ -58,12 +58,12 @@ TEST(WaylandInputTest, ThePointerIsKnownOnlyOverNoltasSurfacesAndDragsCountEachN
     EXPECT_FALSE(input.location());
     EXPECT_EQ(input.pressedButtons(), 0u);
 
-    EXPECT_EQ(input.changeCount(), 0);
+    EXPECT_EQ(input.generation(), 0);
     input.dragEntered({900, 5}, {"text/uri-list", "text/plain"});
     EXPECT_EQ(input.location(), GlobalCoordinates::fromQt(QPointF(900, 5)));
     input.dragLeft();
     EXPECT_FALSE(input.location());
     input.dragEntered({900, 5}, {"text/plain"});
-    EXPECT_EQ(input.changeCount(), 2);
+    EXPECT_EQ(input.generation(), 2);
     EXPECT_EQ(input.types(), (std::vector<std::string>{"text/plain"}));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DragPasteboard.h"
+#include "platform/DragData.h"
 #include "platform/EventMonitors.h"
 #include "platform/Haptics.h"
 #include "platform/Pointer.h"
@@ -54,11 +54,11 @@ private:
     MonitorToken next_ = 0;
 };
 
-class FakeDragPasteboard final : public DragPasteboard {
+class FakeDragData final : public DragData {
 public:
     long count = 0;
     std::vector<std::string> currentTypes;
-    long changeCount() const override { return count; }
+    long generation() const override { return count; }
     std::vector<std::string> types() const override { return currentTypes; }
     // A new drag begins with these types.
     void beginDrag(std::vector<std::string> types)

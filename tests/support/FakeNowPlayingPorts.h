@@ -6,7 +6,7 @@
 #include "platform/RunningApplications.h"
 #include "support/FakeHttpClient.h"
 #include "support/ManualTaskQueue.h"
-#include "support/MemoryDefaults.h"
+#include "support/MemorySettings.h"
 
 #include <map>
 #include <mutex>
@@ -57,17 +57,17 @@ struct FakeNowPlayingPorts {
     ManualTaskQueue covers;
     FakeHttpClient http;
     FakePlayerArtworkAddress players;
-    MemoryDefaults defaults;
+    MemorySettings settings;
     FakeRunningApplications applications;
     std::mutex logMutex;
     std::vector<std::string> logLines;
 
-    FakeNowPlayingPorts() { defaults.stored["artworkSearchURL"] = "http://127.0.0.1:9"; }
+    FakeNowPlayingPorts() { settings.stored["artworkSearchURL"] = "http://127.0.0.1:9"; }
 
     NowPlayingPlatform platform(const Clock& clock, MainQueue& queue, ChildProcessLauncher& processes,
                                 const ImageCodec& codec, RelayCommandLine relay = {})
     {
-        return {clock,    queue,    processes,    codec, covers, http, players, defaults, applications,
+        return {clock,    queue,    processes,    codec, covers, http, players, settings, applications,
                 std::move(relay), [this](const std::string& line) {
                     std::lock_guard lock(logMutex);
                     logLines.push_back(line);

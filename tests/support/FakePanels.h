@@ -15,9 +15,9 @@ struct PanelRecord {
     const Panel* panel = nullptr;  // the window made
     Rect frame;
     bool visible = false;
-    bool ignoresMouseEvents = false;
-    int orderFrontCount = 0;
-    int orderOutCount = 0;
+    bool inputTransparent = false;
+    int showCount = 0;
+    int hideCount = 0;
     std::vector<bool> redisplays;
     PanelShape shape;
     int shapeChanges = 0;
@@ -32,17 +32,17 @@ public:
         record_.frame = frame;
         record_.redisplays.push_back(redisplay);
     }
-    void orderFront() override
+    void show() override
     {
         record_.visible = true;
-        ++record_.orderFrontCount;
+        ++record_.showCount;
     }
-    void orderOut() override
+    void hide() override
     {
         record_.visible = false;
-        ++record_.orderOutCount;
+        ++record_.hideCount;
     }
-    void setIgnoresMouseEvents(bool ignores) override { record_.ignoresMouseEvents = ignores; }
+    void setInputTransparent(bool ignores) override { record_.inputTransparent = ignores; }
     void setShape(PanelShape shape) override { record_.shape = std::move(shape); }
     void shapeChanged() override { ++record_.shapeChanges; }
     void setPointerArea(const Rect& area) override { record_.pointerArea = area; }
@@ -63,7 +63,7 @@ public:
     std::unique_ptr<Panel> makeNotchPanel() override
     {
         creationOrder.push_back("notch");
-        notch.ignoresMouseEvents = true;  // click-through at creation
+        notch.inputTransparent = true;  // click-through at creation
         return std::make_unique<FakePanel>(notch);
     }
     std::unique_ptr<Panel> makeSensorPanel(std::function<void()> onEnter) override
@@ -75,7 +75,7 @@ public:
     std::unique_ptr<Panel> makeEdgeLightPanel() override
     {
         creationOrder.push_back("edgeLight");
-        edgeLight.ignoresMouseEvents = true;
+        edgeLight.inputTransparent = true;
         return std::make_unique<FakePanel>(edgeLight);
     }
 };

@@ -15,7 +15,7 @@
 #include "support/FakeWorkspace.h"
 #include "support/ManualClock.h"
 #include "support/ManualTaskQueue.h"
-#include "support/MemoryDefaults.h"
+#include "support/MemorySettings.h"
 #include "support/TemporaryFolder.h"
 
 namespace nolta::testing {
@@ -29,11 +29,11 @@ struct FakePlatform {
     FakeScreens screens;
     FakePointer pointer;
     FakeEventMonitors monitors;
-    FakeDragPasteboard pasteboard;
+    FakeDragData drags;
     FakeHaptics haptics;
     FakePanelFactory panels;
     FakeNotchViews views{panels.creationOrder};
-    MemoryDefaults defaults;
+    MemorySettings settings;
     FakeLoginItems loginItems;
     FakeNotifications notifications;
     FakeAppEvents appEvents;
@@ -54,7 +54,7 @@ struct FakePlatform {
 
     NotchControllerInputs platform()
     {
-        return {{clock, queue, screens, pointer, monitors, pasteboard, haptics, panels, defaults, loginItems,
+        return {{clock, queue, screens, pointer, monitors, drags, haptics, panels, settings, loginItems,
                  notifications, appEvents, processes, imageCodec, thumbnailer, workspace, audioCapture,
                  nowPlayingPorts.covers, nowPlayingPorts.http, nowPlayingPorts.players, nowPlayingPorts.applications,
                  musicApplication, resourceDirectory, shelfFile, camera, cameraPrivacySettings, cameraQueue},

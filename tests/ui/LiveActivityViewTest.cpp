@@ -29,7 +29,7 @@ struct LiveActivityViewTest : ViewFixture {
         ASSERT_TRUE(relayScript.open());
         nowPlaying = std::make_shared<NowPlaying>(nowPlayingPorts.platform(
             clock, queue, processes, imageCodec, {"/usr/bin/perl", relayScript.fileName().toStdString(), "relay"}));
-        model = std::make_shared<NotchModel>(geometry, nowPlaying, defaults);
+        model = std::make_shared<NotchModel>(geometry, nowPlaying, userSettings);
         window = makeWindow((1920 - 884) / 2, 0, 884, 222);
         NotchRootViewInputs inputs{model, nowPlaying, &loginItems, &accessibility};
         inputs.spectrum = spectrum;

@@ -20,9 +20,9 @@ struct WindowPanel final : Panel {
     int shapeChanges = 0;
 
     void setFrame(const Rect&, bool) override {}
-    void orderFront() override {}
-    void orderOut() override {}
-    void setIgnoresMouseEvents(bool) override {}
+    void show() override {}
+    void hide() override {}
+    void setInputTransparent(bool) override {}
     void setShape(PanelShape s) override { shape = std::move(s); }
     void shapeChanged() override { ++shapeChanges; }
 };

@@ -116,10 +116,10 @@ TEST_F(SettingsMenuTest, TogglesWriteTheModelAndItsSettings)
     EXPECT_TRUE(model->ringLightOn());
     item("Musik in der Notch anzeigen")->trigger();
     EXPECT_FALSE(model->liveActivityEnabled());
-    EXPECT_EQ(defaults.stored["liveActivity"], "false");
+    EXPECT_EQ(userSettings.stored["liveActivity"], "false");
     item("Haptisches Feedback")->trigger();
     EXPECT_FALSE(model->hapticsEnabled());
-    EXPECT_EQ(defaults.stored["haptics"], "false");
+    EXPECT_EQ(userSettings.stored["haptics"], "false");
     // Freshly read on the next opening.
     EXPECT_FALSE(item("Musik in der Notch anzeigen")->isChecked());
     EXPECT_TRUE(item("Ringlicht")->isChecked());

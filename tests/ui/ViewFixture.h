@@ -11,7 +11,7 @@
 #include "support/FakeLoginItems.h"
 #include "support/FakeNowPlayingPorts.h"
 #include "support/ManualClock.h"
-#include "support/MemoryDefaults.h"
+#include "support/MemorySettings.h"
 #include "support/FakeThumbnailer.h"
 #include "support/FakeWorkspace.h"
 #include "support/TemporaryFolder.h"
@@ -46,13 +46,13 @@ struct ViewFixture : ::testing::Test {
     FakeImageCodec imageCodec;
     FakeNowPlayingPorts nowPlayingPorts;
     ResourceDirectory relayResources;  // so a test can play the relay: start() and write lines
-    MemoryDefaults defaults;
+    MemorySettings userSettings;
     FakeLoginItems loginItems;
     FakeAccessibility accessibility;
     std::shared_ptr<NowPlaying> nowPlaying =
         std::make_shared<NowPlaying>(nowPlayingPorts.platform(clock, queue, processes, imageCodec, relayResources.relay()));
     NotchGeometry geometry{{0, 0, 1920, 1080}, {190, 32}, false};
-    std::shared_ptr<NotchModel> model = std::make_shared<NotchModel>(geometry, nowPlaying, defaults);
+    std::shared_ptr<NotchModel> model = std::make_shared<NotchModel>(geometry, nowPlaying, userSettings);
     TemporaryFolder folder{"nolta-views-"};
     FakeThumbnailer thumbnailer;
     FakeWorkspace workspace;

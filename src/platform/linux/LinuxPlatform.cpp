@@ -25,13 +25,13 @@
 #include "platform/linux/wayland/WaylandDisplay.h"
 #include "platform/linux/wayland/WaylandInput.h"
 #include "platform/linux/wayland/WaylandPanelFactory.h"
-#include "platform/linux/x11/X11DragPasteboard.h"
+#include "platform/linux/x11/X11DragData.h"
 #include "platform/linux/x11/X11EventConnection.h"
 #include "platform/linux/x11/X11EventMonitors.h"
 #include "platform/linux/x11/X11MotionThinner.h"
 #include "platform/linux/x11/X11PanelStack.h"
 #include "platform/linux/x11/X11Pointer.h"
-#include "platform/linux/xdg/IniDefaults.h"
+#include "platform/linux/xdg/IniSettings.h"
 #include "platform/linux/xdg/XdgLoginItems.h"
 #include "platform/linux/xdg/XdgPaths.h"
 
@@ -92,8 +92,8 @@ LinuxPlatform::LinuxPlatform()
     onXWayland_ = x11.connection && isXWayland(screenNames, !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
     mainQueue_ = std::make_unique<QtMainQueue>();
     screens_ = std::make_unique<QtScreens>();
-    defaults_ = std::make_unique<IniDefaults>();
-    if (prefersWayland(defaults_->stringForKey(displaySystemKey), !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))) {
+    settings_ = std::make_unique<IniSettings>();
+    if (prefersWayland(settings_->value(displaySystemKey), !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))) {
         wayland_ = WaylandDisplay::connect();  // none where the compositor offers no layer shell
     }
     if (wayland_) {
@@ -145,7 +145,7 @@ void LinuxPlatform::makeX11Windows(xcb_connection_t* connection, xcb_window_t ro
     if (connection) {
         motionThinner_ = std::make_unique<X11MotionThinner>(connection, QtScreens::refreshInterval());
     }
-    dragPasteboard_ = std::make_unique<X11DragPasteboard>(connection, events_.get());
+    dragData_ = std::make_unique<X11DragData>(connection, events_.get());
 }
 
 std::vector<QQuickItem*> LinuxPlatform::viewPlaces(Panel& panel) const
@@ -167,10 +167,10 @@ NotchPlatform LinuxPlatform::notchPlatform()
 {
     Pointer& pointer = wayland_ ? static_cast<Pointer&>(*waylandInput_) : *pointer_;
     EventMonitors& monitors = wayland_ ? static_cast<EventMonitors&>(*waylandInput_) : *eventMonitors_;
-    DragPasteboard& drags = wayland_ ? static_cast<DragPasteboard&>(*waylandInput_) : *dragPasteboard_;
+    DragData& drags = wayland_ ? static_cast<DragData&>(*waylandInput_) : *dragData_;
     PanelFactory& panels = wayland_ ? static_cast<PanelFactory&>(*waylandPanels_) : *panels_;
     return {SystemClock::shared(), *mainQueue_, *screens_, pointer, monitors, drags,
-            *haptics_, panels, *defaults_, *loginItems_, *notifications_, *appEvents_, *processes_,
+            *haptics_, panels, *settings_, *loginItems_, *notifications_, *appEvents_, *processes_,
             *imageCodec_, *thumbnailer_, *workspace_, *audioCapture_, *coverQueue_, *http_, *applications_,
             *applications_, *musicApplication_, resourceDirectory(), XdgPaths::shelfFile(), camera_,
             *cameraPrivacySettings_};

@@ -19,7 +19,7 @@ class GioMusicApplicationLauncher;
 class DesktopCameraPrivacySettings;
 class FreedesktopWorkspace;
 class GnomeAccessibility;
-class IniDefaults;
+class IniSettings;
 class ImageCodec;
 class MediaCommands;
 class MenuClickCatcher;
@@ -38,7 +38,7 @@ class WaylandDisplay;
 class WaylandInput;
 class WaylandPanelFactory;
 class SerialQueue;
-class X11DragPasteboard;
+class X11DragData;
 class X11EventConnection;
 class X11EventMonitors;
 class X11MotionThinner;
@@ -71,7 +71,7 @@ public:
     // XWayland names its outputs XWAYLAND0, XWAYLAND1, …; a Wayland session sets WAYLAND_DISPLAY as well.
     static bool isXWayland(const std::vector<std::string>& screenNames, bool waylandDisplaySet);
 
-    IniDefaults& defaults() { return *defaults_; }
+    IniSettings& settings() { return *settings_; }
     XdgLoginItems& loginItems() { return *loginItems_; }
     const GnomeAccessibility& accessibility() const { return *accessibility_; }
     MediaCommands& mediaCommands() { return *mediaCommands_; }
@@ -97,9 +97,9 @@ private:
     std::unique_ptr<X11Pointer> pointer_;
     std::unique_ptr<X11EventMonitors> eventMonitors_;
     std::unique_ptr<X11MotionThinner> motionThinner_;
-    std::unique_ptr<X11DragPasteboard> dragPasteboard_;
+    std::unique_ptr<X11DragData> dragData_;
     std::unique_ptr<NoHaptics> haptics_;
-    std::unique_ptr<IniDefaults> defaults_;
+    std::unique_ptr<IniSettings> settings_;
     std::unique_ptr<XdgLoginItems> loginItems_;
     std::unique_ptr<DBusNotifications> notifications_;
     std::unique_ptr<QtAppEvents> appEvents_;

@@ -176,11 +176,11 @@ void QtBandPanel::park(Band& band)
     if (keepShown_) {
         band.panel->window().setGeometry(parkingSpot);
     } else {
-        band.panel->orderOut();
+        band.panel->hide();
     }
 }
 
-void QtBandPanel::orderFront()
+void QtBandPanel::show()
 {
     shown_ = true;
     for (Band& band : bands_) {
@@ -192,7 +192,7 @@ void QtBandPanel::orderFront()
     stack_->raise();
 }
 
-void QtBandPanel::orderOut()
+void QtBandPanel::hide()
 {
     shown_ = false;
     for (Band& band : bands_) {
@@ -200,10 +200,10 @@ void QtBandPanel::orderOut()
     }
 }
 
-void QtBandPanel::setIgnoresMouseEvents(bool ignores)
+void QtBandPanel::setInputTransparent(bool ignores)
 {
     for (Band& band : bands_) {
-        band.panel->setIgnoresMouseEvents(ignores);
+        band.panel->setInputTransparent(ignores);
     }
 }
 

@@ -27,9 +27,9 @@ public:
     ~QtBandPanel() override;
 
     void setFrame(const Rect& frame, bool redisplay) override;
-    void orderFront() override;
-    void orderOut() override;
-    void setIgnoresMouseEvents(bool ignores) override;
+    void show() override;
+    void hide() override;
+    void setInputTransparent(bool ignores) override;
     void setShape(PanelShape shape) override;
     void shapeChanged() override;
 

@@ -60,7 +60,7 @@ void QtPanel::setFrame(const Rect& frame, bool redisplay)
     }
 }
 
-void QtPanel::orderFront()
+void QtPanel::show()
 {
     if (!window_->isVisible()) {
         window_->show();
@@ -68,16 +68,16 @@ void QtPanel::orderFront()
     stack_->raise();
 }
 
-void QtPanel::orderOut()
+void QtPanel::hide()
 {
     window_->hide();
     // A hidden window without persistent graphics has just freed its surfaces: hand the pages back.
     malloc_trim(0);
 }
 
-void QtPanel::setIgnoresMouseEvents(bool ignores)
+void QtPanel::setInputTransparent(bool ignores)
 {
-    ignoresMouseEvents_ = ignores;
+    inputTransparent_ = ignores;
     stack_->setTakesInput(window_.get(), !ignores);
     applyInputShape();
 }
@@ -89,7 +89,7 @@ void QtPanel::applyInputShape()
         return;
     }
     const auto id = xcb_window_t(window_->winId());
-    if (ignoresMouseEvents_) {
+    if (inputTransparent_) {
         xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0, 0,
                              nullptr);
     } else {

@@ -26,9 +26,9 @@ public:
     QtPanel& operator=(const QtPanel&) = delete;
 
     void setFrame(const Rect& frame, bool redisplay) override;
-    void orderFront() override;
-    void orderOut() override;
-    void setIgnoresMouseEvents(bool ignores) override;
+    void show() override;
+    void hide() override;
+    void setInputTransparent(bool ignores) override;
     // Applies at once, so the window never shows unshaped.
     void setShape(PanelShape shape) override;
     // Re-applies the bounding shape, once for all changes of one turn of the event loop (an animation
@@ -38,7 +38,7 @@ public:
     QWindow& window() const { return *window_; }
     // Connections made with this as their context end with the panel.
     QObject& context() const { return *context_; }
-    bool ignoresMouseEvents() const { return ignoresMouseEvents_; }
+    bool inputTransparent() const { return inputTransparent_; }
 
     // The window flags every panel carries.
     static Qt::WindowFlags flags();
@@ -51,7 +51,7 @@ private:
     Level level_;
     std::shared_ptr<X11PanelStack> stack_;
     int compositorListener_ = 0;
-    bool ignoresMouseEvents_ = false;
+    bool inputTransparent_ = false;
     PanelShape shape_;
     bool shaped_ = false;
     bool shapeUpdatePending_ = false;

@@ -67,7 +67,7 @@ std::unique_ptr<Panel> QtPanelFactory::makeNotchPanel()
     QObject::connect(window.get(), &QQuickWindow::frameSwapped, settled, qOverload<>(&QTimer::start),
                      Qt::QueuedConnection);
     auto panel = std::make_unique<QtPanel>(std::move(window), QtPanel::Level::Notch, stack_);
-    panel->setIgnoresMouseEvents(true);
+    panel->setInputTransparent(true);
     return panel;
 }
 
@@ -76,7 +76,7 @@ std::unique_ptr<Panel> QtPanelFactory::makeSensorPanel(std::function<void()> onE
     auto window = std::make_unique<DragSensorWindow>(std::move(onEnter));
     useAlphaChannel(*window);
     auto panel = std::make_unique<QtPanel>(std::move(window), QtPanel::Level::Sensor, stack_);
-    panel->setIgnoresMouseEvents(false);  // it must receive drags
+    panel->setInputTransparent(false);  // it must receive drags
     return panel;
 }
 
@@ -85,7 +85,7 @@ std::unique_ptr<Panel> QtPanelFactory::makeEdgeLightPanel()
     // Made after the notch's windows but, where showing order stacks, shown before them: below them for good.
     auto panel = std::make_unique<QtBandPanel>(edgeLightWindows, QtPanel::Level::EdgeLight, stack_,
                                                stacksInShowingOrder_);
-    panel->setIgnoresMouseEvents(true);
+    panel->setInputTransparent(true);
     return panel;
 }
 

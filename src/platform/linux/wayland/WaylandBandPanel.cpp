@@ -78,7 +78,7 @@ void WaylandBandPanel::place()
     repaint();
 }
 
-void WaylandBandPanel::orderFront()
+void WaylandBandPanel::show()
 {
     shown_ = true;
     for (Band& band : bands_) {
@@ -89,7 +89,7 @@ void WaylandBandPanel::orderFront()
     repaint();
 }
 
-void WaylandBandPanel::orderOut()
+void WaylandBandPanel::hide()
 {
     shown_ = false;
     for (Band& band : bands_) {

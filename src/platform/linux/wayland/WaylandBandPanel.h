@@ -24,9 +24,9 @@ public:
     ~WaylandBandPanel() override;
 
     void setFrame(const Rect& frame, bool redisplay) override;
-    void orderFront() override;
-    void orderOut() override;
-    void setIgnoresMouseEvents(bool) override {}
+    void show() override;
+    void hide() override;
+    void setInputTransparent(bool) override {}
     void setShape(PanelShape shape) override;
     void shapeChanged() override;
 

@@ -29,7 +29,7 @@ void WaylandInput::buttonChanged(std::uint32_t button, bool pressed, bool clickT
 
 void WaylandInput::dragEntered(QPointF globalPosition, std::vector<std::string> types)
 {
-    ++dragCount_;
+    ++dragGeneration_;
     dragTypes_ = std::move(types);
     position_ = globalPosition;
 }

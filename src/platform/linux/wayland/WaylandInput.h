@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DragPasteboard.h"
+#include "platform/DragData.h"
 #include "platform/EventMonitors.h"
 #include "platform/Pointer.h"
 
@@ -16,7 +16,7 @@ namespace nolta {
 // What Wayland tells a program of the pointer: its position and buttons only while it is over one of the
 // program's surfaces, and drags only while they are over one. Nolta's surfaces report here what they get;
 // the three ports read it.
-class WaylandInput final : public Pointer, public EventMonitors, public DragPasteboard {
+class WaylandInput final : public Pointer, public EventMonitors, public DragData {
 public:
     // Qt's global logical coordinates (y down). `clickThrough`: the surface lets clicks through, so the
     // event counts as one sent to another program (global monitors); otherwise local monitors see it.
@@ -36,8 +36,8 @@ public:
     std::optional<MonitorToken> addGlobalMonitor(Handler handler) override;
     std::optional<MonitorToken> addLocalMonitor(Handler handler) override;
     void removeMonitor(MonitorToken token) override;
-    // DragPasteboard
-    long changeCount() const override { return dragCount_; }
+    // DragData
+    long generation() const override { return dragGeneration_; }
     std::vector<std::string> types() const override { return dragTypes_; }
 
 private:
@@ -45,7 +45,7 @@ private:
 
     std::optional<QPointF> position_;
     std::uint32_t buttons_ = 0;
-    long dragCount_ = 0;
+    long dragGeneration_ = 0;
     std::vector<std::string> dragTypes_;
     MonitorToken nextToken_ = 1;
     std::map<MonitorToken, std::pair<bool, Handler>> monitors_;  // global?, handler

@@ -119,22 +119,22 @@ void WaylandPanel::placeSurface()
     applyInputRegion();
 }
 
-void WaylandPanel::orderFront()
+void WaylandPanel::show()
 {
     shown_ = true;
     frameDue_ = true;
     surface_.show();
 }
 
-void WaylandPanel::orderOut()
+void WaylandPanel::hide()
 {
     shown_ = false;
     surface_.hide();
 }
 
-void WaylandPanel::setIgnoresMouseEvents(bool ignores)
+void WaylandPanel::setInputTransparent(bool ignores)
 {
-    ignoresMouseEvents_ = ignores;
+    inputTransparent_ = ignores;
     applyInputRegion();
 }
 
@@ -149,7 +149,7 @@ void WaylandPanel::applyInputRegion()
 {
     const QPoint origin = surfaceFrame_.topLeft();
     QRegion region = QRegion(pointerArea_.translated(-origin));
-    if (!ignoresMouseEvents_) {
+    if (!inputTransparent_) {
         region += frame_.translated(-origin);
     }
     surface_.setInputRegion(region.intersected(QRect(QPoint(), surfaceFrame_.size())));
@@ -180,7 +180,7 @@ void WaylandPanel::connectInput()
     auto viewMove = [this](QPointF local) {
         const QPointF view = toView(local);
         const QPointF global = view + QPointF(frame_.topLeft());
-        if (ignoresMouseEvents_) {
+        if (inputTransparent_) {
             leaveView();
             return;
         }
@@ -195,17 +195,17 @@ void WaylandPanel::connectInput()
     };
     pointer.entered = [this, viewMove](QPointF local) {
         pointerLocal_ = local;
-        input_.pointerMoved(QPointF(surfaceFrame_.topLeft()) + local, ignoresMouseEvents_);
+        input_.pointerMoved(QPointF(surfaceFrame_.topLeft()) + local, inputTransparent_);
         viewMove(local);
     };
     pointer.moved = pointer.entered;
     pointer.left = [this] {
         buttons_ = Qt::NoButton;
         leaveView();
-        input_.pointerLeft(ignoresMouseEvents_);
+        input_.pointerLeft(inputTransparent_);
     };
     pointer.button = [this](Qt::MouseButton button, bool pressed) {
-        const bool clickThrough = ignoresMouseEvents_;
+        const bool clickThrough = inputTransparent_;
         buttons_ = pressed ? (buttons_ | button) : (buttons_ & ~button);
         input_.buttonChanged(buttonBit(button), pressed, clickThrough);
         if (clickThrough || !pointerInView_) {
@@ -218,7 +218,7 @@ void WaylandPanel::connectInput()
         sendToView(event);
     };
     pointer.wheel = [this](QPoint angleDelta) {
-        if (ignoresMouseEvents_ || !pointerInView_) {
+        if (inputTransparent_ || !pointerInView_) {
             return;
         }
         const QPointF view = toView(pointerLocal_);
@@ -243,7 +243,7 @@ void WaylandPanel::connectInput()
             input_.dragMoved(global);
         }
         const bool files = dragTypes_.contains(QString::fromLatin1(fileURLType));
-        if (ignoresMouseEvents_) {
+        if (inputTransparent_) {
             if (files && dragArrives_) {
                 dragArrives_(global);
             }

@@ -32,9 +32,9 @@ public:
     ~WaylandPanel() override;
 
     void setFrame(const Rect& frame, bool redisplay) override;
-    void orderFront() override;
-    void orderOut() override;
-    void setIgnoresMouseEvents(bool ignores) override;
+    void show() override;
+    void hide() override;
+    void setInputTransparent(bool ignores) override;
     void setShape(PanelShape shape) override;
     void shapeChanged() override;
     void setPointerArea(const Rect& area) override;
@@ -61,7 +61,7 @@ private:
     QRect frame_;        // Qt's global coordinates
     QRect pointerArea_;  // Qt's global coordinates
     QRect surfaceFrame_;  // the frame and the pointer area
-    bool ignoresMouseEvents_ = true;
+    bool inputTransparent_ = true;
     bool shown_ = false;
     bool frameDue_ = true;  // the scene has changed since the last frame shown
     QPointF pointerLocal_;  // where the pointer last was on the surface

@@ -22,9 +22,9 @@ class SensorPanel final : public Panel {
 public:
     explicit SensorPanel(std::shared_ptr<WaylandPanelFactory::Sensor> sensor) : sensor_(std::move(sensor)) {}
     void setFrame(const Rect& frame, bool) override { sensor_->frame = GlobalCoordinates::toQt(frame); }
-    void orderFront() override { sensor_->shown = true; }
-    void orderOut() override { sensor_->shown = false; }
-    void setIgnoresMouseEvents(bool) override {}
+    void show() override { sensor_->shown = true; }
+    void hide() override { sensor_->shown = false; }
+    void setInputTransparent(bool) override {}
     void setShape(PanelShape) override {}
     void shapeChanged() override {}
 
@@ -50,7 +50,7 @@ std::unique_ptr<Panel> WaylandPanelFactory::makeNotchPanel()
             sensor->onEnter();
         }
     });
-    panel->setIgnoresMouseEvents(true);
+    panel->setInputTransparent(true);
     notch_ = panel.get();
     return panel;
 }

@@ -1,4 +1,4 @@
-#include "platform/linux/xdg/IniDefaults.h"
+#include "platform/linux/xdg/IniSettings.h"
 #include "platform/linux/xdg/XdgPaths.h"
 
 #include <gtest/gtest.h>
@@ -39,25 +39,25 @@ struct IniDefaultsTest : ::testing::Test {
 TEST_F(IniDefaultsTest, BooleansAreWrittenAtOnceAsTrueAndFalseUnderGeneral)
 {
     {
-        IniDefaults defaults(path());
-        defaults.setBool("welcomed", true);
-        defaults.setBool("haptics", false);
+        IniSettings settings(path());
+        settings.setValue("welcomed", true);
+        settings.setValue("haptics", false);
         // Synced with each write, not only when the program ends normally.
         EXPECT_EQ(contents(path()), QByteArray("[General]\nhaptics=false\nwelcomed=true\n"));
     }
-    IniDefaults reopened(path());
-    EXPECT_TRUE(reopened.boolForKey("welcomed"));
-    EXPECT_FALSE(reopened.boolForKey("haptics"));
+    IniSettings reopened(path());
+    EXPECT_TRUE(reopened.boolValue("welcomed"));
+    EXPECT_FALSE(reopened.boolValue("haptics"));
 }
 
 TEST_F(IniDefaultsTest, RegisteredDefaultsAnswerOnlyForAbsentKeys)
 {
     write(path(), "[General]\nhaptics=false\n");
-    IniDefaults defaults(path());
-    defaults.registerDefaults({{"haptics", "true"}, {"liveActivity", "true"}});
-    EXPECT_FALSE(defaults.boolForKey("haptics"));
-    EXPECT_TRUE(defaults.boolForKey("liveActivity"));
-    EXPECT_FALSE(defaults.boolForKey("welcomed"));
+    IniSettings settings(path());
+    settings.setDefaults({{"haptics", "true"}, {"liveActivity", "true"}});
+    EXPECT_FALSE(settings.boolValue("haptics"));
+    EXPECT_TRUE(settings.boolValue("liveActivity"));
+    EXPECT_FALSE(settings.boolValue("welcomed"));
 }
 
 TEST_F(IniDefaultsTest, AFileThatIsNotIniIsKeptAsideAndTheRegisteredDefaultsApply)
@@ -68,25 +68,25 @@ TEST_F(IniDefaultsTest, AFileThatIsNotIniIsKeptAsideAndTheRegisteredDefaultsAppl
     }
     write(path(), garbage);
     {
-        IniDefaults defaults(path());
-        defaults.registerDefaults({{"liveActivity", "true"}});
-        EXPECT_TRUE(defaults.boolForKey("liveActivity"));
-        EXPECT_FALSE(defaults.boolForKey("welcomed"));
-        defaults.setBool("welcomed", true);
+        IniSettings settings(path());
+        settings.setDefaults({{"liveActivity", "true"}});
+        EXPECT_TRUE(settings.boolValue("liveActivity"));
+        EXPECT_FALSE(settings.boolValue("welcomed"));
+        settings.setValue("welcomed", true);
     }
     EXPECT_EQ(contents(path() + QStringLiteral(".unreadable")), garbage);
-    EXPECT_TRUE(IniDefaults(path()).boolForKey("welcomed"));
+    EXPECT_TRUE(IniSettings(path()).boolValue("welcomed"));
 }
 
 TEST_F(IniDefaultsTest, ADamagedFileKeepsWhatCanStillBeRead)
 {
     write(path(), QByteArray("[General]\nwelcomed=true\n\x01\x02 no key here\n[Gen"));
-    IniDefaults defaults(path());
-    EXPECT_TRUE(defaults.boolForKey("welcomed"));
-    defaults.setBool("haptics", false);
-    IniDefaults reopened(path());
-    EXPECT_TRUE(reopened.boolForKey("welcomed"));
-    EXPECT_FALSE(reopened.boolForKey("haptics"));
+    IniSettings settings(path());
+    EXPECT_TRUE(settings.boolValue("welcomed"));
+    settings.setValue("haptics", false);
+    IniSettings reopened(path());
+    EXPECT_TRUE(reopened.boolValue("welcomed"));
+    EXPECT_FALSE(reopened.boolValue("haptics"));
     EXPECT_TRUE(QFile::exists(path() + QStringLiteral(".unreadable")));
 }
 
@@ -94,24 +94,24 @@ TEST_F(IniDefaultsTest, WhereNothingCanBeWrittenTheValuesHoldForTheRun)
 {
     write(folder.filePath(QStringLiteral("blocker")), "a file, not a folder");
     const QString unwritable = folder.filePath(QStringLiteral("blocker/Nolta/Nolta.conf"));
-    IniDefaults defaults(unwritable);
-    defaults.setBool("haptics", false);
-    defaults.setString("artworkSearchURL", "https://example.org/search");
-    EXPECT_FALSE(defaults.boolForKey("haptics"));
-    EXPECT_EQ(defaults.stringForKey("artworkSearchURL"), "https://example.org/search");
+    IniSettings settings(unwritable);
+    settings.setValue("haptics", false);
+    settings.setValue("artworkSearchURL", "https://example.org/search");
+    EXPECT_FALSE(settings.boolValue("haptics"));
+    EXPECT_EQ(settings.value("artworkSearchURL"), "https://example.org/search");
     EXPECT_FALSE(QFile::exists(unwritable));
 }
 
 TEST_F(IniDefaultsTest, TextsWithCommasReadBackWhole)
 {
     {
-        IniDefaults defaults(path());
-        defaults.setString("artworkSearchURL", "https://example.org/?media=music,song&term=");
+        IniSettings settings(path());
+        settings.setValue("artworkSearchURL", "https://example.org/?media=music,song&term=");
     }
-    EXPECT_EQ(IniDefaults(path()).stringForKey("artworkSearchURL"), "https://example.org/?media=music,song&term=");
+    EXPECT_EQ(IniSettings(path()).value("artworkSearchURL"), "https://example.org/?media=music,song&term=");
     // By hand, without quotes, QSettings reads a list.
     write(path(), "[General]\nartworkSearchURL=https://example.org/?a=1,2\n");
-    EXPECT_EQ(IniDefaults(path()).stringForKey("artworkSearchURL"), "https://example.org/?a=1,2");
+    EXPECT_EQ(IniSettings(path()).value("artworkSearchURL"), "https://example.org/?a=1,2");
 }
 
 // The first start keeps the user's bytes; later starts, which find QSettings' rewrite of them (junk keys it
@@ -122,8 +122,8 @@ TEST_F(IniDefaultsTest, ABadFileStartedAgainAndAgainKeepsItsFirstBackupByteForBy
     const QByteArray original("[General]\nwelcomed=true\n\x01\x02 no key here\n=orphan value\n[Gen");
     write(path(), original);
     for (int start = 0; start < 4; ++start) {
-        IniDefaults defaults(path());
-        defaults.setBool("haptics", false);
+        IniSettings settings(path());
+        settings.setValue("haptics", false);
     }
     EXPECT_EQ(contents(path() + QStringLiteral(".unreadable")), original);
     const QStringList kept = QDir(QFileInfo(path()).absolutePath())
@@ -146,10 +146,10 @@ TEST_F(IniDefaultsTest, AHugeFileIsSetAsideUnread)
     ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(path()).constData(), IN_OPEN | IN_ACCESS), 0);
     write(path() + QStringLiteral(".unreadable"), "an earlier backup");
 
-    IniDefaults defaults(path());
-    defaults.registerDefaults({{"liveActivity", "true"}});
-    EXPECT_TRUE(defaults.boolForKey("liveActivity"));
-    defaults.setBool("welcomed", true);
+    IniSettings settings(path());
+    settings.setDefaults({{"liveActivity", "true"}});
+    EXPECT_TRUE(settings.boolValue("liveActivity"));
+    settings.setValue("welcomed", true);
 
     pollfd ready{watch, POLLIN, 0};
     EXPECT_EQ(::poll(&ready, 1, 0), 0) << "the huge file was opened";
@@ -158,12 +158,12 @@ TEST_F(IniDefaultsTest, AHugeFileIsSetAsideUnread)
     ASSERT_EQ(::stat(QFile::encodeName(path() + QStringLiteral(".unreadable.1")).constData(), &aside), 0);
     EXPECT_EQ(aside.st_ino, before.st_ino);
     EXPECT_EQ(contents(path() + QStringLiteral(".unreadable")), QByteArray("an earlier backup"));
-    EXPECT_TRUE(IniDefaults(path()).boolForKey("welcomed"));
+    EXPECT_TRUE(IniSettings(path()).boolValue("welcomed"));
 
     // A FIFO, which reading would wait on until someone writes, goes the same way.
     ASSERT_TRUE(QFile::remove(path()));
     ASSERT_EQ(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
-    EXPECT_FALSE(IniDefaults(path()).boolForKey("welcomed"));
+    EXPECT_FALSE(IniSettings(path()).boolValue("welcomed"));
     EXPECT_TRUE(QFileInfo(path() + QStringLiteral(".unreadable.2")).exists());
 }
 
@@ -173,12 +173,12 @@ TEST_F(IniDefaultsTest, WithoutAPathNothingIsWrittenAnywhere)
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(folder.path()));
     {
-        IniDefaults defaults{QString()};
-        defaults.registerDefaults({{"haptics", "true"}});
-        defaults.setBool("haptics", false);
-        defaults.setString("artworkSearchURL", "https://example.org/search");
-        EXPECT_FALSE(defaults.boolForKey("haptics"));
-        EXPECT_EQ(defaults.stringForKey("artworkSearchURL"), "https://example.org/search");
+        IniSettings settings{QString()};
+        settings.setDefaults({{"haptics", "true"}});
+        settings.setValue("haptics", false);
+        settings.setValue("artworkSearchURL", "https://example.org/search");
+        EXPECT_FALSE(settings.boolValue("haptics"));
+        EXPECT_EQ(settings.value("artworkSearchURL"), "https://example.org/search");
     }
     QDir::setCurrent(previous);
     EXPECT_TRUE(QDir(folder.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));

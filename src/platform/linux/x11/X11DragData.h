@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DragPasteboard.h"
+#include "platform/DragData.h"
 
 #include <xcb/xcb.h>
 
@@ -13,12 +13,12 @@ class X11EventConnection;
 // The X11 drag-and-drop selection. Every new owner of XdndSelection is a new drag and counts once. The
 // types are those the source lists in its XdndTypeList property; sources with three types or fewer list
 // them only in the messages they send to the drop target, so then there are none to read here.
-class X11DragPasteboard final : public DragPasteboard {
+class X11DragData final : public DragData {
 public:
     // `queries` is the connection for round trips (Qt's); `events` delivers the owner changes.
-    X11DragPasteboard(xcb_connection_t* queries, X11EventConnection* events);
+    X11DragData(xcb_connection_t* queries, X11EventConnection* events);
 
-    long changeCount() const override { return changeCount_; }
+    long generation() const override { return generation_; }
     std::vector<std::string> types() const override;
 
 private:
@@ -26,7 +26,7 @@ private:
     std::string atomName(xcb_atom_t atom) const;
 
     xcb_connection_t* queries_;
-    long changeCount_ = 0;
+    long generation_ = 0;
     xcb_atom_t selection_ = XCB_NONE;
     xcb_atom_t typeList_ = XCB_NONE;
     mutable std::map<xcb_atom_t, std::string> names_;

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/Defaults.h"
+#include "platform/Settings.h"
 
 #include <map>
 
 namespace nolta::testing {
 
-// A defaults store in memory; `stored` is what a file would hold, shared across "starts" by reusing it.
-class MemoryDefaults final : public Defaults {
+// A settings store in memory; `stored` is what a file would hold, shared across "starts" by reusing it.
+class MemorySettings final : public Settings {
 public:
     std::map<std::string, std::string> stored;
     int writes = 0;

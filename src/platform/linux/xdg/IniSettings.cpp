@@ -1,4 +1,4 @@
-#include "platform/linux/xdg/IniDefaults.h"
+#include "platform/linux/xdg/IniSettings.h"
 
 #include "platform/linux/xdg/XdgPaths.h"
 
@@ -102,13 +102,13 @@ bool isCleanIni(const QByteArray& bytes)
 
 }  // namespace
 
-QString IniDefaults::defaultPath()
+QString IniSettings::defaultPath()
 {
     const QString config = XdgPaths::configHome();
     return config.isEmpty() ? QString() : config + QStringLiteral("/Nolta/Nolta.conf");
 }
 
-IniDefaults::IniDefaults(const QString& path) : path_(path)
+IniSettings::IniSettings(const QString& path) : path_(path)
 {
     if (path_.isEmpty()) {
         return;  // no file: the values hold for the run
@@ -132,9 +132,9 @@ IniDefaults::IniDefaults(const QString& path) : path_(path)
     }
 }
 
-IniDefaults::~IniDefaults() = default;
+IniSettings::~IniSettings() = default;
 
-std::optional<std::string> IniDefaults::storedValue(const std::string& key) const
+std::optional<std::string> IniSettings::storedValue(const std::string& key) const
 {
     if (!settings_) {
         const auto found = memory_.find(key);
@@ -154,7 +154,7 @@ std::optional<std::string> IniDefaults::storedValue(const std::string& key) cons
     return value.toString().toStdString();
 }
 
-void IniDefaults::store(const std::string& key, const std::string& value)
+void IniSettings::store(const std::string& key, const std::string& value)
 {
     if (!settings_) {
         memory_[key] = value;

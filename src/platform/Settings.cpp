@@ -1,4 +1,4 @@
-#include "platform/Defaults.h"
+#include "platform/Settings.h"
 
 namespace nolta {
 
@@ -18,37 +18,37 @@ std::optional<bool> parseBool(const std::optional<std::string>& text)
 }
 }  // namespace
 
-void Defaults::registerDefaults(const std::map<std::string, std::string>& values)
+void Settings::setDefaults(const std::map<std::string, std::string>& values)
 {
     for (const auto& [key, value] : values) {
-        registered_[key] = value;
+        defaults_[key] = value;
     }
 }
 
-bool Defaults::boolForKey(const std::string& key) const
+bool Settings::boolValue(const std::string& key) const
 {
     if (auto stored = parseBool(storedValue(key))) {
         return *stored;
     }
-    auto it = registered_.find(key);
-    return it != registered_.end() && parseBool(it->second).value_or(false);
+    auto it = defaults_.find(key);
+    return it != defaults_.end() && parseBool(it->second).value_or(false);
 }
 
-void Defaults::setBool(const std::string& key, bool value)
+void Settings::setValue(const std::string& key, bool value)
 {
     store(key, value ? "true" : "false");
 }
 
-std::string Defaults::stringForKey(const std::string& key) const
+std::string Settings::value(const std::string& key) const
 {
     if (auto stored = storedValue(key)) {
         return *stored;
     }
-    auto it = registered_.find(key);
-    return it != registered_.end() ? it->second : std::string();
+    auto it = defaults_.find(key);
+    return it != defaults_.end() ? it->second : std::string();
 }
 
-void Defaults::setString(const std::string& key, const std::string& value)
+void Settings::setValue(const std::string& key, const std::string& value)
 {
     store(key, value);
 }

@@ -1,4 +1,4 @@
-#include "platform/linux/x11/X11DragPasteboard.h"
+#include "platform/linux/x11/X11DragData.h"
 
 #include "platform/linux/x11/X11EventConnection.h"
 
@@ -14,7 +14,7 @@ constexpr std::uint32_t maximumTypes = 256;
 
 }  // namespace
 
-X11DragPasteboard::X11DragPasteboard(xcb_connection_t* queries, X11EventConnection* events) : queries_(queries)
+X11DragData::X11DragData(xcb_connection_t* queries, X11EventConnection* events) : queries_(queries)
 {
     if (!queries_) {
         return;
@@ -24,13 +24,13 @@ X11DragPasteboard::X11DragPasteboard(xcb_connection_t* queries, X11EventConnecti
     if (events) {
         events->watchSelectionOwner(selection_, [this](xcb_window_t owner) {
             if (owner != XCB_NONE) {
-                ++changeCount_;
+                ++generation_;
             }
         });
     }
 }
 
-xcb_atom_t X11DragPasteboard::intern(const char* name) const
+xcb_atom_t X11DragData::intern(const char* name) const
 {
     xcb_atom_t atom = XCB_NONE;
     auto cookie = xcb_intern_atom(queries_, 0, uint16_t(std::strlen(name)), name);
@@ -41,7 +41,7 @@ xcb_atom_t X11DragPasteboard::intern(const char* name) const
     return atom;
 }
 
-std::string X11DragPasteboard::atomName(xcb_atom_t atom) const
+std::string X11DragData::atomName(xcb_atom_t atom) const
 {
     if (auto it = names_.find(atom); it != names_.end()) {
         return it->second;
@@ -56,7 +56,7 @@ std::string X11DragPasteboard::atomName(xcb_atom_t atom) const
     return name;
 }
 
-std::vector<std::string> X11DragPasteboard::types() const
+std::vector<std::string> X11DragData::types() const
 {
     std::vector<std::string> types;
     if (!queries_ || selection_ == XCB_NONE) {

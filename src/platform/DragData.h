@@ -5,13 +5,14 @@
 
 namespace nolta {
 
-// The system's drag pasteboard: a change count that grows with each new drag, and the types it holds.
-class DragPasteboard {
+// The data of the drag under way on the desktop: a generation that grows with each new drag, and the data's
+// types.
+class DragData {
 public:
-    virtual ~DragPasteboard() = default;
+    virtual ~DragData() = default;
     static constexpr const char* fileURLType = "text/uri-list";
 
-    virtual long changeCount() const = 0;
+    virtual long generation() const = 0;
     // Empty when the drag source publishes none.
     virtual std::vector<std::string> types() const = 0;
 };

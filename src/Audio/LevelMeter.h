@@ -11,6 +11,7 @@ namespace nolta::LevelMeter {
 
 inline constexpr std::array<std::string_view, 4> labels{"S", "B", "M", "H"};
 inline constexpr double signalRecency = 1.5;  // seconds a measured signal keeps the real levels on screen
+inline constexpr double maximumFrameRate = 60;  // the meter redraws at most this often while music plays
 
 // Vertical scale of a bar's capsule: an empty level still shows 18 % of the bar, a full one all of it.
 constexpr float barScale(float level) { return level * 0.82f + 0.18f; }

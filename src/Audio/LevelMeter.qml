@@ -12,7 +12,7 @@ Item {
     property bool playing: false
     property bool shown: true
 
-    readonly property real columnWidth: width / LiveActivityMetrics.barCount
+    readonly property real columnWidth: width / Metrics.levelLabels.length
 
     Accessible.ignored: true
 
@@ -34,7 +34,7 @@ Item {
     }
 
     Repeater {
-        model: LiveActivityMetrics.barCount
+        model: Metrics.levelLabels.length
 
         Item {
             id: column
@@ -49,11 +49,11 @@ Item {
                 id: label
                 anchors.horizontalCenter: parent.horizontalCenter
                 anchors.bottom: parent.bottom
-                text: LiveActivityMetrics.labels[column.index]
-                font.pixelSize: LiveActivityMetrics.labelSize
+                text: Metrics.levelLabels[column.index]
+                font.pixelSize: LiveActivityStyle.labelSize
                 font.bold: true
                 color: meter.color
-                opacity: LiveActivityMetrics.labelOpacity
+                opacity: LiveActivityStyle.labelOpacity
             }
 
             Rectangle {
@@ -63,8 +63,8 @@ Item {
                 readonly property real barScale: meter.source.barScales[column.index]
 
                 x: (column.width - width) / 2
-                width: LiveActivityMetrics.barWidth
-                height: Math.max(0, column.height - label.height - LiveActivityMetrics.barLabelSpacing)
+                width: LiveActivityStyle.barWidth
+                height: Math.max(0, column.height - label.height - LiveActivityStyle.barLabelSpacing)
                 radius: width / 2
                 color: meter.color
                 transform: Scale {

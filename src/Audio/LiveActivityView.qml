@@ -14,7 +14,7 @@ Item {
     // Whether it shows: the meter's timeline stops while it does not.
     property bool shown: true
 
-    readonly property real side: notchSize.height - LiveActivityMetrics.sideInset
+    readonly property real side: notchSize.height - LiveActivityStyle.sideInset
 
     // The tint a new cover brings fades in, easing in and out; back to white (no cover) it changes at once.
     // An analysed accent is never pure white: grey covers give 0.92 grey, coloured ones keep their hue.
@@ -33,7 +33,7 @@ Item {
         id: accentFade
         target: view.fadeStep
         curve: AnimatedValue.EaseInOut
-        duration: MusicMetrics.accentTransition
+        duration: MusicStyle.accentTransition
     }
     Component.onCompleted: {
         fadeFrom = nowPlaying.accent
@@ -60,7 +60,7 @@ Item {
     Item {
         id: tile
         objectName: "artworkTile"
-        x: LiveActivityMetrics.tileLeadingPadding
+        x: LiveActivityStyle.tileLeadingPadding
         y: (view.height - height) / 2
         width: view.side
         height: view.side
@@ -82,7 +82,7 @@ Item {
         Rectangle {
             id: rounding
             anchors.fill: parent
-            radius: LiveActivityMetrics.tileCornerRadius
+            radius: LiveActivityStyle.tileCornerRadius
             visible: false
         }
         OpacityMask {
@@ -96,7 +96,7 @@ Item {
             objectName: "noteSymbol"
             anchors.centerIn: parent
             name: "music.note"
-            pointSize: LiveActivityMetrics.noteSymbolSize
+            pointSize: LiveActivityStyle.noteSymbolSize
             color: view.accent
             visible: !tile.hasArtwork
         }
@@ -114,9 +114,9 @@ Item {
     LevelMeter {
         id: meter
         objectName: "levelMeter"
-        x: view.width - LiveActivityMetrics.meterTrailingPadding - width
+        x: view.width - LiveActivityStyle.meterTrailingPadding - width
         y: (view.height - height) / 2
-        width: LiveActivityMetrics.meterWidth
+        width: LiveActivityStyle.meterWidth
         height: view.side
         source: view.levels
         color: view.accent

@@ -14,7 +14,7 @@ Item {
     required property NotchModelFacade notch
     // The one picture of the run; this mirror shows it while it exists.
     required property Item preview
-    property real diameter: NotchMetrics.mirrorDiameter
+    property real diameter: MirrorStyle.diameter
 
     readonly property int status: camera.status
     readonly property bool running: status === CameraFacade.Running
@@ -34,32 +34,32 @@ Item {
         id: shown
         target: mirror.running ? 1 : 0
         curve: AnimatedValue.EaseOut
-        duration: MirrorMetrics.pictureFadeDuration
+        duration: MirrorStyle.pictureFadeDuration
     }
     AnimatedValue {
         id: lit
         target: mirror.ringLightOn ? 1 : 0
-        response: MirrorMetrics.ringLightResponse
-        dampingFraction: MirrorMetrics.dampingFraction
+        response: MirrorStyle.ringLightResponse
+        dampingFraction: MirrorStyle.dampingFraction
     }
     // The bulb comes and goes with the spring of what changed; a change of the camera's status has none.
     AnimatedValue {
         id: toggleShown
         property bool jumps: false
-        property real cause: MirrorMetrics.hoverResponse
+        property real cause: MirrorStyle.hoverResponse
         target: mirror.showsToggle ? 1 : 0
         curve: jumps ? AnimatedValue.Linear : AnimatedValue.Spring
         duration: 0
         response: cause
-        dampingFraction: MirrorMetrics.dampingFraction
+        dampingFraction: MirrorStyle.dampingFraction
     }
     onHoveringChanged: {
         toggleShown.jumps = false
-        toggleShown.cause = MirrorMetrics.hoverResponse
+        toggleShown.cause = MirrorStyle.hoverResponse
     }
     onRingLightOnChanged: {
         toggleShown.jumps = false
-        toggleShown.cause = MirrorMetrics.ringLightResponse
+        toggleShown.cause = MirrorStyle.ringLightResponse
     }
     onRunningChanged: toggleShown.jumps = true
 
@@ -67,7 +67,7 @@ Item {
         objectName: "mirrorDisc"
         anchors.fill: parent
         radius: width / 2
-        color: Qt.rgba(1, 1, 1, MirrorMetrics.discOpacity)
+        color: Qt.rgba(1, 1, 1, MirrorStyle.discOpacity)
     }
 
     Item {
@@ -75,7 +75,7 @@ Item {
         objectName: "mirrorPicture"
         anchors.fill: parent
         opacity: shown.value
-        scale: MirrorMetrics.pictureHiddenScale + (1 - MirrorMetrics.pictureHiddenScale) * shown.value
+        scale: MirrorStyle.pictureHiddenScale + (1 - MirrorStyle.pictureHiddenScale) * shown.value
         visible: shown.value > 0
         Component.onCompleted: mirror.preview.parent = picture
 
@@ -95,8 +95,8 @@ Item {
         anchors.centerIn: parent
         visible: mirror.status === CameraFacade.Idle || mirror.status === CameraFacade.Starting
         name: "person.crop.circle"
-        pointSize: MirrorMetrics.startingSymbolSize
-        color: Qt.rgba(1, 1, 1, MirrorMetrics.startingSymbolOpacity)
+        pointSize: MirrorStyle.startingSymbolSize
+        color: Qt.rgba(1, 1, 1, MirrorStyle.startingSymbolOpacity)
     }
 
     SymbolImage {
@@ -104,8 +104,8 @@ Item {
         anchors.centerIn: parent
         visible: mirror.status === CameraFacade.Unavailable
         name: "video.badge.exclamationmark"
-        pointSize: MirrorMetrics.unavailableSymbolSize
-        color: Qt.rgba(1, 1, 1, MirrorMetrics.unavailableSymbolOpacity)
+        pointSize: MirrorStyle.unavailableSymbolSize
+        color: Qt.rgba(1, 1, 1, MirrorStyle.unavailableSymbolOpacity)
     }
 
     PressableStyle {
@@ -113,7 +113,7 @@ Item {
         objectName: "permissionButton"
         anchors.fill: parent
         visible: mirror.status === CameraFacade.Denied
-        pressedScale: MirrorMetrics.permissionPressedScale
+        pressedScale: MirrorStyle.permissionPressedScale
         focusPolicy: Qt.NoFocus
         Accessible.name: "Kamera erlauben"
         // The whole circle, and only the circle, takes the click.
@@ -135,20 +135,20 @@ Item {
         contentItem: Item {
             Column {
                 anchors.centerIn: parent
-                spacing: MirrorMetrics.permissionSpacing
+                spacing: MirrorStyle.permissionSpacing
                 SymbolImage {
                     anchors.horizontalCenter: parent.horizontalCenter
                     name: "video.slash.fill"
-                    pointSize: MirrorMetrics.permissionSymbolSize
-                    color: Qt.rgba(1, 1, 1, MirrorMetrics.permissionOpacity)
+                    pointSize: MirrorStyle.permissionSymbolSize
+                    color: Qt.rgba(1, 1, 1, MirrorStyle.permissionOpacity)
                 }
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "Kamera\nerlauben"
                     horizontalAlignment: Text.AlignHCenter
-                    font.pixelSize: MirrorMetrics.permissionTextSize
+                    font.pixelSize: MirrorStyle.permissionTextSize
                     font.weight: Font.DemiBold
-                    color: Qt.rgba(1, 1, 1, MirrorMetrics.permissionOpacity)
+                    color: Qt.rgba(1, 1, 1, MirrorStyle.permissionOpacity)
                 }
             }
         }
@@ -160,19 +160,19 @@ Item {
         anchors.fill: parent
         radius: width / 2
         color: "transparent"
-        border.width: MirrorMetrics.rimWidth
-        border.color: Qt.rgba(1, 1, 1, MirrorMetrics.rimOpacity + (MirrorMetrics.rimLitOpacity - MirrorMetrics.rimOpacity) * lit.value)
+        border.width: MirrorStyle.rimWidth
+        border.color: Qt.rgba(1, 1, 1, MirrorStyle.rimOpacity + (MirrorStyle.rimLitOpacity - MirrorStyle.rimOpacity) * lit.value)
     }
 
     // Its bottom 4 below the mirror's, so that it sits on the lower edge.
     Item {
         x: (mirror.width - width) / 2
-        y: mirror.height - height + MirrorMetrics.toggleDrop
-        width: MirrorMetrics.toggleSize
-        height: MirrorMetrics.toggleSize
+        y: mirror.height - height + MirrorStyle.toggleDrop
+        width: MirrorStyle.toggleSize
+        height: MirrorStyle.toggleSize
         visible: toggleShown.value > 0.001
         opacity: toggleShown.value
-        scale: MirrorMetrics.toggleHiddenScale + (1 - MirrorMetrics.toggleHiddenScale) * toggleShown.value
+        scale: MirrorStyle.toggleHiddenScale + (1 - MirrorStyle.toggleHiddenScale) * toggleShown.value
 
         PressableStyle {
             id: toggle
@@ -181,31 +181,31 @@ Item {
             enabled: mirror.showsToggle
             hoverEnabled: true
             focusPolicy: Qt.NoFocus
-            pressedScale: MirrorMetrics.togglePressedScale
+            pressedScale: MirrorStyle.togglePressedScale
             Accessible.name: mirror.ringLightOn ? "Ringlicht aus" : "Ringlicht an"
             contentItem: Item {
                 Rectangle {
                     anchors.fill: parent
                     radius: width / 2
-                    color: Qt.rgba(0, 0, 0, MirrorMetrics.toggleBackgroundOpacity)
+                    color: Qt.rgba(0, 0, 0, MirrorStyle.toggleBackgroundOpacity)
                 }
                 // The bulb's two states replace each other: the old one shrinks away while the new one grows in.
                 SymbolImage {
                     objectName: "bulbOff"
                     anchors.centerIn: parent
                     name: "lightbulb"
-                    pointSize: MirrorMetrics.toggleSymbolSize
+                    pointSize: MirrorStyle.toggleSymbolSize
                     opacity: 1 - lit.value
-                    scale: 1 - (1 - MirrorMetrics.symbolReplaceScale) * lit.value
+                    scale: 1 - (1 - MirrorStyle.symbolReplaceScale) * lit.value
                     visible: opacity > 0.001
                 }
                 SymbolImage {
                     objectName: "bulbOn"
                     anchors.centerIn: parent
                     name: "lightbulb.fill"
-                    pointSize: MirrorMetrics.toggleSymbolSize
+                    pointSize: MirrorStyle.toggleSymbolSize
                     opacity: lit.value
-                    scale: MirrorMetrics.symbolReplaceScale + (1 - MirrorMetrics.symbolReplaceScale) * lit.value
+                    scale: MirrorStyle.symbolReplaceScale + (1 - MirrorStyle.symbolReplaceScale) * lit.value
                     visible: opacity > 0.001
                 }
             }
@@ -214,7 +214,7 @@ Item {
             HelpTip {
                 objectName: "ringLightTip"
                 control: toggle
-                restSeconds: MirrorMetrics.tooltipDelay
+                restSeconds: MirrorStyle.tooltipDelay
                 text: "Ringlicht"
             }
         }

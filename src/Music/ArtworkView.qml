@@ -9,10 +9,10 @@ PressableStyle {
     id: control
 
     required property NowPlayingFacade nowPlaying
-    property real size: MusicMetrics.artworkSize
+    property real size: MusicStyle.artworkSize
 
     objectName: "artworkView"
-    pressedScale: MusicMetrics.artworkPressedScale
+    pressedScale: MusicStyle.artworkPressedScale
     hoverEnabled: true
     focusPolicy: Qt.NoFocus
     implicitWidth: size
@@ -50,13 +50,13 @@ PressableStyle {
 
     AnimatedValue {
         id: playing
-        target: control.nowPlaying.isPlaying ? 1 : MusicMetrics.pausedScale
-        response: MusicMetrics.playingResponse
-        dampingFraction: MusicMetrics.playingDamping
+        target: control.nowPlaying.isPlaying ? 1 : MusicStyle.pausedScale
+        response: MusicStyle.playingResponse
+        dampingFraction: MusicStyle.playingDamping
     }
     component Fade: AnimatedValue {
         curve: AnimatedValue.EaseInOut
-        duration: MusicMetrics.artworkFade
+        duration: MusicStyle.artworkFade
     }
     Fade { id: coverShown; target: control.front >= 0 ? 1 : 0 }
     Fade { id: slotA; target: control.front === 0 ? 1 : 0 }
@@ -72,16 +72,16 @@ PressableStyle {
         Rectangle {
             id: shadowShape
             anchors.fill: parent
-            radius: MusicMetrics.artworkRadius
+            radius: MusicStyle.artworkRadius
             color: "black"
             visible: false
         }
         SoftShadow {
             anchors.fill: parent
             source: shadowShape
-            sigma: MusicMetrics.artworkShadowSigma
-            shadowOpacity: MusicMetrics.artworkShadowOpacity
-            offset: MusicMetrics.artworkShadowOffset
+            sigma: MusicStyle.artworkShadowSigma
+            shadowOpacity: MusicStyle.artworkShadowOpacity
+            offset: MusicStyle.artworkShadowOffset
             opacity: coverShown.value
             visible: coverShown.value > 0
         }
@@ -89,23 +89,23 @@ PressableStyle {
         Rectangle {
             objectName: "artworkPlaceholder"
             anchors.fill: parent
-            radius: MusicMetrics.artworkRadius
-            color: Qt.rgba(1, 1, 1, MusicMetrics.placeholderOpacity)
+            radius: MusicStyle.artworkRadius
+            color: Qt.rgba(1, 1, 1, MusicStyle.placeholderOpacity)
             opacity: 1 - coverShown.value
             visible: opacity > 0
 
             SymbolImage {
                 anchors.centerIn: parent
                 name: "music.note"
-                pointSize: MusicMetrics.noteSize
-                color: Qt.rgba(1, 1, 1, MusicMetrics.noteOpacity)
+                pointSize: MusicStyle.noteSize
+                color: Qt.rgba(1, 1, 1, MusicStyle.noteOpacity)
             }
         }
 
         Rectangle {
             id: mask
             anchors.fill: parent
-            radius: MusicMetrics.artworkRadius
+            radius: MusicStyle.artworkRadius
             visible: false
         }
         Item {
@@ -139,10 +139,10 @@ PressableStyle {
         // The hairline lies inside the cover's edge.
         Rectangle {
             anchors.fill: parent
-            radius: MusicMetrics.artworkRadius
+            radius: MusicStyle.artworkRadius
             color: "transparent"
-            border.width: MusicMetrics.artworkHairlineWidth
-            border.color: Qt.rgba(1, 1, 1, MusicMetrics.artworkHairlineOpacity)
+            border.width: MusicStyle.artworkHairlineWidth
+            border.color: Qt.rgba(1, 1, 1, MusicStyle.artworkHairlineOpacity)
             opacity: coverShown.value
             visible: coverShown.value > 0
         }
@@ -150,10 +150,10 @@ PressableStyle {
         Image {
             id: badge
             objectName: "badge"
-            x: parent.width - MusicMetrics.badgeSize + MusicMetrics.badgeOverhang
-            y: parent.height - MusicMetrics.badgeSize + MusicMetrics.badgeOverhang
-            width: MusicMetrics.badgeSize
-            height: MusicMetrics.badgeSize
+            x: parent.width - MusicStyle.badgeSize + MusicStyle.badgeOverhang
+            y: parent.height - MusicStyle.badgeSize + MusicStyle.badgeOverhang
+            width: MusicStyle.badgeSize
+            height: MusicStyle.badgeSize
             sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
             source: control.nowPlaying.badge
             visible: false
@@ -162,9 +162,9 @@ PressableStyle {
             objectName: "badgeShown"
             anchors.fill: badge
             source: badge
-            sigma: MusicMetrics.badgeShadowSigma
-            shadowOpacity: MusicMetrics.badgeShadowOpacity
-            offset: MusicMetrics.badgeShadowOffset
+            sigma: MusicStyle.badgeShadowSigma
+            shadowOpacity: MusicStyle.badgeShadowOpacity
+            offset: MusicStyle.badgeShadowOffset
             visible: control.nowPlaying.badge !== "" && badge.status === Image.Ready
         }
     }

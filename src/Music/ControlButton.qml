@@ -7,11 +7,11 @@ PressableStyle {
     id: control
 
     property string label
-    property real diameter: MusicMetrics.skipDiameter
+    property real diameter: MusicStyle.skipDiameter
     // The symbol, centred on the face.
     default property alias content: face.data
 
-    pressedScale: MusicMetrics.controlPressedScale
+    pressedScale: MusicStyle.controlPressedScale
     hoverEnabled: true
     focusPolicy: Qt.NoFocus
     implicitWidth: diameter
@@ -28,7 +28,7 @@ PressableStyle {
         id: hoverShown
         target: control.hovered ? 1 : 0
         curve: AnimatedValue.EaseOut
-        duration: MusicMetrics.controlHoverFade
+        duration: MusicStyle.controlHoverFade
     }
 
     contentItem: Item {
@@ -39,7 +39,7 @@ PressableStyle {
             objectName: "hoverCircle"
             anchors.fill: parent
             radius: width / 2
-            color: Qt.rgba(1, 1, 1, MusicMetrics.controlHoverOpacity * hoverShown.value)
+            color: Qt.rgba(1, 1, 1, MusicStyle.controlHoverOpacity * hoverShown.value)
         }
         Item {
             id: face

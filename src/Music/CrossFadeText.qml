@@ -37,7 +37,7 @@ Item {
     }
     component Fade: AnimatedValue {
         curve: AnimatedValue.EaseInOut
-        duration: MusicMetrics.titleFade
+        duration: MusicStyle.titleFade
     }
     Fade { id: firstShown; target: line.front === 0 ? 1 : 0 }
     Fade { id: secondShown; target: line.front === 1 ? 1 : 0 }

@@ -14,30 +14,30 @@ Item {
         id: square
         objectName: "emptyPlaceholder"
         anchors.verticalCenter: parent.verticalCenter
-        width: MusicMetrics.artworkSize
-        height: MusicMetrics.artworkSize
-        radius: MusicMetrics.artworkRadius
-        color: Qt.rgba(1, 1, 1, MusicMetrics.emptyPlaceholderOpacity)
+        width: MusicStyle.artworkSize
+        height: MusicStyle.artworkSize
+        radius: MusicStyle.artworkRadius
+        color: Qt.rgba(1, 1, 1, MusicStyle.emptyPlaceholderOpacity)
 
         SymbolImage {
             anchors.centerIn: parent
             name: "music.note"
-            pointSize: MusicMetrics.noteSize
-            color: Qt.rgba(1, 1, 1, MusicMetrics.emptyNoteOpacity)
+            pointSize: MusicStyle.noteSize
+            color: Qt.rgba(1, 1, 1, MusicStyle.emptyNoteOpacity)
         }
     }
 
     Column {
         anchors.verticalCenter: parent.verticalCenter
-        x: square.width + MusicMetrics.rowSpacing
+        x: square.width + MusicStyle.rowSpacing
         width: parent.width - x
-        spacing: MusicMetrics.emptySpacing
+        spacing: MusicStyle.emptySpacing
 
         Text {
             objectName: "emptyHeading"
             width: parent.width
             text: "Gerade läuft nichts"
-            font.pixelSize: MusicMetrics.emptyHeadingFontSize
+            font.pixelSize: MusicStyle.emptyHeadingFontSize
             font.weight: Font.DemiBold
             color: "white"
             elide: Text.ElideRight
@@ -46,19 +46,19 @@ Item {
             objectName: "emptyHint"
             width: parent.width
             text: "Spiel etwas ab – es erscheint hier."
-            font.pixelSize: MusicMetrics.emptyHintFontSize
+            font.pixelSize: MusicStyle.emptyHintFontSize
             font.weight: Font.Medium
-            color: Qt.rgba(1, 1, 1, MusicMetrics.emptyHintOpacity)
+            color: Qt.rgba(1, 1, 1, MusicStyle.emptyHintOpacity)
             wrapMode: Text.Wrap
         }
         Item {
             width: openButton.implicitWidth
-            height: openButton.implicitHeight + MusicMetrics.emptyButtonGap
+            height: openButton.implicitHeight + MusicStyle.emptyButtonGap
 
             PillButtonStyle {
                 id: openButton
                 objectName: "openMusicButton"
-                y: MusicMetrics.emptyButtonGap
+                y: MusicStyle.emptyButtonGap
                 text: "Musik öffnen"
                 Accessible.name: "Musik öffnen"
                 onClicked: view.nowPlaying.openMusicApplication()

@@ -29,14 +29,14 @@ Item {
                 id: artwork
                 anchors.verticalCenter: parent.verticalCenter
                 Component.onCompleted: setSource(Qt.resolvedUrl("ArtworkView.qml"),
-                                                 { nowPlaying: view.nowPlaying, size: MusicMetrics.artworkSize })
+                                                 { nowPlaying: view.nowPlaying, size: MusicStyle.artworkSize })
             }
 
             ColumnLayout {
-                x: artwork.width + MusicMetrics.rowSpacing
-                y: MusicMetrics.columnMargin
+                x: artwork.width + MusicStyle.rowSpacing
+                y: MusicStyle.columnMargin
                 width: parent.width - x
-                height: parent.height - 2 * MusicMetrics.columnMargin
+                height: parent.height - 2 * MusicStyle.columnMargin
                 spacing: 0
 
                 TrackTitle {
@@ -45,7 +45,7 @@ Item {
                 }
                 Item {
                     Layout.fillHeight: true
-                    Layout.minimumHeight: MusicMetrics.titleGap
+                    Layout.minimumHeight: MusicStyle.titleGap
                 }
                 ScrubBar {
                     Layout.fillWidth: true
@@ -53,7 +53,7 @@ Item {
                 }
                 Item {
                     Layout.fillHeight: true
-                    Layout.minimumHeight: MusicMetrics.scrubGap
+                    Layout.minimumHeight: MusicStyle.scrubGap
                 }
                 TransportControls {
                     Layout.alignment: Qt.AlignHCenter

@@ -28,10 +28,10 @@ Item {
         property bool shown
         target: shown ? 1 : 0
         curve: shown ? AnimatedValue.Spring : AnimatedValue.EaseOut
-        response: MusicMetrics.replaceResponse
-        dampingFraction: MusicMetrics.replaceDamping
-        duration: MusicMetrics.replaceOut
-        delay: shown ? MusicMetrics.replaceOut : 0
+        response: MusicStyle.replaceResponse
+        dampingFraction: MusicStyle.replaceDamping
+        duration: MusicStyle.replaceOut
+        delay: shown ? MusicStyle.replaceOut : 0
     }
     Growth { id: firstGrowth; shown: symbol.front === 0 }
     Growth { id: secondGrowth; shown: symbol.front === 1 }

@@ -15,7 +15,7 @@ Item {
     property real playbackElapsed: 0
 
     objectName: "scrubBar"
-    implicitHeight: barArea.height + MusicMetrics.scrubRowSpacing + timeRow.height
+    implicitHeight: barArea.height + Metrics.scrubRowSpacing + timeRow.height
 
     readonly property var frame: ScrubBarLogic.frame(nowPlaying.duration, playbackElapsed, dragFraction, hovering,
                                                      barArea.width)
@@ -29,7 +29,7 @@ Item {
     Component.onCompleted: redraw()
     Timeline {
         objectName: "scrubTimeline"
-        interval: MusicMetrics.scrubTimelineInterval
+        interval: Metrics.scrubTimelineInterval
         running: bar.visible
         onTick: bar.redraw()
     }
@@ -48,24 +48,24 @@ Item {
     }
 
     component Activeness: AnimatedValue {
-        response: MusicMetrics.scrubResponse
-        dampingFraction: MusicMetrics.scrubDamping
+        response: MusicStyle.scrubResponse
+        dampingFraction: MusicStyle.scrubDamping
     }
     Activeness { id: thickness; target: bar.frame.barHeight; tolerance: 0.01 }
     Activeness {
         id: fillOpacity
-        target: bar.active ? MusicMetrics.scrubActiveFillOpacity : MusicMetrics.scrubIdleFillOpacity
+        target: bar.active ? MusicStyle.scrubActiveFillOpacity : MusicStyle.scrubIdleFillOpacity
     }
     Activeness {
         id: timeOpacity
-        target: bar.active ? MusicMetrics.scrubActiveTimeOpacity : MusicMetrics.scrubIdleTimeOpacity
+        target: bar.active ? MusicStyle.scrubActiveTimeOpacity : MusicStyle.scrubIdleTimeOpacity
     }
 
     Item {
         id: barArea
         objectName: "scrubBarArea"
         width: bar.width
-        height: MusicMetrics.scrubBarAreaHeight
+        height: Metrics.scrubBarAreaHeight
         Accessible.ignored: true
 
         Rectangle {
@@ -74,7 +74,7 @@ Item {
             width: parent.width
             height: thickness.value
             radius: height / 2
-            color: Qt.rgba(1, 1, 1, MusicMetrics.scrubTrackOpacity)
+            color: Qt.rgba(1, 1, 1, MusicStyle.scrubTrackOpacity)
         }
         Rectangle {
             objectName: "scrubFill"
@@ -107,13 +107,13 @@ Item {
 
     Item {
         id: timeRow
-        y: barArea.height + MusicMetrics.scrubRowSpacing
+        y: barArea.height + Metrics.scrubRowSpacing
         width: bar.width
         height: elapsedText.height
         Accessible.ignored: true
 
         component Time: TimeText {
-            font.pixelSize: MusicMetrics.scrubTimeFontSize
+            font.pixelSize: MusicStyle.scrubTimeFontSize
             font.weight: Font.DemiBold
             color: Qt.rgba(1, 1, 1, timeOpacity.value)
         }

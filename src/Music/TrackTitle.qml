@@ -7,23 +7,23 @@ Column {
 
     required property NowPlayingFacade nowPlaying
 
-    spacing: MusicMetrics.titleSpacing
+    spacing: MusicStyle.titleSpacing
 
     CrossFadeText {
         objectName: "titleText"
         width: column.width
         text: column.nowPlaying.title
-        font.pixelSize: MusicMetrics.titleFontSize
+        font.pixelSize: MusicStyle.titleFontSize
         font.weight: Font.DemiBold
-        font.letterSpacing: MusicMetrics.titleLetterSpacing
+        font.letterSpacing: MusicStyle.titleLetterSpacing
         color: "white"
     }
     CrossFadeText {
         objectName: "subtitleText"
         width: column.width
         text: column.nowPlaying.artist !== "" ? column.nowPlaying.artist : column.nowPlaying.album
-        font.pixelSize: MusicMetrics.subtitleFontSize
+        font.pixelSize: MusicStyle.subtitleFontSize
         font.weight: Font.Medium
-        color: Qt.rgba(1, 1, 1, MusicMetrics.subtitleOpacity)
+        color: Qt.rgba(1, 1, 1, MusicStyle.subtitleOpacity)
     }
 }

@@ -12,7 +12,7 @@ Row {
     property int forwardTaps: 0
 
     objectName: "transportControls"
-    spacing: MusicMetrics.controlSpacing
+    spacing: MusicStyle.controlSpacing
 
     onBackTapsChanged: backBounce.bounce()
     onForwardTapsChanged: forwardBounce.bounce()
@@ -22,12 +22,12 @@ Row {
         property bool dipping: false
         function bounce() {
             dipping = true
-            target = MusicMetrics.bounceDrop
+            target = MusicStyle.bounceDrop
         }
         curve: dipping ? AnimatedValue.EaseOut : AnimatedValue.Spring
-        duration: MusicMetrics.bounceDown
-        response: MusicMetrics.bounceResponse
-        dampingFraction: MusicMetrics.bounceDamping
+        duration: MusicStyle.bounceDown
+        response: MusicStyle.bounceResponse
+        dampingFraction: MusicStyle.bounceDamping
         tolerance: 0.01
         onMovingChanged: {
             if (!moving && dipping) {
@@ -43,7 +43,7 @@ Row {
         objectName: "previousButton"
         anchors.verticalCenter: parent.verticalCenter
         label: "Zurück"
-        diameter: MusicMetrics.skipDiameter
+        diameter: MusicStyle.skipDiameter
         onClicked: {
             controls.backTaps += 1
             controls.nowPlaying.previousTrack()
@@ -53,7 +53,7 @@ Row {
             anchors.centerIn: parent
             anchors.verticalCenterOffset: backBounce.value
             name: "backward.fill"
-            pointSize: MusicMetrics.skipSymbolSize
+            pointSize: MusicStyle.skipSymbolSize
         }
     }
 
@@ -62,13 +62,13 @@ Row {
         objectName: "playPauseButton"
         anchors.verticalCenter: parent.verticalCenter
         label: controls.nowPlaying.isPlaying ? "Pause" : "Wiedergabe"
-        diameter: MusicMetrics.playDiameter
+        diameter: MusicStyle.playDiameter
         onClicked: controls.nowPlaying.togglePlayPause()
 
         ReplacingSymbol {
             anchors.fill: parent
             name: controls.nowPlaying.isPlaying ? "pause.fill" : "play.fill"
-            pointSize: MusicMetrics.playSymbolSize
+            pointSize: MusicStyle.playSymbolSize
         }
     }
 
@@ -76,7 +76,7 @@ Row {
         objectName: "nextButton"
         anchors.verticalCenter: parent.verticalCenter
         label: "Weiter"
-        diameter: MusicMetrics.skipDiameter
+        diameter: MusicStyle.skipDiameter
         onClicked: {
             controls.forwardTaps += 1
             controls.nowPlaying.nextTrack()
@@ -86,7 +86,7 @@ Row {
             anchors.centerIn: parent
             anchors.verticalCenterOffset: forwardBounce.value
             name: "forward.fill"
-            pointSize: MusicMetrics.skipSymbolSize
+            pointSize: MusicStyle.skipSymbolSize
         }
     }
 }

@@ -27,9 +27,9 @@ Item {
 
     Row {
         anchors.right: parent.right
-        anchors.rightMargin: NotchMetrics.headerInset
+        anchors.rightMargin: NotchStyle.headerInset
         anchors.verticalCenter: parent.verticalCenter
-        spacing: NotchMetrics.headerSpacing
+        spacing: NotchStyle.headerSpacing
 
         // Enters and leaves growing from 0.9 and fading.
         Item {

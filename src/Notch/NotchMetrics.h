@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Mirror/EdgeGlow.h"
 #include "base/Geometry.h"
 
-// Every size of the notch, its windows and its opened content, in points; each derived size shows how it
-// follows from the others. `nh` is the notch's height (the geometry's notch size).
+// The sizes of the notch and its windows that the controller, the geometry and the notch's items read, in
+// points; each derived size shows how it follows from the others. `nh` is the notch's height (the geometry's
+// notch size). The opened content's layout is the views' own (NotchStyle.qml).
 namespace nolta::NotchMetrics {
 
 // The shape's radii. The top radius is also each top flare's width, so the shape is its body plus twice that.
@@ -22,15 +22,11 @@ inline constexpr double openDepth = 150;  // below the notch
 inline constexpr double openWidth = openBodyWidth + 2 * openTopRadius;
 inline constexpr double openBodyHeight(double nh) { return nh + openDepth; }
 
-// The shadow of the opened sheet: black 0.55, blur radius 24 (a Gaussian of σ 12), 12 down; it falls into
-// a band of 40 left, right and below the sheet.
-inline constexpr double shadowOpacity = 0.55;
+// The shadow of the opened sheet: blur radius 24 (a Gaussian of σ 12), 12 down; it falls into a band of 40
+// left, right and below the sheet.
 inline constexpr double shadowSigma = 24 / 2.0;
 inline constexpr double shadowOffset = 12;
 inline constexpr double shadowBand = 40;
-// The hairline around the opened sheet: 1 point of white 0.08.
-inline constexpr double hairlineWidth = 1;
-inline constexpr double hairlineOpacity = 0.08;
 
 // The notch window: the opened sheet with the shadow's band on the left, the right and below:
 // 884 = 780 + 2 × 12 + 2 × 40 wide, nh + 150 + 40 high, centred on the screen's top edge.
@@ -53,25 +49,6 @@ inline constexpr double openHitDepth = 10;
 inline constexpr double openHitWidth = openWidth + 2 * openHitSideMargin;
 inline constexpr double openHitHeight(double nh) { return openBodyHeight(nh) + openHitDepth; }
 
-// The opened content: the header row as high as the notch, then a row of the mirror, the music panel and
-// the shelf, 20 apart, padded 22 left and right, 4 at the top and 20 at the bottom.
-inline constexpr double contentSideInset = 22;
-inline constexpr double rowTopInset = 4;
-inline constexpr double rowBottomInset = 20;
-inline constexpr double rowSpacing = 20;
-inline constexpr double rowHeight = openDepth - rowTopInset - rowBottomInset;  // 126
-inline constexpr double mirrorDiameter = 122;
-inline constexpr double shelfWidth = 214;
-// 360 = 780 − 2 × 22 − 122 − 214 − 2 × 20: all the width the others leave.
-inline constexpr double musicWidth = openBodyWidth - 2 * contentSideInset - mirrorDiameter - shelfWidth - 2 * rowSpacing;
-// The header's buttons: padded 18 from the right end, 6 apart.
-inline constexpr double headerInset = 18;
-inline constexpr double headerSpacing = 6;
-
-// The ring light's window draws only in the band along the screen edges where its glow has not faded out.
-inline constexpr double edgeLightBand = EdgeGlow::reach;
-
 static_assert(openWidth == 804 && panelWidth == 884 && openHitWidth == 816);
-static_assert(rowHeight == 126 && musicWidth == 360);
 
 }  // namespace nolta::NotchMetrics

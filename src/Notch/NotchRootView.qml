@@ -63,12 +63,12 @@ Item {
     }
     ShapeMotion {
         id: topRadius
-        target: root.isOpen ? NotchMetrics.openTopRadius : NotchMetrics.closedTopRadius
+        target: root.isOpen ? Metrics.openTopRadius : Metrics.closedTopRadius
         tolerance: 0.01
     }
     ShapeMotion {
         id: bottomRadius
-        target: root.isOpen ? NotchMetrics.openBottomRadius : NotchMetrics.closedBottomRadius
+        target: root.isOpen ? Metrics.openBottomRadius : Metrics.closedBottomRadius
         tolerance: 0.01
     }
     ShapeMotion { id: openness; target: root.isOpen ? 1 : 0 }
@@ -121,17 +121,17 @@ Item {
     // The shadow of the opened sheet, which has faded out within the window's band below the sheet.
     NotchShadow {
         id: shadow
-        blur: NotchMetrics.shadowSigma
+        blur: Metrics.shadowSigma
         // Blurred once for the open sheet, stretched while the sheet moves.
-        restSize: Qt.size(root.notch.openSize.width + 2 * NotchMetrics.openTopRadius, root.notch.openSize.height)
-        topRadius: NotchMetrics.openTopRadius
-        bottomRadius: NotchMetrics.openBottomRadius
+        restSize: Qt.size(root.notch.openSize.width + 2 * Metrics.openTopRadius, root.notch.openSize.height)
+        topRadius: Metrics.openTopRadius
+        bottomRadius: Metrics.openBottomRadius
         x: notchShape.x - margin
-        offset: NotchMetrics.shadowOffset
+        offset: Metrics.shadowOffset
         y: notchShape.y + offset - margin
         width: notchShape.width + 2 * margin
         height: notchShape.height + 2 * margin
-        opacity: NotchMetrics.shadowOpacity * openness.value
+        opacity: NotchStyle.shadowOpacity * openness.value
         visible: openness.value > 0.002
         behind: root.cutsContents
         z: root.cutsContents ? 1 : 0
@@ -255,8 +255,8 @@ Item {
             topRadius: topRadius.value
             bottomRadius: bottomRadius.value
             fillColor: "transparent"
-            strokeColor: Qt.rgba(1, 1, 1, NotchMetrics.hairlineOpacity)
-            strokeWidth: NotchMetrics.hairlineWidth
+            strokeColor: Qt.rgba(1, 1, 1, NotchStyle.hairlineOpacity)
+            strokeWidth: NotchStyle.hairlineWidth
             opacity: openness.value
             visible: openness.value > 0.002
             // The line lies just inside the shape: its outline grown by the line's width on every side,

@@ -24,15 +24,15 @@ Item {
 
     Item {
         id: row
-        x: NotchMetrics.contentSideInset
-        y: header.height + NotchMetrics.rowTopInset
-        width: content.width - 2 * NotchMetrics.contentSideInset
-        height: content.height - header.height - NotchMetrics.rowTopInset - NotchMetrics.rowBottomInset
+        x: NotchStyle.contentSideInset
+        y: header.height + NotchStyle.rowTopInset
+        width: content.width - 2 * NotchStyle.contentSideInset
+        height: content.height - header.height - NotchStyle.rowTopInset - NotchStyle.rowBottomInset
 
         Item {
             id: mirrorPlace
             objectName: "mirrorPlace"
-            width: NotchMetrics.mirrorDiameter
+            width: MirrorStyle.diameter
             height: row.height
 
             MirrorView {
@@ -42,12 +42,12 @@ Item {
                 preview: content.cameraPreview
             }
         }
-        // The music panel goes here: all the width the others leave.
+        // The music panel goes here: all the width the others leave, 360 = 780 − 2 × 22 − 122 − 214 − 2 × 20.
         Item {
             id: musicPlace
             objectName: "musicPlace"
-            x: mirrorPlace.width + NotchMetrics.rowSpacing
-            width: NotchMetrics.musicWidth
+            x: mirrorPlace.width + NotchStyle.rowSpacing
+            width: shelfPlace.x - NotchStyle.rowSpacing - x
             height: row.height
 
             MusicView {
@@ -59,7 +59,7 @@ Item {
             id: shelfPlace
             objectName: "shelfPlace"
             x: row.width - width
-            width: NotchMetrics.shelfWidth
+            width: ShelfStyle.width
             height: row.height
 
             ShelfView {

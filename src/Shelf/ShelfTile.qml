@@ -17,15 +17,15 @@ Item {
     required property int slot
     property bool entersWithTransition: false
     property real viewLeft: 0
-    property real viewRight: ShelfMetrics.width
+    property real viewRight: ShelfStyle.width
     readonly property bool inView: x + width >= viewLeft - width && x <= viewRight + width
     onInViewChanged: if (inView) content.active = true
 
     readonly property bool hovering: content.item ? content.item.hovering : false
 
     objectName: "shelfTile"
-    width: ShelfMetrics.tileWidth
-    height: ShelfMetrics.tileHeight
+    width: ShelfStyle.tileWidth
+    height: ShelfStyle.tileHeight
     x: position.value
     enabled: !leaving
 
@@ -33,10 +33,10 @@ Item {
     Accessible.name: name
 
     component ItemsMotion: AnimatedValue {
-        response: ShelfMetrics.itemsResponse
-        dampingFraction: ShelfMetrics.itemsDampingFraction
+        response: ShelfStyle.itemsResponse
+        dampingFraction: ShelfStyle.itemsDampingFraction
     }
-    ItemsMotion { id: position; target: ShelfMetrics.tileX(tile.slot) }
+    ItemsMotion { id: position; target: ShelfStyle.tileX(tile.slot) }
     // In as it appears (unless it was there when the shelf appeared), out once its entry has gone.
     property bool arrived: !entersWithTransition
     ItemsMotion {
@@ -46,7 +46,7 @@ Item {
     }
 
     opacity: Math.max(0, Math.min(1, presence.value))
-    scale: ShelfMetrics.tileEnterScale + (1 - ShelfMetrics.tileEnterScale) * presence.value
+    scale: ShelfStyle.tileEnterScale + (1 - ShelfStyle.tileEnterScale) * presence.value
 
     Component.onCompleted: {
         arrived = true
@@ -73,30 +73,30 @@ Item {
             AnimatedValue {
                 id: hover
                 target: drawn.hovering ? 1 : 0
-                response: ShelfMetrics.hoverResponse
-                dampingFraction: ShelfMetrics.hoverDampingFraction
+                response: ShelfStyle.hoverResponse
+                dampingFraction: ShelfStyle.hoverDampingFraction
             }
 
             Rectangle {
                 objectName: "tileBackground"
                 anchors.fill: parent
-                radius: ShelfMetrics.tileCornerRadius
-                color: Qt.rgba(1, 1, 1, ShelfMetrics.hoverOpacity * hover.value)
+                radius: ShelfStyle.tileCornerRadius
+                color: Qt.rgba(1, 1, 1, ShelfStyle.hoverOpacity * hover.value)
                 visible: hover.value > 0
             }
 
             Item {
                 id: frame
                 x: (tile.width - width) / 2
-                y: ShelfMetrics.tileVerticalPadding
-                width: ShelfMetrics.pictureSize
-                height: ShelfMetrics.pictureSize
+                y: ShelfStyle.tileVerticalPadding
+                width: Metrics.shelfPictureSize
+                height: Metrics.shelfPictureSize
 
                 Image {
                     objectName: "placeholderShadow"
-                    x: -ShelfMetrics.pictureMargin
-                    y: -ShelfMetrics.pictureMargin
-                    width: ShelfMetrics.pictureSize + 2 * ShelfMetrics.pictureMargin
+                    x: -Metrics.shelfPictureMargin
+                    y: -Metrics.shelfPictureMargin
+                    width: Metrics.shelfPictureSize + 2 * Metrics.shelfPictureMargin
                     height: width
                     sourceSize: picture.sourceSize
                     source: picture.status !== Image.Ready ? "image://shelfpicture/placeholder-shadow" : ""
@@ -106,17 +106,17 @@ Item {
                 Rectangle {
                     objectName: "picturePlaceholder"
                     anchors.fill: parent
-                    radius: ShelfMetrics.placeholderRadius
-                    color: Qt.rgba(1, 1, 1, ShelfMetrics.placeholderOpacity)
+                    radius: Metrics.shelfPlaceholderRadius
+                    color: Qt.rgba(1, 1, 1, Metrics.shelfPlaceholderOpacity)
                     visible: picture.status !== Image.Ready
                 }
                 // The picture fitted into the frame, its shadow drawn in around it.
                 Image {
                     id: picture
                     objectName: "picture"
-                    x: -ShelfMetrics.pictureMargin
-                    y: -ShelfMetrics.pictureMargin
-                    width: ShelfMetrics.pictureSize + 2 * ShelfMetrics.pictureMargin
+                    x: -Metrics.shelfPictureMargin
+                    y: -Metrics.shelfPictureMargin
+                    width: Metrics.shelfPictureSize + 2 * Metrics.shelfPictureMargin
                     height: width
                     sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
                     source: tile.shelf.thumbnails[tile.url] ?? ""
@@ -128,17 +128,17 @@ Item {
             Text {
                 id: label
                 objectName: "tileName"
-                x: ShelfMetrics.tileHorizontalPadding
-                y: frame.y + frame.height + ShelfMetrics.columnSpacing
-                width: ShelfMetrics.nameWidth
-                height: ShelfMetrics.nameHeight
+                x: ShelfStyle.tileHorizontalPadding
+                y: frame.y + frame.height + ShelfStyle.columnSpacing
+                width: Metrics.shelfNameWidth
+                height: ShelfStyle.nameHeight
                 text: tile.shownName
                 textFormat: Text.PlainText
-                font.pixelSize: ShelfMetrics.nameSize
+                font.pixelSize: Metrics.shelfNameSize
                 font.weight: Font.Medium
-                color: Qt.rgba(1, 1, 1, ShelfMetrics.nameOpacity)
+                color: Qt.rgba(1, 1, 1, ShelfStyle.nameOpacity)
                 wrapMode: Text.Wrap
-                maximumLineCount: ShelfMetrics.nameLines
+                maximumLineCount: Metrics.shelfNameLines
                 elide: Text.ElideRight
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignTop
@@ -205,15 +205,15 @@ Item {
                 id: removeButtonPlace
                 objectName: "removeButtonPlace"
                 active: hover.value > 0.001
-                x: tile.width - width + ShelfMetrics.removeOffset
-                y: -ShelfMetrics.removeOffset
+                x: tile.width - width + ShelfStyle.removeOffset
+                y: -ShelfStyle.removeOffset
                 opacity: hover.value
-                scale: ShelfMetrics.removeEnterScale + (1 - ShelfMetrics.removeEnterScale) * hover.value
+                scale: ShelfStyle.removeEnterScale + (1 - ShelfStyle.removeEnterScale) * hover.value
                 readonly property bool hovered: item ? item.hovered : false
 
                 sourceComponent: PressableStyle {
                     objectName: "removeButton"
-                    pressedScale: ShelfMetrics.removePressedScale
+                    pressedScale: ShelfStyle.removePressedScale
                     hoverEnabled: true
                     focusPolicy: Qt.NoFocus
                     Accessible.name: tile.name + " entfernen"
@@ -223,13 +223,13 @@ Item {
                         SymbolImage {
                             id: disc
                             name: "circle.fill"
-                            pointSize: ShelfMetrics.removeSymbolSize
-                            color: Qt.rgba(1, 1, 1, ShelfMetrics.removeDiscOpacity)
+                            pointSize: ShelfStyle.removeSymbolSize
+                            color: Qt.rgba(1, 1, 1, ShelfStyle.removeDiscOpacity)
                         }
                         SymbolImage {
                             anchors.fill: disc
                             name: "xmark"
-                            pointSize: ShelfMetrics.removeSymbolSize
+                            pointSize: ShelfStyle.removeSymbolSize
                             color: "black"
                         }
                     }

@@ -16,15 +16,15 @@ Item {
     Component.onCompleted: showsEntrances = true
 
     // Outside the view's own animations: it follows the drop flag as the notch does, at once.
-    scale: isTargeted ? ShelfMetrics.targetedScale : 1
+    scale: isTargeted ? ShelfStyle.targetedScale : 1
 
     component ItemsMotion: AnimatedValue {
-        response: ShelfMetrics.itemsResponse
-        dampingFraction: ShelfMetrics.itemsDampingFraction
+        response: ShelfStyle.itemsResponse
+        dampingFraction: ShelfStyle.itemsDampingFraction
     }
     component TargetedMotion: AnimatedValue {
         curve: AnimatedValue.EaseOut
-        duration: ShelfMetrics.targetedDuration
+        duration: ShelfStyle.targetedDuration
     }
     TargetedMotion { id: targeted; target: view.isTargeted ? 1 : 0 }
     ItemsMotion { id: filled; target: view.isEmpty ? 0 : 1 }
@@ -35,8 +35,8 @@ Item {
     Rectangle {
         objectName: "shelfFill"
         anchors.fill: parent
-        radius: ShelfMetrics.cornerRadius
-        color: Qt.rgba(1, 1, 1, view.mix(ShelfMetrics.fillOpacity, ShelfMetrics.targetedFillOpacity, targeted.value))
+        radius: ShelfStyle.cornerRadius
+        color: Qt.rgba(1, 1, 1, view.mix(ShelfStyle.fillOpacity, ShelfStyle.targetedFillOpacity, targeted.value))
     }
 
     // The outline, inside the edge; dashed while a drag hovers or while there is nothing to show.
@@ -46,21 +46,21 @@ Item {
         anchors.fill: parent
         readonly property bool dashed: view.isTargeted || view.isEmpty
         readonly property real opacityNow: view.mix(
-            view.mix(ShelfMetrics.emptyBorderOpacity, ShelfMetrics.filledBorderOpacity, view.clamped(filled.value)),
-            ShelfMetrics.targetedBorderOpacity, targeted.value)
-        readonly property real inset: ShelfMetrics.borderWidth / 2
-        readonly property real r: ShelfMetrics.cornerRadius - inset
+            view.mix(ShelfStyle.emptyBorderOpacity, ShelfStyle.filledBorderOpacity, view.clamped(filled.value)),
+            ShelfStyle.targetedBorderOpacity, targeted.value)
+        readonly property real inset: ShelfStyle.borderWidth / 2
+        readonly property real r: ShelfStyle.cornerRadius - inset
         layer.enabled: true
         layer.samples: 4
         layer.smooth: true
 
         ShapePath {
             strokeColor: Qt.rgba(1, 1, 1, border.opacityNow)
-            strokeWidth: ShelfMetrics.borderWidth
+            strokeWidth: ShelfStyle.borderWidth
             fillColor: "transparent"
             strokeStyle: border.dashed ? ShapePath.DashLine : ShapePath.SolidLine
             // In units of the line's width.
-            dashPattern: [ShelfMetrics.dashLength / ShelfMetrics.borderWidth, ShelfMetrics.dashLength / ShelfMetrics.borderWidth]
+            dashPattern: [ShelfStyle.dashLength / ShelfStyle.borderWidth, ShelfStyle.dashLength / ShelfStyle.borderWidth]
             joinStyle: ShapePath.MiterJoin
             miterLimit: 10
             capStyle: ShapePath.FlatCap
@@ -82,11 +82,11 @@ Item {
         id: prompt
         objectName: "shelfPrompt"
         anchors.centerIn: parent
-        spacing: ShelfMetrics.promptSpacing
+        spacing: ShelfStyle.promptSpacing
         opacity: 1 - view.clamped(filled.value)
         visible: opacity > 0
 
-        readonly property color tint: Qt.rgba(1, 1, 1, view.mix(ShelfMetrics.promptOpacity, ShelfMetrics.targetedPromptOpacity, targeted.value))
+        readonly property color tint: Qt.rgba(1, 1, 1, view.mix(ShelfStyle.promptOpacity, ShelfStyle.targetedPromptOpacity, targeted.value))
 
         // One bounce for every arrival and departure of a drag.
         property int bounces: 0
@@ -114,7 +114,7 @@ Item {
             SymbolImage {
                 id: outlined
                 name: "tray.and.arrow.down"
-                pointSize: ShelfMetrics.promptSymbolSize
+                pointSize: ShelfStyle.promptSymbolSize
                 color: prompt.tint
                 opacity: 1 - targeted.value
                 scale: 1 - 0.25 * targeted.value
@@ -122,7 +122,7 @@ Item {
             }
             SymbolImage {
                 name: "tray.and.arrow.down.fill"
-                pointSize: ShelfMetrics.promptSymbolSize
+                pointSize: ShelfStyle.promptSymbolSize
                 color: prompt.tint
                 opacity: targeted.value
                 scale: 0.75 + 0.25 * targeted.value
@@ -139,7 +139,7 @@ Item {
 
             component PromptText: Text {
                 anchors.horizontalCenter: parent.horizontalCenter
-                font.pixelSize: ShelfMetrics.promptTextSize
+                font.pixelSize: ShelfStyle.promptTextSize
                 font.weight: Font.DemiBold
                 color: prompt.tint
                 visible: opacity > 0
@@ -156,7 +156,7 @@ Item {
         anchors.fill: parent
         clip: true
         interactive: false  // a press on a tile drags the file, never the row
-        contentWidth: ShelfMetrics.rowWidth(view.shelf.count)
+        contentWidth: ShelfStyle.rowWidth(view.shelf.count)
         contentHeight: height
         opacity: view.clamped(filled.value)
         visible: tiles.count > 0
@@ -167,7 +167,7 @@ Item {
             onWheel: event => {
                 const step = event.pixelDelta.x !== 0 || event.pixelDelta.y !== 0
                     ? (event.pixelDelta.x !== 0 ? event.pixelDelta.x : event.pixelDelta.y)
-                    : (event.angleDelta.x !== 0 ? event.angleDelta.x : event.angleDelta.y) / 120 * ShelfMetrics.tileStride / 2
+                    : (event.angleDelta.x !== 0 ? event.angleDelta.x : event.angleDelta.y) / 120 * ShelfStyle.tileStride / 2
                 row.contentX = Math.max(0, Math.min(row.contentX - step, row.contentWidth - row.width))
             }
         }

@@ -18,29 +18,26 @@ class CameraFacade : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("given to the views by Nolta")
-    Q_PROPERTY(Status status READ status NOTIFY statusChanged)
 
 public:
     enum Status { Idle, Starting, Running, Denied, Unavailable };
     Q_ENUM(Status)
 
-    // Without a camera the status stays idle; without privacy settings "Kamera erlauben" does nothing.
-    CameraFacade(std::shared_ptr<Camera> camera, CameraPrivacySettings* privacySettings, QObject* parent = nullptr);
-
-    Status status() const { return status_; }
-    Q_INVOKABLE void openPrivacySettings();
-
-signals:
-    void statusChanged();
-
 private:
-    using F = CameraFacade;
-    static Status of(Camera::Status status);
-
     std::shared_ptr<Camera> camera_;
     CameraPrivacySettings* privacySettings_;
     ModelMirror mirror_{this};
-    Mirrored<Status> status_ = mirror_.of(&F::statusChanged, [this] { return camera_ ? of(camera_->status()) : Idle; });
+
+    NOLTA_MIRRORED(Status, status, camera_ ? of(camera_->status()) : Idle)
+
+public:
+    // Without a camera the status stays idle; without privacy settings "Kamera erlauben" does nothing.
+    CameraFacade(std::shared_ptr<Camera> camera, CameraPrivacySettings* privacySettings, QObject* parent = nullptr);
+
+    Q_INVOKABLE void openPrivacySettings();
+
+private:
+    static Status of(Camera::Status status);
 };
 
 }  // namespace nolta

@@ -1,7 +1,5 @@
 #include "ui/LevelMeterSource.h"
 
-#include "Audio/LiveActivityMetrics.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -9,7 +7,7 @@ namespace nolta {
 
 LevelMeterSource::LevelMeterSource(std::shared_ptr<const AudioSpectrum> spectrum, const Clock* clock, QObject* parent)
     : QObject(parent), spectrum_(std::move(spectrum)), clock_(clock ? *clock : SystemClock::shared()),
-      pacer_(LiveActivityMetrics::maximumFrameRate)
+      pacer_(LevelMeter::maximumFrameRate)
 {
     signalExpiry_.setSingleShot(true);
     connect(&signalExpiry_, &QTimer::timeout, this, [this] { refresh(false); });
@@ -34,7 +32,7 @@ void LevelMeterSource::setPlaying(bool playing)
     playing_ = playing;
     emit playingChanged();
     if (playing_) {
-        pacer_ = LevelMeter::FramePacer(LiveActivityMetrics::maximumFrameRate);
+        pacer_ = LevelMeter::FramePacer(LevelMeter::maximumFrameRate);
         refresh(true);
     } else {
         setNeedsFrames(false);

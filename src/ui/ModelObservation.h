@@ -136,6 +136,30 @@ private:
 template <class T>
 using Mirrored = ModelMirror::Value<T>;
 
+// A model value as a read-only Qt property, in one line of the facade: its Q_PROPERTY, getter, NOTIFY
+// signal and mirrored copy, e.g. `NOLTA_MIRRORED(bool, isOpen, model_->isOpen())`. The facade declares its
+// `mirror_` above the first of these lines, so that it exists when they are initialised.
+#define NOLTA_MIRRORED(Type, name, ...)                  \
+    Q_PROPERTY(Type name READ name NOTIFY name##Changed) \
+    NOLTA_MIRRORED_VALUE(Type, name, __VA_ARGS__)
+
+// A model value QML also writes: read as `model->name()`, written by the facade's setter, which forwards to
+// the model's setter of the same name.
+#define NOLTA_MIRRORED_WRITABLE(Type, name, setter, model)                \
+    Q_PROPERTY(Type name READ name WRITE setter NOTIFY name##Changed)     \
+public:                                                                   \
+    void setter(Type value) { model->setter(value); }                     \
+    NOLTA_MIRRORED_VALUE(Type, name, model->name())
+
+#define NOLTA_MIRRORED_VALUE(Type, name, ...)                                                         \
+public:                                                                                               \
+    Type name() const { return name##_; }                                                             \
+    Q_SIGNAL void name##Changed();                                                                    \
+                                                                                                      \
+private:                                                                                              \
+    ::nolta::Mirrored<Type> name##_ =                                                                 \
+        mirror_.of(&std::remove_pointer_t<decltype(this)>::name##Changed, [this] { return __VA_ARGS__; });
+
 inline QRectF qtRect(const Rect& r) { return {r.minX(), r.minY(), r.width(), r.height()}; }
 inline QSizeF qtSize(const Size& s) { return {s.width, s.height}; }
 

@@ -23,33 +23,26 @@ class NowPlayingFacade : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("given to the views by Nolta")
-    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
-    Q_PROPERTY(QString artist READ artist NOTIFY artistChanged)
-    Q_PROPERTY(QString album READ album NOTIFY albumChanged)
-    Q_PROPERTY(double duration READ duration NOTIFY durationChanged)
-    Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY isPlayingChanged)
-    Q_PROPERTY(QString artwork READ artwork NOTIFY artworkChanged)
-    Q_PROPERTY(QColor accent READ accent NOTIFY accentChanged)
-    Q_PROPERTY(int pid READ pid NOTIFY pidChanged)
-    Q_PROPERTY(double elapsedAnchor READ elapsedAnchor NOTIFY elapsedAnchorChanged)
-    Q_PROPERTY(double anchorDate READ anchorDate NOTIFY anchorDateChanged)
-    Q_PROPERTY(QString badge READ badge NOTIFY badgeChanged)
+    std::shared_ptr<NowPlaying> nowPlaying_;
+    RunningApplications* applications_;
+    MusicApplicationLauncher* musicApplication_;
+    ModelMirror mirror_{this};
+
+    NOLTA_MIRRORED(QString, title, QString::fromStdString(nowPlaying_->title()))
+    NOLTA_MIRRORED(QString, artist, QString::fromStdString(nowPlaying_->artist()))
+    NOLTA_MIRRORED(QString, album, QString::fromStdString(nowPlaying_->album()))
+    NOLTA_MIRRORED(double, duration, nowPlaying_->duration())
+    NOLTA_MIRRORED(bool, isPlaying, nowPlaying_->isPlaying())
+    NOLTA_MIRRORED(QString, artwork, artworkOf(nowPlaying_->artwork()))
+    NOLTA_MIRRORED(QColor, accent, qtColor(nowPlaying_->accent()))
+    NOLTA_MIRRORED(int, pid, int(nowPlaying_->pid()))
+    NOLTA_MIRRORED(double, elapsedAnchor, nowPlaying_->elapsedAnchor())
+    NOLTA_MIRRORED(double, anchorDate, nowPlaying_->anchorDate().absoluteSeconds())
+    NOLTA_MIRRORED(QString, badge, badgeOf(nowPlaying_->pid()))
 
 public:
     explicit NowPlayingFacade(std::shared_ptr<NowPlaying> nowPlaying, RunningApplications* applications = nullptr,
                               MusicApplicationLauncher* musicApplication = nullptr, QObject* parent = nullptr);
-
-    QString title() const { return title_; }
-    QString artist() const { return artist_; }
-    QString album() const { return album_; }
-    double duration() const { return duration_; }
-    bool isPlaying() const { return isPlaying_; }
-    QString artwork() const { return artwork_; }
-    QColor accent() const { return accent_; }
-    int pid() const { return pid_; }
-    double elapsedAnchor() const { return elapsedAnchor_; }
-    double anchorDate() const { return anchorDate_; }
-    QString badge() const { return badge_; }
 
     // The playback position now.
     Q_INVOKABLE double elapsedNow() const;
@@ -61,39 +54,8 @@ public:
     Q_INVOKABLE void activatePlayer();
     Q_INVOKABLE void openMusicApplication();
 
-signals:
-    void titleChanged();
-    void artistChanged();
-    void albumChanged();
-    void durationChanged();
-    void isPlayingChanged();
-    void artworkChanged();
-    void accentChanged();
-    void pidChanged();
-    void elapsedAnchorChanged();
-    void anchorDateChanged();
-    void badgeChanged();
-
 private:
     QString badgeOf(std::int32_t pid) const;
-
-    using F = NowPlayingFacade;
-    std::shared_ptr<NowPlaying> nowPlaying_;
-    RunningApplications* applications_;
-    MusicApplicationLauncher* musicApplication_;
-    ModelMirror mirror_{this};
-    Mirrored<QString> title_ = mirror_.of(&F::titleChanged, [this] { return QString::fromStdString(nowPlaying_->title()); });
-    Mirrored<QString> artist_ = mirror_.of(&F::artistChanged, [this] { return QString::fromStdString(nowPlaying_->artist()); });
-    Mirrored<QString> album_ = mirror_.of(&F::albumChanged, [this] { return QString::fromStdString(nowPlaying_->album()); });
-    Mirrored<double> duration_ = mirror_.of(&F::durationChanged, [this] { return nowPlaying_->duration(); });
-    Mirrored<bool> isPlaying_ = mirror_.of(&F::isPlayingChanged, [this] { return nowPlaying_->isPlaying(); });
-    Mirrored<QString> artwork_ = mirror_.of(&F::artworkChanged, [this] { return artworkOf(nowPlaying_->artwork()); });
-    Mirrored<QColor> accent_ = mirror_.of(&F::accentChanged, [this] { return qtColor(nowPlaying_->accent()); });
-    Mirrored<int> pid_ = mirror_.of(&F::pidChanged, [this] { return int(nowPlaying_->pid()); });
-    Mirrored<double> elapsedAnchor_ = mirror_.of(&F::elapsedAnchorChanged, [this] { return nowPlaying_->elapsedAnchor(); });
-    Mirrored<double> anchorDate_ = mirror_.of(&F::anchorDateChanged, [this] { return nowPlaying_->anchorDate().absoluteSeconds(); });
-    Mirrored<QString> badge_ = mirror_.of(&F::badgeChanged, [this] { return badgeOf(nowPlaying_->pid()); });
-
     static QString artworkOf(const ImagePtr& image);
     static QColor qtColor(const Color& color);
 };

@@ -1,7 +1,6 @@
 #include "ui/QtNotchViews.h"
 
 #include "Mirror/EdgeGlow.h"
-#include "Notch/NotchMetrics.h"
 #include "platform/Panel.h"
 #include "ui/EdgeGlowImageProvider.h"
 #include "ui/NotchWindowShape.h"
@@ -74,7 +73,7 @@ void QtNotchViews::hostEdgeLightView(Panel& edgeLightPanel, std::shared_ptr<Notc
         }
     }
     edgeLightPanel.setShape([](Size size) {
-        const double band = NotchMetrics::edgeLightBand;
+        const double band = EdgeGlow::reach;
         std::vector<ClosedPath> shape{ClosedPath::rectangle({0, 0, size.width, size.height})};
         if (size.width > 2 * band && size.height > 2 * band) {
             shape.push_back(ClosedPath::rectangle({band, band, size.width - 2 * band, size.height - 2 * band}));

@@ -31,8 +31,16 @@ class ShelfFacade : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("given to the views by Nolta")
     Q_PROPERTY(ShelfTiles* tiles READ tiles CONSTANT)
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
-    Q_PROPERTY(QVariantMap thumbnails READ thumbnails NOTIFY thumbnailsChanged)
+    std::shared_ptr<ShelfStore> shelf_;
+    Workspace* workspace_;
+    std::shared_ptr<ShelfPictures> pictures_;
+    ShelfTiles tiles_{this};
+    NativeShelfMenu menu_{this};
+    ModelMirror mirror_{this};
+    Mirrored<std::vector<ShelfItem>> items_ = mirror_.of(&ShelfFacade::itemsChanged, [this] { return items(); });
+
+    NOLTA_MIRRORED(int, count, static_cast<int>(items().size()))
+    NOLTA_MIRRORED(QVariantMap, thumbnails, publishedThumbnails())
 
 public:
     // Without a store the shelf shows empty and its actions do nothing.
@@ -41,8 +49,6 @@ public:
     ~ShelfFacade() override;
 
     ShelfTiles* tiles() { return &tiles_; }
-    int count() const { return count_; }
-    QVariantMap thumbnails() const { return thumbnails_; }
 
     Q_INVOKABLE void remove(const QString& id);
     Q_INVOKABLE void clear();
@@ -61,24 +67,10 @@ public:
 
 signals:
     void itemsChanged();  // the tiles follow
-    void countChanged();
-    void thumbnailsChanged();
 
 private:
-    using F = ShelfFacade;
     std::vector<ShelfItem> items() const;
     const ShelfItem* find(const QString& id) const;
-
-    std::shared_ptr<ShelfStore> shelf_;
-    Workspace* workspace_;
-    std::shared_ptr<ShelfPictures> pictures_;
-    ShelfTiles tiles_{this};
-    NativeShelfMenu menu_{this};
-    ModelMirror mirror_{this};
-    Mirrored<std::vector<ShelfItem>> items_ = mirror_.of(&F::itemsChanged, [this] { return items(); });
-    Mirrored<int> count_ = mirror_.of(&F::countChanged, [this] { return static_cast<int>(items().size()); });
-    Mirrored<QVariantMap> thumbnails_ = mirror_.of(&F::thumbnailsChanged, [this] { return publishedThumbnails(); });
-
     QVariantMap publishedThumbnails();
 };
 

@@ -1,3 +1,4 @@
+#include "Notch/NotchMetrics.h"
 #include "ViewFixture.h"
 #include "ui/NotchModelFacade.h"
 #include "ui/NowPlayingFacade.h"
@@ -31,7 +32,7 @@ TEST_F(FacadeMirrorTest, SignalsGoOutOnlyOnARealChangeAndAfterEveryValueIsRead)
     nowPlaying->setIsPlaying(true);
     EXPECT_EQ(active.count(), 1);
     EXPECT_EQ(closed.count(), 1);
-    EXPECT_EQ(closedSeenWhenActive, QSizeF(190 + 2 * (32 + 4), 32));
+    EXPECT_EQ(closedSeenWhenActive, QSizeF(190 + 2 * (32 + NotchMetrics::liveActivityGap), 32));
 
     // Equal writes announce nothing; a written property reads back what the model took.
     nowPlaying->setTitle("Clair de lune");
@@ -43,9 +44,9 @@ TEST_F(FacadeMirrorTest, SignalsGoOutOnlyOnARealChangeAndAfterEveryValueIsRead)
     EXPECT_TRUE(notch.isDropTargeted());
 
     // The opened size follows the notch's height.
-    EXPECT_EQ(notch.openSize(), QSizeF(780, 32 + 150));
+    EXPECT_EQ(notch.openSize(), QSizeF(NotchMetrics::openBodyWidth, 32 + NotchMetrics::openDepth));
     model->setGeometry({{0, 0, 1920, 1080}, {220, 38}, true});
-    EXPECT_EQ(notch.openSize(), QSizeF(780, 38 + 150));
+    EXPECT_EQ(notch.openSize(), QSizeF(NotchMetrics::openBodyWidth, 38 + NotchMetrics::openDepth));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "Audio/AudioSpectrum.h"
 #include "Audio/LevelMeter.h"
+#include "StyleValue.h"
 #include "ViewFixture.h"
 #include "support/FakeAudioCapture.h"
 #include "support/LogCapture.h"
@@ -122,12 +123,20 @@ TEST_F(LiveActivityViewTest, CoverOrNoteLeftOfTheNotchBarsRightOfItAndOneAccessi
 {
     play();
     settle(root);
-    // Notch 190 × 32: the place is 262 × 32; tile 20 × 20 at 9, meter 26 × 20 ending 8 from the right.
-    EXPECT_EQ(frameInPlace("artworkTile"), QRectF(9, 6, 20, 20));
-    EXPECT_EQ(frameInPlace("levelMeter"), QRectF(262 - 8 - 26, 6, 26, 20));
-    EXPECT_GE(frameInPlace("notchSpacer").width(), 190);
-    EXPECT_LE(frameInPlace("notchSpacer").left(), (262 - 190) / 2.0);
-    EXPECT_GE(frameInPlace("notchSpacer").right(), (262 + 190) / 2.0);
+    // The place is the widened closed notch; tile and meter as high as the notch leaves them, the tile at the
+    // leading end, the meter at the trailing end, the notch itself clear between them.
+    const QSizeF notch(model->geometry().notchSize.width, model->geometry().notchSize.height);
+    const double place = model->closedSize().width;
+    const double side = notch.height() - styleValue(engine, "LiveActivityStyle.sideInset");
+    const double top = (notch.height() - side) / 2;
+    const double meter = styleValue(engine, "LiveActivityStyle.meterWidth");
+    const double leading = styleValue(engine, "LiveActivityStyle.tileLeadingPadding");
+    EXPECT_EQ(frameInPlace("artworkTile"), QRectF(leading, top, side, side));
+    EXPECT_EQ(frameInPlace("levelMeter"),
+              QRectF(place - styleValue(engine, "LiveActivityStyle.meterTrailingPadding") - meter, top, meter, side));
+    EXPECT_GE(frameInPlace("notchSpacer").width(), notch.width());
+    EXPECT_LE(frameInPlace("notchSpacer").left(), (place - notch.width()) / 2);
+    EXPECT_GE(frameInPlace("notchSpacer").right(), (place + notch.width()) / 2);
 
     // No cover: the note in the accent colour (white until a cover brings one).
     QQuickItem* note = item("noteSymbol");
@@ -163,12 +172,13 @@ TEST_F(LiveActivityViewTest, CoverOrNoteLeftOfTheNotchBarsRightOfItAndOneAccessi
     EXPECT_FALSE(note->isVisible());
     const QImage withCover = window->grabWindow();
     keep(withCover, "live-activity-cover");
-    // The tile in window pixels: x 40 + 6 + 9 … 20 wide, y 6 … 26. Its middle row: red, then green.
-    const int tileLeft = (884 - 274) / 2 + 6 + 9;
-    EXPECT_GT(qRed(withCover.pixel(tileLeft + 4, 16)), 180);
-    EXPECT_GT(qGreen(withCover.pixel(tileLeft + 15, 16)), 150);
+    // The tile in window pixels. Its middle row: red, then green.
+    const QPoint tile = item("artworkTile")->mapToScene({0, 0}).toPoint();
+    const int middle = tile.y() + static_cast<int>(side / 2);
+    EXPECT_GT(qRed(withCover.pixel(tile.x() + 4, middle)), 180);
+    EXPECT_GT(qGreen(withCover.pixel(tile.x() + static_cast<int>(side) - 5, middle)), 150);
     // Rounded: the very corner shows the black notch, not the cover.
-    EXPECT_LT(qRed(withCover.pixel(tileLeft, 6)) + qGreen(withCover.pixel(tileLeft, 6)), 80);
+    EXPECT_LT(qRed(withCover.pixel(tile)) + qGreen(withCover.pixel(tile)), 80);
 }
 
 TEST_F(LiveActivityViewTest, BarsFollowTheMeasuredLevelsElseTheIdlePattern)

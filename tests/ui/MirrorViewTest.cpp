@@ -1,4 +1,5 @@
 #include "FrameProducingCamera.h"
+#include "StyleValue.h"
 #include "ViewFixture.h"
 #include "Mirror/Camera.h"
 #include "base/Spring.h"
@@ -18,8 +19,6 @@ using namespace nolta::testing;
 
 namespace {
 
-constexpr double diameter = 122;
-
 // The opened notch with its mirror, on a real camera session whose device is `device`.
 struct MirrorViewTest : ViewFixture {
     std::shared_ptr<ManualTaskQueue> cameraQueue = std::make_shared<ManualTaskQueue>();
@@ -27,6 +26,10 @@ struct MirrorViewTest : ViewFixture {
     std::shared_ptr<Camera> camera;
     std::unique_ptr<QQuickWindow> window;
     QQuickItem* root = nullptr;
+    double diameter = style("MirrorStyle.diameter");
+    double r = diameter / 2;
+
+    double style(const char* expression) { return styleValue(engine, expression); }
 
     void show(std::shared_ptr<CameraDevice> device)
     {
@@ -129,8 +132,8 @@ TEST_F(MirrorViewTest, EachStatusShowsItsOverlayOnTheDisc)
     EXPECT_EQ(accessibleName(mirror()), "Spiegel");
     const QImage idle = frame();
     keep(idle, "mirror-idle");
-    EXPECT_TRUE(isDisc(pixel(idle, -50, 0))) << pixel(idle, -50, 0).name().toStdString();
-    EXPECT_TRUE(isBlack(pixel(idle, -60, -60)));  // outside the circle
+    EXPECT_TRUE(isDisc(pixel(idle, 11 - r, 0))) << pixel(idle, 11 - r, 0).name().toStdString();
+    EXPECT_TRUE(isBlack(pixel(idle, 1 - r, 1 - r)));  // outside the circle
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,7 +163,10 @@ TEST_F(MirrorViewTest, EachStatusShowsItsOverlayOnTheDisc)
         double size;
         double opacity;
     };
-    for (const Look& look : {Look{"startingSymbol", 30, 0.3}, Look{"unavailableSymbol", 22, 0.4}}) {
+    for (const Look& look :
+         {Look{"startingSymbol", style("MirrorStyle.startingSymbolSize"), style("MirrorStyle.startingSymbolOpacity")},
+          Look{"unavailableSymbol", style("MirrorStyle.unavailableSymbolSize"),
+               style("MirrorStyle.unavailableSymbolOpacity")}}) {
         QQuickItem* symbol = item(look.name);
         EXPECT_EQ(symbol->property("pointSize").toDouble(), look.size) << look.name;
         EXPECT_NEAR(symbol->property("color").value<QColor>().alphaF(), look.opacity, 0.01) << look.name;
@@ -183,16 +189,16 @@ TEST_F(MirrorViewTest, KameraErlaubenOpensThePrivacySettingsFromAnywhereInTheCir
     for (QObject* o : button->findChildren<QObject*>()) {
         if (o->property("text").toString() == "Kamera\nerlauben") {
             found = true;
-            EXPECT_EQ(o->property("font").value<QFont>().pixelSize(), 11);
+            EXPECT_EQ(o->property("font").value<QFont>().pixelSize(), style("MirrorStyle.permissionTextSize"));
             EXPECT_EQ(o->property("font").value<QFont>().weight(), QFont::DemiBold);
-            EXPECT_NEAR(o->property("color").value<QColor>().alphaF(), 0.7, 0.01);
+            EXPECT_NEAR(o->property("color").value<QColor>().alphaF(), style("MirrorStyle.permissionOpacity"), 0.01);
         }
     }
     EXPECT_TRUE(found) << "the two-line label";
 
-    click(at(-55, 0));  // near the circle's edge
+    click(at(6 - r, 0));  // near the circle's edge
     EXPECT_EQ(privacySettings.opened, 1);
-    click(at(-58, -58));  // the square's corner, outside the circle
+    click(at(3 - r, 3 - r));  // the square's corner, outside the circle
     EXPECT_EQ(privacySettings.opened, 1);
     click(at(0, 0));
     EXPECT_EQ(privacySettings.opened, 2);
@@ -214,14 +220,16 @@ TEST_F(MirrorViewTest, ThePictureFadesInMirroredAndFillsTheCircle)
     ASSERT_TRUE(waitFor([&] { return device->producedFrames() >= 3; }));
     EXPECT_EQ(shown, device->producedFrames()) << "every frame reaches the picture";
 
-    // Ease-out over 0.35 s from invisible and 1.06 times as large.
+    // Ease-out from invisible and a little larger.
     QQuickItem* picture = item("mirrorPicture");
+    const double fade = style("MirrorStyle.pictureFadeDuration");
+    const double hidden = style("MirrorStyle.pictureHiddenScale");
     animations.advance(0.016);
     for (int i = 2; i <= 10; ++i) {
         animations.advance(0.016);
-        const double f = TimingCurve::easeOut().progress(i * 0.016 / 0.35);
+        const double f = TimingCurve::easeOut().progress(i * 0.016 / fade);
         ASSERT_NEAR(picture->opacity(), f, 1e-6) << i;
-        ASSERT_NEAR(picture->scale(), 1.06 - 0.06 * f, 1e-6) << i;
+        ASSERT_NEAR(picture->scale(), hidden - (hidden - 1) * f, 1e-6) << i;
     }
     settle(root);
     EXPECT_EQ(picture->opacity(), 1);
@@ -236,12 +244,12 @@ TEST_F(MirrorViewTest, ThePictureFadesInMirroredAndFillsTheCircle)
         EXPECT_TRUE(isRed(pixel(shot, 30, dy))) << dy << " " << pixel(shot, 30, dy).name().toStdString();
     }
     // Filled to the circle's edge at the top and the bottom: cropped, not letter-boxed.
-    for (double dy : {-57.0, 57.0}) {
+    for (double dy : {4 - r, r - 4}) {
         EXPECT_TRUE(isBlue(pixel(shot, -6, dy))) << dy << " " << pixel(shot, -6, dy).name().toStdString();
         EXPECT_TRUE(isRed(pixel(shot, 6, dy))) << dy << " " << pixel(shot, 6, dy).name().toStdString();
     }
     // Clipped to the circle: the corners of its square stay the sheet's black.
-    for (auto [dx, dy] : {std::pair{-58.0, -58.0}, std::pair{58.0, 58.0}, std::pair{58.0, -58.0}}) {
+    for (auto [dx, dy] : {std::pair{3 - r, 3 - r}, std::pair{r - 3, r - 3}, std::pair{r - 3, 3 - r}}) {
         EXPECT_TRUE(isBlack(pixel(shot, dx, dy))) << dx << "," << dy;
     }
 
@@ -273,8 +281,11 @@ TEST_F(MirrorViewTest, TheBulbShowsOnHoverWhileRunningAndTheRimFollowsTheRingLig
     QQuickItem* holder = toggle->parentItem();
     QQuickItem* rim = item("mirrorRim");
     auto rimOpacity = [&] { return rim->property("border").value<QObject*>()->property("color").value<QColor>().alphaF(); };
-    EXPECT_NEAR(rimOpacity(), 0.1, 0.005);
-    EXPECT_EQ(rim->property("border").value<QObject*>()->property("width").toDouble(), 1);
+    const double dim = style("MirrorStyle.rimOpacity");
+    const double lit = style("MirrorStyle.rimLitOpacity");
+    EXPECT_NEAR(rimOpacity(), dim, 0.005);
+    EXPECT_EQ(rim->property("border").value<QObject*>()->property("width").toDouble(),
+              style("MirrorStyle.rimWidth"));
 
     // Not running: hovering shows nothing.
     pointerTo(at(0, 0));
@@ -289,19 +300,22 @@ TEST_F(MirrorViewTest, TheBulbShowsOnHoverWhileRunningAndTheRimFollowsTheRingLig
     settle(root);
     EXPECT_FALSE(holder->isVisible());
 
-    // The pointer's arrival: a spring of 0.25 s, growing from 0.6. The bulb sits on the lower edge.
+    // The pointer's arrival: the hover spring, growing in. The bulb sits on the lower edge, a little below it.
     pointerTo(at(0, 20));
-    const Spring hover(0.25, 1);
+    const double damping = style("MirrorStyle.dampingFraction");
+    const Spring hover(style("MirrorStyle.hoverResponse"), damping);
+    const double grown = style("MirrorStyle.toggleHiddenScale");
     for (int i = 1; i <= 5; ++i) {
         animations.advance(0.016);
         const double f = hover.advanced({0, 0}, 1, i * 0.016).value;
         ASSERT_NEAR(holder->opacity(), f, 1e-6) << i;
-        ASSERT_NEAR(holder->scale(), 0.6 + 0.4 * holder->opacity(), 1e-6) << i;
+        ASSERT_NEAR(holder->scale(), grown + (1 - grown) * holder->opacity(), 1e-6) << i;
     }
     settle(root);
-    EXPECT_EQ(holder->size(), QSizeF(26, 26));
-    const QRectF bulb = holder->mapRectToItem(mirror(), QRectF(0, 0, 26, 26));
-    EXPECT_EQ(bulb, QRectF((diameter - 26) / 2, diameter - 26 + 4, 26, 26));
+    const double size = style("MirrorStyle.toggleSize");
+    EXPECT_EQ(holder->size(), QSizeF(size, size));
+    const QRectF bulb = holder->mapRectToItem(mirror(), QRectF(0, 0, size, size));
+    EXPECT_EQ(bulb, QRectF((diameter - size) / 2, diameter - size + style("MirrorStyle.toggleDrop"), size, size));
     EXPECT_EQ(accessibleName(toggle), "Ringlicht an");
     EXPECT_TRUE(shows("bulbOff"));
     EXPECT_FALSE(shows("bulbOn"));
@@ -310,17 +324,17 @@ TEST_F(MirrorViewTest, TheBulbShowsOnHoverWhileRunningAndTheRimFollowsTheRingLig
     EXPECT_EQ(tip->property("text").toString(), "Ringlicht");
     keep(frame(), "mirror-hover");
 
-    // Switched on: the rim brightens with a spring of 0.3 s, the bulb is filled, and it stays without hover.
-    click(holder->mapToScene({13, 13}));
+    // Switched on: the rim brightens with the ring light's spring, the bulb is filled, and it stays without hover.
+    click(holder->mapToScene({size / 2, size / 2}));
     EXPECT_TRUE(model->ringLightOn());
-    const Spring ring(0.3, 1);
+    const Spring ring(style("MirrorStyle.ringLightResponse"), damping);
     for (int i = 1; i <= 5; ++i) {
         animations.advance(0.016);
         const double f = ring.advanced({0, 0}, 1, i * 0.016).value;
-        ASSERT_NEAR(rimOpacity(), 0.1 + 0.4 * f, 0.005) << i;
+        ASSERT_NEAR(rimOpacity(), dim + (lit - dim) * f, 0.005) << i;
     }
     settle(root);
-    EXPECT_NEAR(rimOpacity(), 0.5, 0.005);
+    EXPECT_NEAR(rimOpacity(), lit, 0.005);
     EXPECT_TRUE(shows("bulbOn"));
     EXPECT_FALSE(shows("bulbOff"));
     EXPECT_EQ(accessibleName(toggle), "Ringlicht aus");
@@ -337,7 +351,7 @@ TEST_F(MirrorViewTest, TheBulbShowsOnHoverWhileRunningAndTheRimFollowsTheRingLig
     EXPECT_NEAR(holder->opacity(), 1 - ring.advanced({0, 0}, 1, 0.116).value, 1e-6);
     settle(root);
     EXPECT_FALSE(holder->isVisible());
-    EXPECT_NEAR(rimOpacity(), 0.1, 0.005);
+    EXPECT_NEAR(rimOpacity(), dim, 0.005);
 }
 
 }  // namespace

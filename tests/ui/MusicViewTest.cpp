@@ -1,4 +1,6 @@
 #include "Music/MediaRemote.h"
+#include "Music/ScrubBar.h"
+#include "StyleValue.h"
 #include "ViewFixture.h"
 #include "base/Base64.h"
 #include "base/Spring.h"
@@ -57,6 +59,7 @@ struct MusicViewTest : ViewFixture {
     const QColor blue{0x20, 0x50, 0xD0};
 
     double nh() const { return model->geometry().notchSize.height; }
+    double style(const char* expression) { return styleValue(engine, expression); }
 
     void SetUp() override
     {
@@ -169,24 +172,34 @@ TEST_F(MusicViewTest, MusicLayoutShowsCoverBadgeTitleTimesAndControlsWhereThePan
     ASSERT_NE(item("musicLayout"), nullptr);
     EXPECT_EQ(item("emptyMusicView"), nullptr);
 
-    // The cover, 96 square, centred in the 126-point row; the column 16 to its right, 248 wide.
-    EXPECT_EQ(frameOf("artworkView"), QRectF(0, 15, 96, 96));
-    EXPECT_EQ(frameOf("titleText").left(), 112);
-    EXPECT_EQ(frameOf("titleText").width(), 248);
-    EXPECT_EQ(frameOf("scrubBar").width(), 248);
-    EXPECT_GE(frameOf("titleText").top(), 2);
-    EXPECT_LE(frameOf("transportControls").bottom(), 126);
-    EXPECT_GE(frameOf("scrubBar").top() - frameOf("subtitleText").bottom(), 6);
-    EXPECT_GE(frameOf("transportControls").top() - frameOf("scrubBar").bottom(), 4);
-    // Three buttons 18 apart, centred in the column: 38 + 18 + 46 + 18 + 38 = 158.
-    EXPECT_EQ(frameOf("previousButton").size(), QSizeF(38, 38));
-    EXPECT_EQ(frameOf("playPauseButton").size(), QSizeF(46, 46));
-    EXPECT_EQ(frameOf("nextButton").size(), QSizeF(38, 38));
-    EXPECT_EQ(frameOf("previousButton").left(), 112 + (248 - 158) / 2.0);
-    EXPECT_EQ(frameOf("playPauseButton").left(), frameOf("previousButton").right() + 18);
+    // The cover, centred in the row; the column right of it, filling the rest of the place.
+    const double cover = style("MusicStyle.artworkSize");
+    const QRectF coverFrame(0, (place()->height() - cover) / 2, cover, cover);
+    const double columnLeft = cover + style("MusicStyle.rowSpacing");
+    const double columnWidth = place()->width() - columnLeft;
+    EXPECT_EQ(frameOf("artworkView"), coverFrame);
+    EXPECT_EQ(frameOf("titleText").left(), columnLeft);
+    EXPECT_EQ(frameOf("titleText").width(), columnWidth);
+    EXPECT_EQ(frameOf("scrubBar").width(), columnWidth);
+    EXPECT_GE(frameOf("titleText").top(), style("MusicStyle.columnMargin"));
+    EXPECT_LE(frameOf("transportControls").bottom(), place()->height());
+    EXPECT_GE(frameOf("scrubBar").top() - frameOf("subtitleText").bottom(), style("MusicStyle.titleGap"));
+    EXPECT_GE(frameOf("transportControls").top() - frameOf("scrubBar").bottom(), style("MusicStyle.scrubGap"));
+    // Three buttons, the play/pause button between the skip buttons, centred in the column.
+    const double skip = style("MusicStyle.skipDiameter");
+    const double play = style("MusicStyle.playDiameter");
+    const double spacing = style("MusicStyle.controlSpacing");
+    EXPECT_EQ(frameOf("previousButton").size(), QSizeF(skip, skip));
+    EXPECT_EQ(frameOf("playPauseButton").size(), QSizeF(play, play));
+    EXPECT_EQ(frameOf("nextButton").size(), QSizeF(skip, skip));
+    EXPECT_EQ(frameOf("previousButton").left(), columnLeft + (columnWidth - (2 * skip + play + 2 * spacing)) / 2);
+    EXPECT_EQ(frameOf("playPauseButton").left(), frameOf("previousButton").right() + spacing);
     EXPECT_EQ(frameOf("playPauseButton").center().y(), frameOf("previousButton").center().y());
-    // The badge overhangs the cover's bottom-right corner by 8.
-    EXPECT_EQ(frameOf("badge"), QRectF(96 - 28 + 8, 15 + 96 - 28 + 8, 28, 28));
+    // The badge overhangs the cover's bottom-right corner.
+    const double badge = style("MusicStyle.badgeSize");
+    const double overhang = style("MusicStyle.badgeOverhang");
+    EXPECT_EQ(frameOf("badge"), QRectF(coverFrame.right() - badge + overhang, coverFrame.bottom() - badge + overhang,
+                                       badge, badge));
     EXPECT_TRUE(item("badgeShown")->isVisible());
 
     EXPECT_EQ(frontText("titleText"), "The Boxer");
@@ -200,10 +213,12 @@ TEST_F(MusicViewTest, MusicLayoutShowsCoverBadgeTitleTimesAndControlsWhereThePan
     // What a person sees: the cover's two halves, rounded corners, the badge's green.
     const QImage shot = frame();
     keep(shot, "music");
-    EXPECT_TRUE(near(pixelAt(shot, {20, 63}), orange)) << pixelAt(shot, {20, 63}).name().toStdString();
-    EXPECT_TRUE(near(pixelAt(shot, {76, 40}), blue)) << pixelAt(shot, {76, 40}).name().toStdString();
-    EXPECT_FALSE(near(pixelAt(shot, {1, 16}), orange)) << "the corner is not rounded";
-    EXPECT_TRUE(near(pixelAt(shot, {96 - 28 + 8 + 14, 15 + 96 - 28 + 8 + 14}), QColor(0x20, 0xC0, 0x40)));
+    const QPointF leftHalf(coverFrame.left() + 0.2 * cover, coverFrame.center().y());
+    const QPointF rightHalf(coverFrame.left() + 0.8 * cover, coverFrame.top() + 0.25 * cover);
+    EXPECT_TRUE(near(pixelAt(shot, leftHalf), orange)) << pixelAt(shot, leftHalf).name().toStdString();
+    EXPECT_TRUE(near(pixelAt(shot, rightHalf), blue)) << pixelAt(shot, rightHalf).name().toStdString();
+    EXPECT_FALSE(near(pixelAt(shot, coverFrame.topLeft() + QPointF(1, 1)), orange)) << "the corner is not rounded";
+    EXPECT_TRUE(near(pixelAt(shot, frameOf("badge").center()), QColor(0x20, 0xC0, 0x40)));
 
     // Clicking the cover brings the player to the front.
     clickItem("artworkView");
@@ -223,7 +238,8 @@ TEST_F(MusicViewTest, PausedCoverShrinksWithItsSpringAndPlayPauseSwapsSymbolAndL
     open();
     waitForCover();
     QQuickItem* face = item("artworkFace");
-    EXPECT_DOUBLE_EQ(face->scale(), 0.9);
+    const double paused = style("MusicStyle.pausedScale");
+    EXPECT_DOUBLE_EQ(face->scale(), paused);
     EXPECT_EQ(frontText("subtitleText"), "Bookends");  // no artist: the album
     EXPECT_EQ(accessibleName("playPauseButton"), "Wiedergabe");
     keep(frame(), "paused");
@@ -232,11 +248,11 @@ TEST_F(MusicViewTest, PausedCoverShrinksWithItsSpringAndPlayPauseSwapsSymbolAndL
     EXPECT_TRUE(nowPlaying->isPlaying());
     EXPECT_EQ(commands.sent(), (std::vector<FakeMediaCommands::Sent>{{MediaCommand::TogglePlayPause, 4242}}));
     EXPECT_EQ(accessibleName("playPauseButton"), "Pause");
-    const Spring spring(0.45, 0.78);
+    const Spring spring(style("MusicStyle.playingResponse"), style("MusicStyle.playingDamping"));
     double maximum = 0;
     for (int i = 1; i <= 25; ++i) {
         animations.advance(0.016);
-        ASSERT_NEAR(face->scale(), 0.9 + 0.1 * spring.advanced({0, 0}, 1, i * 0.016).value, 1e-6) << i;
+        ASSERT_NEAR(face->scale(), paused + (1 - paused) * spring.advanced({0, 0}, 1, i * 0.016).value, 1e-6) << i;
         maximum = std::max(maximum, face->scale());
     }
     EXPECT_GT(maximum, 1.0) << "a slight overshoot";
@@ -278,18 +294,20 @@ TEST_F(MusicViewTest, NothingPlayingShowsThePlaceholderAndOpensTheMusicApplicati
     open();
     ASSERT_NE(item("emptyMusicView"), nullptr);
     EXPECT_EQ(item("musicLayout"), nullptr);
-    EXPECT_EQ(frameOf("emptyPlaceholder"), QRectF(0, 15, 96, 96));
+    const double square = style("MusicStyle.artworkSize");
+    EXPECT_EQ(frameOf("emptyPlaceholder"), QRectF(0, (place()->height() - square) / 2, square, square));
     EXPECT_EQ(text("emptyHeading"), "Gerade läuft nichts");
     EXPECT_EQ(text("emptyHint"), "Spiel etwas ab – es erscheint hier.");
-    EXPECT_EQ(frameOf("emptyHeading").left(), 112);
-    EXPECT_EQ(frameOf("openMusicButton").top() - frameOf("emptyHint").bottom(), 4 + 6);
+    EXPECT_EQ(frameOf("emptyHeading").left(), square + style("MusicStyle.rowSpacing"));
+    EXPECT_EQ(frameOf("openMusicButton").top() - frameOf("emptyHint").bottom(),
+              style("MusicStyle.emptySpacing + MusicStyle.emptyButtonGap"));
     EXPECT_EQ(frameOf("openMusicButton").height(), 22);
     const QImage shot = frame();
     keep(shot, "empty");
     // The placeholder square is a faint white on the black sheet.
-    const QColor square = pixelAt(shot, {10, 63});
-    EXPECT_GT(square.red(), 10);
-    EXPECT_LT(square.red(), 30);
+    const QColor faint = pixelAt(shot, frameOf("emptyPlaceholder").topLeft() + QPointF(10, square / 2));
+    EXPECT_GT(faint.red(), 10);
+    EXPECT_LT(faint.red(), 30);
 
     clickItem("openMusicButton");
     EXPECT_EQ(musicApplication.opened, 1);
@@ -310,21 +328,23 @@ TEST_F(MusicViewTest, ScrubBarSeeksWhereItIsClickedOrDraggedAndThickensWhileActi
     const auto barPoint = [&](double fraction) {
         return area->mapToScene({fraction * area->width(), area->height() / 2});
     };
-    // At 0 the fill is a 4 × 4 dot.
-    EXPECT_EQ(fill->width(), 4);
-    EXPECT_EQ(fill->height(), 4);
+    // At 0 the fill is a dot as wide as the idle bar is thick.
+    EXPECT_EQ(fill->width(), ScrubBar::idleBarHeight);
+    EXPECT_EQ(fill->height(), ScrubBar::idleBarHeight);
     EXPECT_EQ(QQmlProperty::read(item("remainingText"), "text").toString(), "-3:20");
 
-    // Hovered, the bar thickens to 7 without overshoot.
+    // Hovered, the bar thickens to the active height without overshoot.
     mouse(QEvent::MouseMove, barPoint(0.5), Qt::NoButton);
-    const Spring spring(0.28, 1);
+    const Spring spring(style("MusicStyle.scrubResponse"), style("MusicStyle.scrubDamping"));
+    const double idle = ScrubBar::idleBarHeight;
+    const double active = ScrubBar::activeBarHeight;
     for (int i = 1; i <= 10; ++i) {
         animations.advance(0.016);
-        ASSERT_NEAR(fill->height(), 4 + 3 * spring.advanced({0, 0}, 1, i * 0.016).value, 1e-3) << i;
-        ASSERT_LE(fill->height(), 7);
+        ASSERT_NEAR(fill->height(), idle + (active - idle) * spring.advanced({0, 0}, 1, i * 0.016).value, 1e-3) << i;
+        ASSERT_LE(fill->height(), active);
     }
     settle(root);
-    EXPECT_EQ(fill->height(), 7);
+    EXPECT_EQ(fill->height(), active);
 
     // A click at 25 % of a 200 s track seeks to 50 s.
     click(barPoint(0.25));
@@ -342,9 +362,9 @@ TEST_F(MusicViewTest, ScrubBarSeeksWhereItIsClickedOrDraggedAndThickensWhileActi
     mouse(QEvent::MouseButtonRelease, barPoint(1.4), Qt::NoButton);
     EXPECT_EQ(commands.seeks().back().seconds, 200);
 
-    // A stream without length: 35 % opacity, and clicks do nothing.
+    // A stream without length: dimmed, and clicks do nothing.
     relayLine(R"({"title":"Radio","artist":"Band","duration":0,"playing":1})");
-    EXPECT_DOUBLE_EQ(item("scrubBar")->opacity(), 0.35);
+    EXPECT_DOUBLE_EQ(item("scrubBar")->opacity(), ScrubBar::disabledOpacity);
     const std::size_t seeks = commands.seeks().size();
     click(barPoint(0.5));
     EXPECT_EQ(commands.seeks().size(), seeks);
@@ -381,7 +401,7 @@ TEST_F(MusicViewTest, ANewCoverFadesInOverTheOldOne)
     imageCodec.fixedImage = twoColourCover(blue, orange);
     relayLine(track("Two", "Band", 0, true, coverField("two")));
     ASSERT_TRUE(waitFor([&] { return QQmlProperty::read(b, "status").toInt() == 1; })) << "the new cover did not load";
-    animations.run(0.175, 0.016);
+    animations.run(style("MusicStyle.artworkFade") / 2, 0.016);
     EXPECT_GT(b->opacity(), 0.2);
     EXPECT_LT(b->opacity(), 0.8);
     EXPECT_NEAR(a->opacity() + b->opacity(), 1, 1e-9);

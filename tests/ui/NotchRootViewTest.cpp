@@ -1,3 +1,5 @@
+#include "Notch/NotchMetrics.h"
+#include "StyleValue.h"
 #include "ViewFixture.h"
 #include "base/Spring.h"
 #include "base/TimingCurve.h"
@@ -68,12 +70,17 @@ struct NotchRootViewTest : ViewFixture {
     }
 };
 
+// The closed shape's width for a closed notch `width` wide: its flares on either side.
+constexpr double withFlares(double width) { return width + 2 * NotchMetrics::closedTopRadius; }
+
 TEST_F(NotchRootViewTest, ClosedShapeHugsTheNotchAndWidensForTheLiveActivity)
 {
-    // 190 × 32 plus the 6-point flares, centred in the 884-point window.
-    EXPECT_DOUBLE_EQ(shapeWidth(), 202);
-    EXPECT_DOUBLE_EQ(shapeHeight(), 32);
-    EXPECT_DOUBLE_EQ(shapeX(), (884 - 202) / 2.0);
+    // The notch plus the flares, centred in the window.
+    const Size notch = model->geometry().notchSize;
+    const double closed = withFlares(notch.width);
+    EXPECT_DOUBLE_EQ(shapeWidth(), closed);
+    EXPECT_DOUBLE_EQ(shapeHeight(), notch.height);
+    EXPECT_DOUBLE_EQ(shapeX(), (NotchMetrics::panelWidth - closed) / 2);
     EXPECT_FALSE(anyMoving(root));
 
     // The live activity's place shows, fading in, while the music plays, and hides again with a pause.
@@ -84,22 +91,23 @@ TEST_F(NotchRootViewTest, ClosedShapeHugsTheNotchAndWidensForTheLiveActivity)
     nowPlaying->setIsPlaying(true);
     EXPECT_TRUE(anyMoving(root));
     animations.run(0.1, 0.016);
-    EXPECT_GT(shapeWidth(), 202);
-    EXPECT_LT(shapeWidth(), 274);
+    const double widened = notch.width + 2 * (notch.height + NotchMetrics::liveActivityGap);
+    EXPECT_GT(shapeWidth(), closed);
+    EXPECT_LT(shapeWidth(), withFlares(widened));
     EXPECT_TRUE(place->isVisible());
     EXPECT_GT(place->opacity(), 0);
     EXPECT_LT(place->opacity(), 1);
     settle(root);
-    EXPECT_DOUBLE_EQ(shapeWidth(), 190 + 2 * (32 + 4) + 12);
-    EXPECT_DOUBLE_EQ(shapeHeight(), 32);
+    EXPECT_DOUBLE_EQ(shapeWidth(), withFlares(widened));
+    EXPECT_DOUBLE_EQ(shapeHeight(), notch.height);
     EXPECT_TRUE(place->isVisible());
     EXPECT_EQ(place->opacity(), 1);
-    EXPECT_EQ(place->size(), QSizeF(190 + 2 * (32 + 4), 32));
+    EXPECT_EQ(place->size(), QSizeF(widened, notch.height));
     keep(frame(), "closed-live-activity");
 
     nowPlaying->setIsPlaying(false);
     settle(root);
-    EXPECT_DOUBLE_EQ(shapeWidth(), 202);
+    EXPECT_DOUBLE_EQ(shapeWidth(), closed);
     EXPECT_FALSE(place->isVisible());
     keep(frame(), "closed");
 
@@ -119,7 +127,7 @@ TEST_F(NotchRootViewTest, ANewGeometryAppliesAtOnce)
 {
     model->setGeometry({{0, 0, 1920, 1080}, {220, 38}, true});
     EXPECT_FALSE(anyMoving(root));
-    EXPECT_DOUBLE_EQ(shapeWidth(), 232);
+    EXPECT_DOUBLE_EQ(shapeWidth(), withFlares(220));
     EXPECT_DOUBLE_EQ(shapeHeight(), 38);
 }
 
@@ -127,20 +135,22 @@ TEST_F(NotchRootViewTest, OpeningGrowsTheSheetWithOneSpring)
 {
     model->setIsOpen(true);
     const Spring spring(0.38, 0.9);
+    const double closed = withFlares(model->geometry().notchSize.width);
+    const double open = NotchMetrics::openWidth;
     for (int i = 1; i <= 20; ++i) {
         animations.advance(0.016);
-        // Width and both radii follow the same spring: 202 → 804.
+        // Width and both radii follow the same spring, from the closed shape to the opened sheet.
         const double f = spring.advanced({0, 0}, 1, i * 0.016).value;
-        ASSERT_NEAR(shapeWidth(), 202 + 602 * f, 0.01) << i;
-        ASSERT_NEAR(shapeHeight(), 32 + 150 * f, 0.01) << i;
-        ASSERT_NEAR(shapeX(), (884 - shapeWidth()) / 2, 1e-9);
+        ASSERT_NEAR(shapeWidth(), closed + (open - closed) * f, 0.01) << i;
+        ASSERT_NEAR(shapeHeight(), nh() + NotchMetrics::openDepth * f, 0.01) << i;
+        ASSERT_NEAR(shapeX(), (NotchMetrics::panelWidth - shapeWidth()) / 2, 1e-9);
     }
     settle(root);
-    EXPECT_DOUBLE_EQ(shapeWidth(), 804);
-    EXPECT_DOUBLE_EQ(shapeHeight(), nh() + 150);
-    EXPECT_DOUBLE_EQ(shapeX(), 40);
-    EXPECT_DOUBLE_EQ(shape->topRadius(), 12);
-    EXPECT_DOUBLE_EQ(shape->bottomRadius(), 32);
+    EXPECT_DOUBLE_EQ(shapeWidth(), open);
+    EXPECT_DOUBLE_EQ(shapeHeight(), NotchMetrics::openBodyHeight(nh()));
+    EXPECT_DOUBLE_EQ(shapeX(), NotchMetrics::shadowBand);
+    EXPECT_DOUBLE_EQ(shape->topRadius(), NotchMetrics::openTopRadius);
+    EXPECT_DOUBLE_EQ(shape->bottomRadius(), NotchMetrics::openBottomRadius);
 
     // Reopening while it closes turns the shape around from where it is, with the speed it has.
     model->setIsOpen(false);
@@ -153,10 +163,10 @@ TEST_F(NotchRootViewTest, OpeningGrowsTheSheetWithOneSpring)
     for (int i = 0; i < 10; ++i) {
         animations.advance(0.016);
         f = spring.advanced(f, 1, 0.016);
-        ASSERT_NEAR(shapeWidth(), 202 + 602 * f.value, 0.01) << i;
+        ASSERT_NEAR(shapeWidth(), closed + (open - closed) * f.value, 0.01) << i;
     }
     settle(root);
-    EXPECT_DOUBLE_EQ(shapeWidth(), 804);
+    EXPECT_DOUBLE_EQ(shapeWidth(), open);
     // At rest nothing in the view asks for frames any more.
     animations.advance(0.016);
     EXPECT_FALSE(animations.isRunning());
@@ -173,15 +183,26 @@ TEST_F(NotchRootViewTest, OpenContentHasItsPlacesAndMaterializesAfterItsDelay)
     EXPECT_GT(loader->opacity(), 0);
     const double inserted = 0.08 + settle(root);
 
-    EXPECT_EQ(openContent()->width(), 780);
-    EXPECT_EQ(openContent()->height(), nh() + 150);
-    EXPECT_EQ(frameOf("mirrorPlace"), QRectF(22, nh() + 4, 122, 126));
-    EXPECT_EQ(frameOf("musicPlace"), QRectF(22 + 122 + 20, nh() + 4, 360, 126));
-    EXPECT_EQ(frameOf("shelfPlace"), QRectF(780 - 22 - 214, nh() + 4, 214, 126));
-    EXPECT_EQ(frameOf("notchBlock"), QRectF((780 - 190) / 2.0, 0, 190, nh()));
+    // The row below the header: the mirror, the music panel and the shelf side by side, filling it.
+    const double width = NotchMetrics::openBodyWidth;
+    const double inset = styleValue(engine, "NotchStyle.contentSideInset");
+    const double spacing = styleValue(engine, "NotchStyle.rowSpacing");
+    const double top = nh() + styleValue(engine, "NotchStyle.rowTopInset");
+    const double height =
+        NotchMetrics::openDepth - styleValue(engine, "NotchStyle.rowTopInset + NotchStyle.rowBottomInset");
+    const double mirror = styleValue(engine, "MirrorStyle.diameter");
+    const double shelfWidth = styleValue(engine, "ShelfStyle.width");
+    EXPECT_EQ(openContent()->width(), width);
+    EXPECT_EQ(openContent()->height(), NotchMetrics::openBodyHeight(nh()));
+    EXPECT_EQ(frameOf("mirrorPlace"), QRectF(inset, top, mirror, height));
+    const double music = width - 2 * inset - mirror - shelfWidth - 2 * spacing;
+    EXPECT_EQ(frameOf("musicPlace"), QRectF(inset + mirror + spacing, top, music, height));
+    EXPECT_EQ(frameOf("shelfPlace"), QRectF(width - inset - shelfWidth, top, shelfWidth, height));
+    EXPECT_EQ(frameOf("musicPlace").right() + spacing, frameOf("shelfPlace").left());
+    EXPECT_EQ(frameOf("notchBlock"), QRectF((width - 190) / 2.0, 0, 190, nh()));
     const QRectF gear = frameOf("settingsButton");
     EXPECT_EQ(gear.size(), QSizeF(26, 22));
-    EXPECT_EQ(gear.right(), 780 - 18);
+    EXPECT_EQ(gear.right(), width - styleValue(engine, "NotchStyle.headerInset"));
     EXPECT_EQ(gear.center().y(), nh() / 2);
 
     // With items on the shelf the clear button grows in left of the gear, and leaves again.
@@ -193,7 +214,7 @@ TEST_F(NotchRootViewTest, OpenContentHasItsPlacesAndMaterializesAfterItsDelay)
     EXPECT_TRUE(clear->isVisible());
     EXPECT_LT(clear->parentItem()->scale(), 1);
     settle(root);
-    EXPECT_EQ(frameOf("clearShelfButton").right(), gear.left() - 6);
+    EXPECT_EQ(frameOf("clearShelfButton").right(), gear.left() - styleValue(engine, "NotchStyle.headerSpacing"));
     EXPECT_EQ(frameOf("clearShelfButton").height(), 22);
     EXPECT_EQ(clear->parentItem()->opacity(), 1);
     keep(frame(), "open-with-clear-button");

@@ -1,6 +1,5 @@
 #include "ViewFixture.h"
 #include "Mirror/EdgeGlow.h"
-#include "Notch/NotchMetrics.h"
 #include "Notch/NotchOutline.h"
 #include "platform/Panel.h"
 #include "base/Spring.h"
@@ -94,7 +93,7 @@ TEST_F(QtNotchViewsTest, TheEdgeLightDrawsOnlyInTheBandAlongTheEdges)
     views->hostEdgeLightView(edgeLightPanel, model, {1.0, 0.96, 0.9, 1.0});
     ASSERT_NE(hosted(edgeLightPanel), nullptr);
     ASSERT_TRUE(edgeLightPanel.shape);
-    const double band = NotchMetrics::edgeLightBand;
+    const double band = EdgeGlow::reach;
     const auto shape = edgeLightPanel.shape({1920, 1080});
     ASSERT_EQ(shape.size(), 2u);
     EXPECT_EQ(shape[0].start, (Point{0, 0}));

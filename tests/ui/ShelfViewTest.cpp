@@ -1,5 +1,6 @@
-#include "ViewFixture.h"
 #include "Shelf/ShelfMetrics.h"
+#include "StyleValue.h"
+#include "ViewFixture.h"
 #include "ui/NativeShelfMenu.h"
 #include "ui/ShelfFacade.h"
 #include "ui/Views.h"
@@ -91,6 +92,7 @@ struct ShelfViewTest : ViewFixture {
     {
         return tile->findChild<QQuickItem*>(QLatin1String(name));
     }
+    double style(const char* expression) { return styleValue(engine, expression); }
     QPointF centreOf(QQuickItem* item) const { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); }
     static QString accessibleName(QQuickItem* item)
     {
@@ -169,7 +171,8 @@ struct ShelfViewTest : ViewFixture {
     }
     QImage shelfFrame()
     {
-        const QRectF area = named("shelfPlace")->mapRectToScene(QRectF(-6, -6, 214 + 12, 126 + 12));
+        QQuickItem* place = named("shelfPlace");
+        const QRectF area = place->mapRectToScene(QRectF(-6, -6, place->width() + 12, place->height() + 12));
         return frame().copy(area.toAlignedRect());
     }
 };
@@ -178,27 +181,30 @@ TEST_F(ShelfViewTest, TheEmptyShelfInvitesFilesAndAnswersADragOverTheNotch)
 {
     open();
     ASSERT_NE(shelfView(), nullptr);
-    EXPECT_EQ(shelfView()->size(), QSizeF(214, 126));
+    const double empty = style("ShelfStyle.emptyBorderOpacity");
+    const double targeted = style("ShelfStyle.targetedBorderOpacity");
+    const double targetedFill = style("ShelfStyle.targetedFillOpacity");
+    EXPECT_EQ(shelfView()->size(), QSizeF(style("ShelfStyle.width"), named("shelfPlace")->height()));
     EXPECT_TRUE(named("shelfPrompt")->isVisible());
     EXPECT_FALSE(named("shelfRow")->isVisible());
     EXPECT_TRUE(borderDashed());
-    EXPECT_NEAR(borderOpacity(), 0.18, 0.005);
-    EXPECT_NEAR(fillOpacity(), 0.04, 0.005);
+    EXPECT_NEAR(borderOpacity(), empty, 0.005);
+    EXPECT_NEAR(fillOpacity(), style("ShelfStyle.fillOpacity"), 0.005);
     EXPECT_EQ(named("shelfPromptText")->property("text").toString(), QStringLiteral("Dateien hierher ziehen"));
     EXPECT_EQ(named("shelfPromptSymbol")->property("name").toString(), QStringLiteral("tray.and.arrow.down"));
     EXPECT_FALSE(named("clearShelfButton")->isVisible());
     keep(shelfFrame(), "shelf-empty");
 
-    // The whole zone grows at once; colours ease out over 0.18 s, and the symbol bounces once.
+    // The whole zone grows at once; colours ease out, and the symbol bounces once.
     model->setIsDropTargeted(true);
-    EXPECT_DOUBLE_EQ(shelfView()->scale(), 1.015);
-    animations.advance(0.09);
-    EXPECT_GT(borderOpacity(), 0.18);
-    EXPECT_LT(borderOpacity(), 0.55);
+    EXPECT_DOUBLE_EQ(shelfView()->scale(), style("ShelfStyle.targetedScale"));
+    animations.advance(style("ShelfStyle.targetedDuration") / 2);
+    EXPECT_GT(borderOpacity(), empty);
+    EXPECT_LT(borderOpacity(), targeted);
     EXPECT_GT(named("shelfPromptSymbol")->scale(), 1);
     settle(root);
-    EXPECT_NEAR(borderOpacity(), 0.55, 0.005);
-    EXPECT_NEAR(fillOpacity(), 0.10, 0.005);
+    EXPECT_NEAR(borderOpacity(), targeted, 0.005);
+    EXPECT_NEAR(fillOpacity(), targetedFill, 0.005);
     EXPECT_TRUE(borderDashed());
     EXPECT_DOUBLE_EQ(named("shelfPromptSymbol")->scale(), 1);
     EXPECT_EQ(named("shelfPromptText")->property("text").toString(), QStringLiteral("Loslassen zum Ablegen"));
@@ -208,7 +214,7 @@ TEST_F(ShelfViewTest, TheEmptyShelfInvitesFilesAndAnswersADragOverTheNotch)
     model->setIsDropTargeted(false);
     EXPECT_DOUBLE_EQ(shelfView()->scale(), 1);
     settle(root);
-    EXPECT_NEAR(borderOpacity(), 0.18, 0.005);
+    EXPECT_NEAR(borderOpacity(), empty, 0.005);
 }
 
 TEST_F(ShelfViewTest, TilesShowTheEntriesInOrderWithTheirNamesAndPictures)
@@ -217,11 +223,12 @@ TEST_F(ShelfViewTest, TilesShowTheEntriesInOrderWithTheirNamesAndPictures)
     open();
     const auto shown = tiles();
     ASSERT_EQ(shown.size(), 3);
+    const QSizeF tile(style("ShelfStyle.tileWidth"), style("ShelfStyle.tileHeight"));
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(shown[i]->x(), 6 + i * 74);
-        EXPECT_EQ(shown[i]->y(), (126 - 94) / 2);
-        EXPECT_EQ(shown[i]->size(), QSizeF(72, 94));
+        EXPECT_EQ(shown[i]->x(), style("ShelfStyle.rowMargin") + i * (tile.width() + style("ShelfStyle.tileSpacing")));
+        EXPECT_EQ(shown[i]->y(), (named("shelfPlace")->height() - tile.height()) / 2);
+        EXPECT_EQ(shown[i]->size(), tile);
         EXPECT_EQ(shown[i]->opacity(), 1);  // there when the shelf appeared: no entrance
         EXPECT_EQ(shown[i]->property("url").toString().toStdString(), urls[static_cast<std::size_t>(i)]);
     }
@@ -237,14 +244,14 @@ TEST_F(ShelfViewTest, TilesShowTheEntriesInOrderWithTheirNamesAndPictures)
     EXPECT_EQ(part(shown[0], "tileName")->property("text").toString(), QStringLiteral("Bericht.pdf"));
     // Entries fill the shelf: solid faint border, and the header offers to clear it.
     EXPECT_FALSE(borderDashed());
-    EXPECT_NEAR(borderOpacity(), 0.06, 0.005);
+    EXPECT_NEAR(borderOpacity(), style("ShelfStyle.filledBorderOpacity"), 0.005);
     EXPECT_TRUE(named("clearShelfButton")->isVisible());
     // A drag over the shelf keeps the tiles, dashes the border and brightens the fill.
     model->setIsDropTargeted(true);
     settle(root);
     EXPECT_TRUE(borderDashed());
-    EXPECT_NEAR(borderOpacity(), 0.55, 0.005);
-    EXPECT_NEAR(fillOpacity(), 0.10, 0.005);
+    EXPECT_NEAR(borderOpacity(), style("ShelfStyle.targetedBorderOpacity"), 0.005);
+    EXPECT_NEAR(fillOpacity(), style("ShelfStyle.targetedFillOpacity"), 0.005);
     EXPECT_TRUE(named("shelfRow")->isVisible());
     keep(shelfFrame(), "shelf-tiles-under-drag");
     model->setIsDropTargeted(false);
@@ -302,9 +309,10 @@ TEST_F(ShelfViewTest, HoverOffersTheRemoveButtonAndRemovingFadesTheTileOut)
     EXPECT_EQ(accessibleName(button), QStringLiteral("a.txt entfernen"));
     EXPECT_EQ(accessibleName(shown[0]), QStringLiteral("a.txt"));
     const QRectF corner = button->mapRectToItem(shown[0], QRectF(0, 0, button->width(), button->height()));
-    EXPECT_EQ(corner.right(), 72 + 2);
-    EXPECT_EQ(corner.top(), -2);
-    EXPECT_NEAR(part(shown[0], "tileBackground")->property("color").value<QColor>().alphaF(), 0.09, 0.005);
+    EXPECT_EQ(corner.right(), shown[0]->width() + style("ShelfStyle.removeOffset"));
+    EXPECT_EQ(corner.top(), -style("ShelfStyle.removeOffset"));
+    EXPECT_NEAR(part(shown[0], "tileBackground")->property("color").value<QColor>().alphaF(),
+                style("ShelfStyle.hoverOpacity"), 0.005);
     EXPECT_EQ(part(shown[1], "removeButton"), nullptr);
     keep(shelfFrame(), "shelf-hovered-tile");
 
@@ -316,12 +324,12 @@ TEST_F(ShelfViewTest, HoverOffersTheRemoveButtonAndRemovingFadesTheTileOut)
     animations.run(0.1, 0.016);
     EXPECT_LT(shown[0]->opacity(), 1);
     EXPECT_LT(shown[0]->scale(), 1);
-    EXPECT_LT(shown[1]->x(), 80);
+    EXPECT_LT(shown[1]->x(), style("ShelfStyle.tileX(1)"));
     settle(root);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     shown = tiles();
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown[0]->x(), 6);
+    EXPECT_EQ(shown[0]->x(), style("ShelfStyle.tileX(0)"));
 
     // The last one leaves too: the prompt fades back in.
     hover(shown[0]);
@@ -348,11 +356,11 @@ TEST_F(ShelfViewTest, ATileDroppedWhileTheShelfShowsGrowsInFromSixTenths)
     EXPECT_EQ(shown[0]->opacity(), 1);
     EXPECT_LT(shown[1]->opacity(), 0.5);
     EXPECT_LT(shown[1]->scale(), 0.8);
-    EXPECT_GE(shown[1]->scale(), 0.6);
+    EXPECT_GE(shown[1]->scale(), style("ShelfStyle.tileEnterScale"));
     settle(root);
     EXPECT_EQ(shown[1]->opacity(), 1);
     EXPECT_EQ(shown[1]->scale(), 1);
-    EXPECT_EQ(shown[1]->x(), 80);
+    EXPECT_EQ(shown[1]->x(), style("ShelfStyle.tileX(1)"));
 }
 
 TEST_F(ShelfViewTest, DoubleClickOpensAndTheContextMenuOpensRevealsAndRemoves)
@@ -405,7 +413,7 @@ TEST_F(ShelfViewTest, AFullShelfScrollsSideways)
     open();
     answerThumbnails();
     auto* row = named("shelfRow");
-    EXPECT_EQ(row->property("contentWidth").toDouble(), ShelfMetrics::rowWidth(12));
+    EXPECT_EQ(row->property("contentWidth").toDouble(), styleValue(engine, "ShelfStyle.rowWidth(12)"));
     EXPECT_EQ(row->property("contentX").toDouble(), 0);
     EXPECT_TRUE(row->clip());
     const QPointF inside = centreOf(row);
@@ -419,7 +427,7 @@ TEST_F(ShelfViewTest, AFullShelfScrollsSideways)
     for (int i = 0; i < 40; ++i) {
         wheel(-120);
     }
-    EXPECT_EQ(row->property("contentX").toDouble(), ShelfMetrics::rowWidth(12) - 214);
+    EXPECT_EQ(row->property("contentX").toDouble(), styleValue(engine, "ShelfStyle.rowWidth(12) - ShelfStyle.width"));
     waitFor([&] { return false; }, 200);  // the pictures arrive
     keep(shelfFrame(), "shelf-full-scrolled");
     for (int i = 0; i < 40; ++i) {

@@ -60,37 +60,25 @@ class Player:
         self.s.end(self.process)
 
 
-class CoverSearch:
-    """The artwork search on a loopback port: every term finds one song whose 100 × 100 cover lies on this
-    server; the 600 × 600 one is `covers[term]`. Records the paths asked for."""
+class ScriptedSearch:
+    """A web server on a loopback port whose answers come from `route(path)`: (status, body bytes). Records
+    the paths asked for, in order."""
 
-    def __init__(self, covers):
-        self.covers = covers
+    def __init__(self, route):
         self.requests = []
         search = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
             def do_GET(self):
                 search.requests.append(self.path)
-                url = urllib.parse.urlsplit(self.path)
-                if url.path == "/search":
-                    term = urllib.parse.parse_qs(url.query).get("term", [""])[0]
-                    address = f"http://127.0.0.1:{search.port}/covers/{urllib.parse.quote(term)}/100x100bb.png"
-                    self.answer(200, json.dumps({"resultCount": 1, "results": [{"artworkUrl100": address}]}).encode())
-                    return
-                parts = url.path.split("/")
-                if len(parts) == 4 and parts[1] == "covers" and parts[3] == "600x600bb.png":
-                    body = search.covers.get(urllib.parse.unquote(parts[2]))
-                    if body:
-                        self.answer(200, body)
-                        return
-                self.answer(404, b"not here")
-
-            def answer(self, status, body):
+                status, body = route(self.path)
                 self.send_response(status)
                 self.send_header("Content-Length", str(len(body)))
                 self.end_headers()
-                self.wfile.write(body)
+                try:
+                    self.wfile.write(body)
+                except (BrokenPipeError, ConnectionResetError):
+                    pass  # a client that stops reading at its bound
 
             def log_message(self, *args):
                 pass
@@ -104,9 +92,65 @@ class CoverSearch:
     def address(self):
         return f"http://127.0.0.1:{self.port}"
 
-    def searches(self):
-        return [r for r in self.requests if r.startswith("/search?")]
+    def asked(self, prefix):
+        return [r for r in self.requests if r.startswith(prefix)]
 
     def close(self):
         self.server.shutdown()
         self.server.server_close()
+
+
+class CoverSearch(ScriptedSearch):
+    """The artwork search on a loopback port: every term finds one song whose 100 × 100 cover lies on this
+    server; the 600 × 600 one is `covers[term]`. Records the paths asked for."""
+
+    def __init__(self, covers):
+        self.covers = covers
+        super().__init__(self.answer)
+
+    def answer(self, path):
+        url = urllib.parse.urlsplit(path)
+        if url.path == "/search":
+            term = urllib.parse.parse_qs(url.query).get("term", [""])[0]
+            address = f"http://127.0.0.1:{self.port}/covers/{urllib.parse.quote(term)}/100x100bb.png"
+            return 200, json.dumps({"resultCount": 1, "results": [{"artworkUrl100": address}]}).encode()
+        parts = url.path.split("/")
+        if len(parts) == 4 and parts[1] == "covers" and parts[3] == "600x600bb.png":
+            body = self.covers.get(urllib.parse.unquote(parts[2]))
+            if body:
+                return 200, body
+        return 404, b"not here"
+
+    def searches(self):
+        return [r for r in self.requests if r.startswith("/search?")]
+
+
+def gated_relay(titles, gates):
+    """A Perl stand-in for the relay: a line for each of `titles` in turn, without artwork, the next one only
+    once a file named by its index exists in the folder `gates` (see open_gate); then it stays quiet."""
+    names = ", ".join(json.dumps(t) for t in titles)
+    return f'''$| = 1;
+my @titles = ({names});
+for my $i (0 .. $#titles) {{
+    print "{{\\"title\\":\\"$titles[$i]\\",\\"artist\\":\\"Band\\",\\"album\\":\\"LP\\",\\"duration\\":300,\\"elapsed\\":1,\\"playing\\":true,\\"rate\\":1}}\\n";
+    select(undef, undef, undef, 0.05) until -e "{gates}/$i";
+}}
+sleep 1000 while 1;
+'''
+
+
+def open_gate(gates, index):
+    """Lets the gated relay go on past the track at `index`."""
+    os.makedirs(gates, exist_ok=True)
+    open(os.path.join(gates, str(index)), "w").close()
+
+
+def search_path(title, artist="Band"):
+    """The search the fetcher sends for a track."""
+    return "/search?term=" + urllib.parse.quote(f"{artist} {title}", safe="") + "&entity=song&limit=1"
+
+
+def answer_naming(search, cover_path):
+    """A search answer whose one song's 100 × 100 cover is `cover_path` (…/100x100bb.png) on `search`."""
+    return json.dumps({"resultCount": 1, "results": [{"artworkUrl100": search.address + cover_path}]}).encode()
+

@@ -1,8 +1,26 @@
 #include "base/SerialQueue.h"
 
+#include "NoltaLog.h"
+
+#include <algorithm>
+#include <exception>
+#include <pthread.h>
+#include <string_view>
+
 namespace nolta {
 
-SerialQueue::SerialQueue(std::string label) : label_(std::move(label)), worker_([this] { run(); }) {}
+SerialQueue::SerialQueue(std::string label, Log log)
+    : label_(std::move(label)), log_(log ? std::move(log) : Log(&NoltaLog::write)), worker_([this] { run(); })
+{
+}
+
+std::string SerialQueue::threadName(const std::string& label)
+{
+    constexpr std::string_view ours = "de.vexa.";
+    std::string name = label.rfind(ours, 0) == 0 ? label.substr(ours.size()) : label;
+    name.resize(std::min<std::size_t>(name.size(), 15));
+    return name;
+}
 
 SerialQueue::~SerialQueue()
 {
@@ -37,6 +55,7 @@ bool SerialQueue::waitUntilIdle(std::chrono::steady_clock::duration limit)
 
 void SerialQueue::run()
 {
+    pthread_setname_np(pthread_self(), threadName(label_).c_str());
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
@@ -47,16 +66,24 @@ void SerialQueue::run()
         tasks_.pop_front();
         busy_ = true;
         lock.unlock();
-        try {
-            task();
-        } catch (...) {
-            // A failing task must not take the queue down with it.
-        }
+        runGuarded(task);
         lock.lock();
         busy_ = false;
         if (tasks_.empty()) {
             idle_.notify_all();
         }
+    }
+}
+
+// A failing task must not take the queue down with it, nor go unnoticed.
+void SerialQueue::runGuarded(const std::function<void()>& task)
+{
+    try {
+        task();
+    } catch (const std::exception& error) {
+        log_("Aufgabe fehlgeschlagen in " + label_ + ": " + error.what());
+    } catch (...) {
+        log_("Aufgabe fehlgeschlagen in " + label_ + ": unbekannter Fehler");
     }
 }
 

@@ -18,16 +18,24 @@ public:
     virtual void async(std::function<void()> task) = 0;
 };
 
-// One worker thread that runs submitted tasks one at a time, in submission order.
+// One worker thread that runs submitted tasks one at a time, in submission order: the one way Nolta runs work
+// off the main thread. The thread is named after the label (see threadName). A task that throws is logged
+// and the queue goes on with the next.
 class SerialQueue final : public TaskQueue {
 public:
-    explicit SerialQueue(std::string label);
+    using Log = std::function<void(const std::string& line)>;
+
+    // `log` takes the line about a failed task; the file log when none is given.
+    explicit SerialQueue(std::string label, Log log = nullptr);
     ~SerialQueue() override;  // runs what is queued, then joins
 
     SerialQueue(const SerialQueue&) = delete;
     SerialQueue& operator=(const SerialQueue&) = delete;
 
     const std::string& label() const { return label_; }
+
+    // The label without the "de.vexa." of Nolta's labels, cut to the 15 bytes a Linux thread name holds.
+    static std::string threadName(const std::string& label);
 
     void async(std::function<void()> task) override;
 
@@ -38,8 +46,10 @@ public:
 
 private:
     void run();
+    void runGuarded(const std::function<void()>& task);
 
     std::string label_;
+    Log log_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;

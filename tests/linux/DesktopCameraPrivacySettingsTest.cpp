@@ -1,4 +1,6 @@
 #include "platform/linux/DesktopCameraPrivacySettings.h"
+#include "platform/linux/PosixChildProcess.h"
+#include "support/ManualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,9 @@ namespace fs = std::filesystem;
 namespace {
 
 struct DesktopCameraPrivacySettingsTest : ::testing::Test {
+    nolta::testing::ManualClock clock;
+    nolta::testing::ManualMainQueue queue{clock};
+    PosixChildProcessLauncher processes{queue};
     fs::path folder;
 
     void SetUp() override
@@ -55,7 +60,7 @@ TEST_F(DesktopCameraPrivacySettingsTest, OpensGnomesCameraPageFoundOnThePath)
 {
     const auto program = installSettings(folder / "bin");
     const std::string path = "relative/bin:" + (folder / "empty").string() + ":" + (folder / "bin").string();
-    DesktopCameraPrivacySettings settings(path);
+    DesktopCameraPrivacySettings settings(processes, path);
     EXPECT_EQ(settings.settingsProgram(), program.string());
     settings.open();
     EXPECT_EQ(waitForCall(), "camera\n");
@@ -78,7 +83,7 @@ TEST_F(DesktopCameraPrivacySettingsTest, WithoutGnomesSettingsNothingOpens)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        DesktopCameraPrivacySettings settings(c.path);
+        DesktopCameraPrivacySettings settings(processes, c.path);
         EXPECT_EQ(settings.settingsProgram(), std::nullopt);
         settings.open();  // must simply do nothing
     }

@@ -8,8 +8,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <set>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -228,6 +230,33 @@ TEST_F(PosixChildProcessTest, ADroppedHandleStillReportsAndTerminateAfterTheEndI
     shell("sleep 0.1; echo late");  // the handle is dropped at once
     ASSERT_TRUE(waitForTermination());
     EXPECT_EQ(output, "late\n");
+}
+
+// Quitting must not wait for a child, nor for a descendant that keeps its output open.
+TEST_F(PosixChildProcessTest, ALauncherThatGoesJoinsItsWorkersAndLeavesTheChildRunning)
+{
+    const auto threads = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/task"), {});
+    };
+    const auto before = threads();
+    auto own = std::make_unique<PosixChildProcessLauncher>(queue);
+    std::string said;
+    auto child = own->launch("/bin/sh", {"-c", "sleep 60 & echo $$ $!; exec sleep 60", "sh"},
+                             {[&](std::string_view chunk) { said += chunk; }, {}});
+    ASSERT_TRUE(child);
+    ASSERT_TRUE(waitFor([&] { return said.find('\n') != std::string::npos; }));
+    const pid_t pid = std::stoi(said);
+    const pid_t descendant = std::stoi(said.substr(said.find(' ')));
+
+    auto gone = std::async(std::launch::async, [&] { own.reset(); });
+    const bool joined = gone.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    const bool running = ::kill(pid, 0) == 0;
+    ::kill(pid, SIGKILL);
+    ::kill(descendant, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    ASSERT_TRUE(joined) << "the launcher waited for its child";
+    EXPECT_TRUE(running);
+    EXPECT_EQ(threads(), before) << "a worker outlived the launcher";
 }
 
 TEST_F(PosixChildProcessTest, ALaunchThatCannotStartReportsNone)

@@ -1,16 +1,12 @@
 #include "platform/linux/DesktopCameraPrivacySettings.h"
 
-#include <fcntl.h>
-#include <spawn.h>
+#include "platform/ChildProcess.h"
+
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string_view>
-#include <thread>
-
-extern char** environ;
 
 namespace nolta {
 
@@ -25,28 +21,11 @@ bool isExecutableFile(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-void launch(const std::string& program)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::string name = gnomeSettings;
-    std::string page = cameraPage;
-    char* argv[] = {name.data(), page.data(), nullptr};
-    pid_t pid = 0;
-    const int error = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error == 0) {
-        ::waitpid(pid, nullptr, 0);
-    }
-}
-
 }  // namespace
 
-DesktopCameraPrivacySettings::DesktopCameraPrivacySettings(std::optional<std::string> searchPath)
-    : searchPath_(std::move(searchPath))
+DesktopCameraPrivacySettings::DesktopCameraPrivacySettings(ChildProcessLauncher& processes,
+                                                           std::optional<std::string> searchPath)
+    : processes_(processes), searchPath_(std::move(searchPath))
 {
 }
 
@@ -76,11 +55,11 @@ std::optional<std::string> DesktopCameraPrivacySettings::settingsProgram() const
 
 void DesktopCameraPrivacySettings::open()
 {
-    std::thread([self = *this] {
-        if (const auto program = self.settingsProgram()) {
-            launch(*program);
+    queue_.async([this] {
+        if (const auto program = settingsProgram()) {
+            processes_.launch(*program, {cameraPage}, {});  // nothing to hear from it
         }
-    }).detach();
+    });
 }
 
 }  // namespace nolta

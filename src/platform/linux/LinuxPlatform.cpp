@@ -126,7 +126,7 @@ LinuxPlatform::LinuxPlatform()
     applications_ = std::make_unique<MprisApplications>(mpris, *mainQueue_);
     // Before any view: the media backend then starts up on the camera's own thread, not on the main thread.
     camera_ = std::make_shared<QtCameraDevice>();
-    cameraPrivacySettings_ = std::make_unique<DesktopCameraPrivacySettings>();
+    cameraPrivacySettings_ = std::make_unique<DesktopCameraPrivacySettings>(*processes_);
     audioCapture_ = std::make_unique<PulseAudioCapture>();
 }
 

@@ -1,27 +1,39 @@
 #include "platform/linux/PosixChildProcess.h"
 
+#include "base/SerialQueue.h"
+
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <fcntl.h>
 #include <mutex>
+#include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
 
 namespace nolta {
 
-// The way from the children's threads to the main queue; cut when the launcher goes.
+// The way from the children's workers to the main queue; cut when the launcher goes, which also wakes every
+// worker through `stopping`.
 struct PosixChildProcessLauncher::Delivery {
     std::mutex mutex;
     std::condition_variable taken;  // output was taken, or the way was cut
     MainQueue* queue = nullptr;
+    const int stopping = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+
+    Delivery() = default;
+    ~Delivery() { ::close(stopping); }
+    Delivery(const Delivery&) = delete;
+    Delivery& operator=(const Delivery&) = delete;
 
     void post(std::function<void()> task)
     {
@@ -32,9 +44,29 @@ struct PosixChildProcessLauncher::Delivery {
     }
 };
 
+// The reader and the waiter of one child.
+struct PosixChildProcessLauncher::Workers {
+    std::atomic<int> running{2};
+    SerialQueue reader{"de.vexa.nolta.child-out"};
+    SerialQueue waiter{"de.vexa.nolta.child-end"};
+};
+
 namespace {
 
 using Delivery = PosixChildProcessLauncher::Delivery;
+
+// Waits until `fd` can be read (or has hung up); false once the launcher stops first.
+bool awaitReadable(int fd, int stopping)
+{
+    pollfd fds[] = {{fd, POLLIN, 0}, {stopping, POLLIN, 0}};
+    for (;;) {
+        const int ready = ::poll(fds, 2, -1);
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        return ready > 0 && fds[1].revents == 0;
+    }
+}
 
 // Output of one child that was read and not yet taken on the main thread; guarded by the delivery's mutex.
 struct OutputFlow {
@@ -122,7 +154,7 @@ void readOutput(int fd, std::shared_ptr<ChildState> state, std::shared_ptr<Child
                 std::shared_ptr<Delivery> delivery)
 {
     std::string buffer(readSize, '\0');
-    for (;;) {
+    while (awaitReadable(fd, delivery->stopping)) {
         const ssize_t count = ::read(fd, buffer.data(), buffer.size());
         if (count < 0 && errno == EINTR) {
             continue;
@@ -132,7 +164,7 @@ void readOutput(int fd, std::shared_ptr<ChildState> state, std::shared_ptr<Child
         }
         const auto size = static_cast<std::size_t>(count);
         if (!awaitRoom(*delivery, *state->flow, size)) {
-            continue;  // nobody takes output any more: drain the pipe so the child is not stuck
+            break;  // the launcher is going
         }
         auto ticket = std::make_shared<InFlight>(delivery, state->flow, size);
         delivery->post([handlers, ticket, chunk = buffer.substr(0, size)] {
@@ -148,18 +180,54 @@ void readOutput(int fd, std::shared_ptr<ChildState> state, std::shared_ptr<Child
     state->outputEndedChanged.notify_all();
 }
 
+enum class End { exited, unknown, stopping };
+
+// Waits for the child's end without reaping it, so that terminate() never signals a recycled pid; `stopping`
+// when the launcher stops first. Where the kernel offers no process descriptor, looks every 50 ms.
+End awaitEnd(pid_t pid, int stopping, siginfo_t& info)
+{
+    const int process = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    pollfd fds[] = {{stopping, POLLIN, 0}, {process, POLLIN, 0}};
+    End end = End::stopping;
+    for (;;) {
+        const int ready = ::poll(fds, process >= 0 ? 2 : 1, process >= 0 ? -1 : 50);
+        if (ready < 0 && errno != EINTR) {
+            end = End::unknown;
+            break;
+        }
+        if (ready > 0 && fds[0].revents != 0) {
+            break;
+        }
+        info = {};
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | WNOHANG) != 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            end = End::unknown;
+            break;
+        }
+        if (info.si_pid == pid) {
+            end = End::exited;
+            break;
+        }
+    }
+    if (process >= 0) {
+        ::close(process);
+    }
+    return end;
+}
+
 void awaitExit(std::shared_ptr<ChildState> state, std::shared_ptr<ChildProcessHandlers> handlers,
                std::shared_ptr<Delivery> delivery)
 {
-    // Wait without reaping, so that terminate() never signals a recycled pid.
     siginfo_t info{};
-    int result = 0;
-    do {
-        result = ::waitid(P_PID, static_cast<id_t>(state->pid), &info, WEXITED | WNOWAIT);
-    } while (result != 0 && errno == EINTR);
+    const End end = awaitEnd(state->pid, delivery->stopping, info);
+    if (end == End::stopping) {
+        return;  // the child is left to run, unreaped
+    }
 
     ChildTermination how;
-    if (result == 0) {
+    if (end == End::exited) {
         if (info.si_code == CLD_EXITED) {
             how.exitStatus = info.si_status;
         } else {
@@ -238,6 +306,9 @@ PosixChildProcessLauncher::~PosixChildProcessLauncher()
         delivery_->queue = nullptr;
     }
     delivery_->taken.notify_all();
+    ::eventfd_write(delivery_->stopping, 1);
+    std::lock_guard lock(mutex_);
+    workers_.clear();
 }
 
 std::unique_ptr<ChildProcess> PosixChildProcessLauncher::launch(const std::string& executable,
@@ -277,8 +348,18 @@ std::unique_ptr<ChildProcess> PosixChildProcessLauncher::launch(const std::strin
     auto state = std::make_shared<ChildState>();
     state->pid = pid;
     auto shared = std::make_shared<ChildProcessHandlers>(std::move(handlers));
-    std::thread(readOutput, readEnd, state, shared, delivery_).detach();
-    std::thread(awaitExit, state, shared, delivery_).detach();
+    std::lock_guard lock(mutex_);
+    // The workers of children that have ended are joined here, at the next launch.
+    std::erase_if(workers_, [](const auto& workers) { return workers->running == 0; });
+    auto& workers = *workers_.emplace_back(std::make_unique<Workers>());
+    workers.reader.async([readEnd, state, shared, delivery = delivery_, &workers] {
+        readOutput(readEnd, state, shared, delivery);
+        --workers.running;
+    });
+    workers.waiter.async([state, shared, delivery = delivery_, &workers] {
+        awaitExit(state, shared, delivery);
+        --workers.running;
+    });
     return std::make_unique<PosixChildProcess>(state);
 }
 

@@ -5,12 +5,15 @@
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace nolta {
 
-// Child processes through posix_spawn: standard output is a pipe that a reader thread drains, a waiter
-// thread collects the exit status, and both hand what they learn to the main queue. A child gets only the
-// three standard descriptors. Children outlive the launcher; once it is gone their reports are dropped.
+// Child processes through posix_spawn: standard output is a pipe that a reader drains, a waiter collects
+// the exit status, each a serial queue of the launcher's, and both hand what they learn to the main queue. A
+// child gets only the three standard descriptors. Children outlive the launcher: when it goes, their reader
+// and waiter stop at once, whatever the child does, and are joined; the child's reports are dropped.
 class PosixChildProcessLauncher final : public ChildProcessLauncher {
 public:
     explicit PosixChildProcessLauncher(MainQueue& mainQueue);
@@ -26,9 +29,12 @@ public:
     static constexpr std::size_t outputInFlightLimit = 8 * 1024 * 1024;
 
     struct Delivery;
+    struct Workers;
 
 private:
     std::shared_ptr<Delivery> delivery_;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<Workers>> workers_;  // per child, until both have ended
 };
 
 }  // namespace nolta

@@ -10,8 +10,6 @@
 #include <QStringList>
 #include <QUrl>
 
-#include <thread>
-
 namespace nolta {
 
 FreedesktopWorkspace::FreedesktopWorkspace(QDBusConnection bus)
@@ -24,14 +22,14 @@ FreedesktopWorkspace::~FreedesktopWorkspace() = default;
 void FreedesktopWorkspace::open(const std::string& url)
 {
     // Finding and starting the application reads the MIME and desktop-file databases and may wait on the
-    // session bus: never on the main thread, and detached, so a launch that hangs cannot hold up the exit.
-    std::thread([url] {
+    // session bus: never on the main thread.
+    launches_.async([url] {
         GError* error = nullptr;
         g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error);
         if (error) {
             g_error_free(error);
         }
-    }).detach();
+    });
 }
 
 void FreedesktopWorkspace::revealInFileViewer(const std::string& fileURL)

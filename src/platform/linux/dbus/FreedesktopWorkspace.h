@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/SerialQueue.h"
 #include "platform/Workspace.h"
 
 #include <QDBusConnection>
@@ -9,9 +10,9 @@
 
 namespace nolta {
 
-// Opens URLs through GIO's default application for their type, each on a thread of its own; reveals files through
-// the file manager's org.freedesktop.FileManager1.ShowItems on the session bus, and opens the parent
-// folder when no file manager answers.
+// Opens URLs through GIO's default application for their type, one after another on a queue of its own;
+// reveals files through the file manager's org.freedesktop.FileManager1.ShowItems on the session bus, and
+// opens the parent folder when no file manager answers.
 class FreedesktopWorkspace final : public Workspace {
 public:
     static constexpr int revealTimeoutMs = 10000;
@@ -27,6 +28,7 @@ private:
 
     QDBusConnection bus_;
     std::unique_ptr<QObject> replies_;  // owns the watchers of calls under way
+    SerialQueue launches_{"de.vexa.nolta.open"};
 };
 
 }  // namespace nolta

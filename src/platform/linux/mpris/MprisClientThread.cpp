@@ -1,6 +1,7 @@
 #include "platform/linux/mpris/MprisClientThread.h"
 
 #include "MprisPlayers.h"
+#include "base/SerialQueue.h"
 
 #include <gio/gio.h>
 
@@ -199,7 +200,8 @@ MprisClientThread::MprisClientThread()
       loop_(g_main_loop_new(context_, FALSE)),
       client_(std::make_unique<Client>(context_))
 {
-    thread_ = std::thread([this] {
+    thread_ = std::make_unique<SerialQueue>("de.vexa.nolta.mpris");
+    thread_->async([this] {
         g_main_context_push_thread_default(context_);
         client_->connect();
         g_main_loop_run(loop_);
@@ -221,7 +223,7 @@ MprisClientThread::~MprisClientThread()
             return G_SOURCE_REMOVE;
         },
         loop_);
-    thread_.join();
+    thread_.reset();
     client_.reset();
     g_main_loop_unref(loop_);
     g_main_context_unref(context_);

@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <memory>
-#include <thread>
 
 typedef struct _GMainContext GMainContext;
 typedef struct _GMainLoop GMainLoop;
@@ -10,6 +9,7 @@ typedef struct _GMainLoop GMainLoop;
 namespace nolta {
 
 class MprisPlayers;
+class SerialQueue;
 
 // The program's MPRIS client: the session's players, followed on a thread of its own with a GLib main
 // context of its own, so that nothing a program on the bus does can stall the caller. It connects to the
@@ -34,7 +34,7 @@ private:
     GMainContext* context_;
     GMainLoop* loop_;
     std::unique_ptr<Client> client_;  // used on the thread only
-    std::thread thread_;
+    std::unique_ptr<SerialQueue> thread_;  // its one task runs the loop until the client ends
 };
 
 }  // namespace nolta

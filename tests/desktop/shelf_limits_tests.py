@@ -15,6 +15,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_tests  # noqa: E402
 from desktop_tests import AWAY, DEADLINE, ON_NOTCH, Desktop  # noqa: E402
+from hostile_tests import status_kib  # noqa: E402
 from nolta_session import holds_for, wait_until  # noqa: E402
 from shelf_tests import Shelf, file_url, make_files, open_peer  # noqa: E402
 
@@ -22,14 +23,6 @@ from shelf_tests import Shelf, file_url, make_files, open_peer  # noqa: E402
 HUGE_FILE_BYTES = 500 * 1024 * 1024
 START_CEILING_SECONDS = 10
 START_CEILING_MIB = 400
-
-
-def status_kib(pid, key):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith(key + ":"):
-                return int(line.split()[1])
-    return 0
 
 
 def log_lines(s):

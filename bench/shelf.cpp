@@ -15,6 +15,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <algorithm>
@@ -135,7 +136,9 @@ void BM_ThumbnailOfA12000x9000Jpeg(benchmark::State& state)
         }
     }
     const std::string url = QUrl::fromLocalFile(QString::fromStdString(photo.string())).toString().toStdString();
-    QtThumbnailer thumbnailer(QString::fromStdString((folder.path() / "cache").string()));
+    QThreadPool pool;
+    pool.setMaxThreadCount(QtThumbnailer::maxConcurrentLoads);
+    QtThumbnailer thumbnailer(pool, QString::fromStdString((folder.path() / "cache").string()));
     long extraKilobytes = 0;
     int width = 0;
     for (auto _ : state) {

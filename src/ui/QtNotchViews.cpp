@@ -18,8 +18,8 @@
 namespace nolta {
 
 QtNotchViews::QtNotchViews(PlacesOf placesOf, LoginItems& loginItems, const Accessibility& accessibility,
-                           ShowCameraPicture showCameraPicture, PictureOf pictureOf)
-    : placesOf_(std::move(placesOf)), loginItems_(loginItems), accessibility_(accessibility),
+                           QThreadPool& pool, ShowCameraPicture showCameraPicture, PictureOf pictureOf)
+    : placesOf_(std::move(placesOf)), loginItems_(loginItems), accessibility_(accessibility), pool_(pool),
       showCameraPicture_(std::move(showCameraPicture)), pictureOf_(std::move(pictureOf)),
       engine_(std::make_unique<QQmlEngine>())
 {
@@ -102,7 +102,7 @@ void QtNotchViews::hostEdgeLightPicture(const PicturePlace& place, std::shared_p
     promise->future().then(place.context, [picture = place.picture](const QImage& image) {
         picture(image, EdgeGlow::borderPixels(1));
     });
-    QThreadPool::globalInstance()->start([promise, color] {
+    pool_.start([promise, color] {
         promise->start();
         promise->addResult(EdgeGlowImageProvider::glow(color));
         promise->finish();

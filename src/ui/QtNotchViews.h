@@ -10,6 +10,7 @@ class QImage;
 class QObject;
 class QQmlEngine;
 class QQuickItem;
+class QThreadPool;
 class QVideoSink;
 
 namespace nolta {
@@ -40,7 +41,8 @@ public:
     };
     using PictureOf = std::function<PicturePlace(Panel&)>;
 
-    QtNotchViews(PlacesOf placesOf, LoginItems& loginItems, const Accessibility& accessibility,
+    // `pool` draws the pictures that panels paint themselves.
+    QtNotchViews(PlacesOf placesOf, LoginItems& loginItems, const Accessibility& accessibility, QThreadPool& pool,
                  ShowCameraPicture showCameraPicture = nullptr, PictureOf pictureOf = nullptr);
     ~QtNotchViews() override;
 
@@ -55,6 +57,7 @@ private:
     PlacesOf placesOf_;
     LoginItems& loginItems_;
     const Accessibility& accessibility_;
+    QThreadPool& pool_;
     ShowCameraPicture showCameraPicture_;
     PictureOf pictureOf_;
     std::unique_ptr<QQmlEngine> engine_;

@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QProcess>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <condition_variable>
@@ -51,7 +52,11 @@ ImagePtr rendered(const char* iconName, int pixels)
 
 class QtThumbnailerTest : public ::testing::Test {
 protected:
-    void SetUp() override { qtTestApplication(); }
+    void SetUp() override
+    {
+        qtTestApplication();
+        pool.setMaxThreadCount(QtThumbnailer::maxConcurrentLoads);  // as the program's
+    }
 
     // A thumbnail as a desktop's thumbnailer would have cached it for `file`.
     void cache(const fs::path& file, const char* size, QColor colour, qint64 mtime)
@@ -72,6 +77,7 @@ protected:
         return QFileInfo(QString::fromStdString(file.string())).lastModified().toSecsSinceEpoch();
     }
 
+    QThreadPool pool;
     TemporaryFolder files{"nolta-thumbnail-files-"};
     TemporaryFolder cacheHome{"nolta-thumbnail-cache-"};
 };
@@ -92,7 +98,7 @@ TEST_F(QtThumbnailerTest, PicturesAreDecodedAtTheSizeAskedFor)
                                  QString::fromStdString(jpeg.string())}),
               0);
 
-    const QtThumbnailer thumbnailer(QString::fromStdString(cacheHome.path().string()));
+    const QtThumbnailer thumbnailer(pool, QString::fromStdString(cacheHome.path().string()));
     const struct {
         fs::path file;
         int pixels;
@@ -128,7 +134,7 @@ TEST_F(QtThumbnailerTest, AFreshCachedThumbnailIsTakenAStaleOneIsNot)
     cache(stale, "large", Qt::red, mtimeOf(stale) - 60);
     cache(normalOnly, "normal", Qt::blue, mtimeOf(normalOnly));
 
-    const QtThumbnailer thumbnailer(QString::fromStdString(cacheHome.path().string()));
+    const QtThumbnailer thumbnailer(pool, QString::fromStdString(cacheHome.path().string()));
     const auto fromLarge = thumbnailer.make(fileURL(report), 224);
     EXPECT_EQ(QSize(fromLarge->width, fromLarge->height), QSize(224, 168));
     EXPECT_EQ(centre(fromLarge), QColor(Qt::red));
@@ -145,7 +151,7 @@ TEST_F(QtThumbnailerTest, OtherFilesShowTheirThemeIcon)
     const fs::path notAPicture = files.path() / "kaputt.png";  // named like a picture, holding none
     writeFile(notAPicture, "no picture here");
 
-    const QtThumbnailer thumbnailer(QString::fromStdString(cacheHome.path().string()));
+    const QtThumbnailer thumbnailer(pool, QString::fromStdString(cacheHome.path().string()));
     const struct {
         std::string url;
         const char* icon;
@@ -170,7 +176,7 @@ TEST_F(QtThumbnailerTest, LoadsRunOffTheCallingThreadAndAlwaysComplete)
 {
     const fs::path text = files.path() / "a.txt";
     writeFile(text, "a");
-    QtThumbnailer thumbnailer(QString::fromStdString(cacheHome.path().string()));
+    QtThumbnailer thumbnailer(pool, QString::fromStdString(cacheHome.path().string()));
     std::mutex mutex;
     std::condition_variable finished;
     std::vector<std::pair<std::thread::id, ImagePtr>> results;

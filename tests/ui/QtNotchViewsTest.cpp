@@ -5,6 +5,8 @@
 #include "base/Spring.h"
 #include "ui/QtNotchViews.h"
 
+#include <QThreadPool>
+
 #include <utility>
 
 using namespace nolta;
@@ -29,6 +31,7 @@ struct WindowPanel final : Panel {
 struct QtNotchViewsTest : ViewFixture {
     WindowPanel notchPanel;
     WindowPanel edgeLightPanel;
+    QThreadPool pool;
     std::unique_ptr<QtNotchViews> views;
 
     void SetUp() override
@@ -38,7 +41,7 @@ struct QtNotchViewsTest : ViewFixture {
         edgeLightPanel.window = makeWindow(0, 0, 640, 480);
         views = std::make_unique<QtNotchViews>(
             [](Panel& p) { return std::vector<QQuickItem*>{static_cast<WindowPanel&>(p).window->contentItem()}; },
-            loginItems, accessibility);
+            loginItems, accessibility, pool);
     }
 
     void TearDown() override
@@ -112,7 +115,7 @@ TEST_F(QtNotchViewsTest, AnEdgeLightPanelThatPaintsItselfGetsTheGlowAndEveryStep
     std::vector<std::pair<double, double>> looks;  // opacity, scale
     views = std::make_unique<QtNotchViews>(
         [](Panel& p) { return std::vector<QQuickItem*>{static_cast<WindowPanel&>(p).window->contentItem()}; },
-        loginItems, accessibility, nullptr, [&](Panel&) {
+        loginItems, accessibility, pool, nullptr, [&](Panel&) {
             auto take = [&](const QImage& image, int b) {
                 picture = image;
                 border = b;

@@ -2,6 +2,7 @@
 
 #include "base/MainQueue.h"
 #include "base/NotificationBurst.h"
+#include "base/SerialQueue.h"
 
 #include <gio/gio.h>
 
@@ -331,7 +332,8 @@ DBusNotifications::DBusNotifications(MainQueue& mainQueue)
             }
         }
     };
-    thread_ = std::thread([this] {
+    thread_ = std::make_unique<SerialQueue>("de.vexa.nolta.bus");
+    thread_->async([this] {
         g_main_context_push_thread_default(context_);
         connection_->connect();
         g_main_loop_run(loop_);
@@ -349,7 +351,7 @@ DBusNotifications::~DBusNotifications()
         connection_->shutDown();
         g_main_loop_quit(loop_);
     });
-    thread_.join();
+    thread_.reset();
     // Sources still attached (a cancelled call's completion) go with the context.
     while (g_main_context_pending(context_)) {
         g_main_context_iteration(context_, FALSE);

@@ -6,7 +6,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 typedef struct _GMainContext GMainContext;
@@ -15,6 +14,7 @@ typedef struct _GMainLoop GMainLoop;
 namespace nolta {
 
 class MainQueue;
+class SerialQueue;
 
 // Cross-process notifications as D-Bus signals on the session bus: the name "de.vexa.nolta.open" is
 // member "open" of interface "de.vexa.nolta", from any sender and on any object path. Only signals without
@@ -62,7 +62,7 @@ private:
     GMainContext* context_;
     GMainLoop* loop_;
     std::unique_ptr<Connection> connection_;  // used on the bus thread only
-    std::thread thread_;
+    std::unique_ptr<SerialQueue> thread_;  // its one task runs the loop until the connection is shut down
 };
 
 }  // namespace nolta

@@ -122,7 +122,7 @@ struct PulseAudioCapture::Callbacks {
     }
 };
 
-PulseAudioCapture::PulseAudioCapture() : control_(std::make_unique<SerialQueue>("de.vexa.nolta.spectrum.control")) {}
+PulseAudioCapture::PulseAudioCapture() : control_(std::make_unique<SerialQueue>("de.vexa.nolta.capture")) {}
 
 PulseAudioCapture::~PulseAudioCapture()
 {
@@ -160,7 +160,7 @@ void PulseAudioCapture::startNow(AudioCaptureHandlers handlers)
             report(failure(PA_ERR_INTERNAL));
             return;
         }
-        pa_threaded_mainloop_set_name(loop_, "de.vexa.nolta.spectrum");
+        pa_threaded_mainloop_set_name(loop_, "nolta.spectrum");  // a thread name holds 15 bytes
         if (pa_threaded_mainloop_start(loop_) < 0) {
             pa_threaded_mainloop_free(loop_);
             loop_ = nullptr;

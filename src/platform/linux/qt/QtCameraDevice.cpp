@@ -55,7 +55,7 @@ struct QtCameraDevice::Session {
 QtCameraDevice::QtCameraDevice(std::string deviceDirectory)
     : deviceDirectory_(std::move(deviceDirectory)), sandboxed_(runsInSandbox()), frames_(new QtCameraFrames)
 {
-    thread_.setObjectName(QStringLiteral("Nolta camera"));
+    thread_.setObjectName(QStringLiteral("nolta.camera-qt"));
     thread_.start();
     context_ = new QObject;
     context_->moveToThread(&thread_);

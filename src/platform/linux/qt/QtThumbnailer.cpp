@@ -195,24 +195,33 @@ void prepareIconTheme()
 
 }  // namespace
 
-QtThumbnailer::QtThumbnailer(QString cacheHome)
+QtThumbnailer::QtThumbnailer(QThreadPool& pool, QString cacheHome)
     : thumbnailFolder_((cacheHome.isEmpty() ? XdgPaths::cacheHome() : cacheHome) + QStringLiteral("/thumbnails")),
-      pool_(std::make_unique<QThreadPool>())
+      pool_(pool)
 {
-    pool_->setMaxThreadCount(maxConcurrentLoads);
     std::lock_guard lock(iconMutex());
     prepareIconTheme();
 }
 
 QtThumbnailer::~QtThumbnailer()
 {
-    pool_->waitForDone();
+    std::unique_lock lock(mutex_);
+    loadEnded_.wait(lock, [this] { return loads_ == 0; });
 }
 
 void QtThumbnailer::load(const std::string& fileURL, double pointSize, double scale, Completion done)
 {
     const int pixels = std::clamp(static_cast<int>(std::lround(pointSize * scale)), 1, 4096);
-    pool_->start([this, fileURL, pixels, done = std::move(done)] { done(make(fileURL, pixels)); });
+    {
+        std::lock_guard lock(mutex_);
+        ++loads_;
+    }
+    pool_.start([this, fileURL, pixels, done = std::move(done)] {
+        done(make(fileURL, pixels));
+        std::lock_guard lock(mutex_);
+        --loads_;
+        loadEnded_.notify_all();
+    });
 }
 
 ImagePtr QtThumbnailer::make(const std::string& fileURL, int pixels) const

@@ -4,13 +4,14 @@
 
 #include <QString>
 
-#include <memory>
+#include <condition_variable>
+#include <mutex>
 
 class QThreadPool;
 
 namespace nolta {
 
-// Pictures of files on a small pool of threads: a fresh picture from the freedesktop thumbnail cache,
+// Pictures of files on the program's thread pool, whose threads bound how many are made at once: a fresh picture from the freedesktop thumbnail cache,
 // else an image file decoded at the size asked for (never at full size where the format allows), else
 // the MIME type's icon from the icon theme ("folder" for folders, a generic icon for a missing file).
 // Needs the QGuiApplication (icons are rendered through QIcon).
@@ -19,8 +20,8 @@ public:
     static constexpr int maxConcurrentLoads = 3;
 
     // `cacheHome` holds the "thumbnails" folder; the XDG cache home by default.
-    explicit QtThumbnailer(QString cacheHome = {});
-    ~QtThumbnailer() override;  // waits for the loads under way
+    explicit QtThumbnailer(QThreadPool& pool, QString cacheHome = {});
+    ~QtThumbnailer() override;  // waits for its loads under way
 
     void load(const std::string& fileURL, double pointSize, double scale, Completion done) override;
 
@@ -29,7 +30,10 @@ public:
 
 private:
     QString thumbnailFolder_;
-    std::unique_ptr<QThreadPool> pool_;
+    QThreadPool& pool_;
+    std::mutex mutex_;
+    std::condition_variable loadEnded_;
+    int loads_ = 0;  // started and not yet completed
 };
 
 }  // namespace nolta

@@ -52,7 +52,8 @@ QtNotchViews::PicturePlace bandPicture(Panel& panel)
 
 }  // namespace
 
-AppDelegate::AppDelegate(QCoreApplication& application)
+AppDelegate::AppDelegate(QCoreApplication& application, std::unique_ptr<DBusNotifications> notifications)
+    : notifications_(std::move(notifications))
 {
     watchTerminationSignals();
     connect(&application, &QCoreApplication::aboutToQuit, this, [this] { onAboutToQuit(); });
@@ -74,7 +75,7 @@ AppDelegate::~AppDelegate()
 void AppDelegate::onEventLoopStarted()
 {
     NoltaLog::write("Nolta " NOLTA_VERSION " startet");
-    platform_ = std::make_unique<LinuxPlatform>();
+    platform_ = std::make_unique<LinuxPlatform>(std::move(notifications_));
     if (platform_->onWaylandLayerShell()) {
         NoltaLog::write("Anzeige: Wayland mit Layer-Shell");
     } else if (platform_->onXWayland()) {
@@ -90,7 +91,7 @@ void AppDelegate::onEventLoopStarted()
     QtCameraFrames* frames = platform_->camera().frames();
     views_ = std::make_unique<QtNotchViews>([platform = platform_.get()](Panel& panel) { return platform->viewPlaces(panel); },
                                             platform_->loginItems(),
-                                            platform_->accessibility(), platform_->pool(), [frames](QVideoSink& sink) {
+                                            platform_->accessibility(), [frames](QVideoSink& sink) {
                                                 QObject::connect(frames, &QtCameraFrames::frameArrived, &sink,
                                                                  &QVideoSink::setVideoFrame);
                                             },
@@ -98,9 +99,8 @@ void AppDelegate::onEventLoopStarted()
     auto controller = NotchController::create({platform_->notchPlatform(), *views_});
     controller->start();
     controller_ = std::move(controller);
-    // Only now that the controller listens: a second start that sees the name owned asks for the notch.
-    platform_->notifications().ownName(busName, NotchController::openNotification, [] {
-        // Another Nolta of this session was quicker (both started at once); it has the notch now.
+    platform_->notifications().whenNameTaken([] {
+        // The bus came back with another Nolta on it: this session has its notch.
         NoltaLog::write("Nolta läuft schon in dieser Sitzung");
         QCoreApplication::quit();
     });

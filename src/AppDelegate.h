@@ -8,6 +8,7 @@ class QCoreApplication;
 
 namespace nolta {
 
+class DBusNotifications;
 class LinuxPlatform;
 class NotchController;
 class QtNotchViews;
@@ -21,7 +22,8 @@ public:
     // The session bus name of the running Nolta: whoever owns it is the session's one.
     static constexpr const char* busName = "de.vexa.nolta";
 
-    explicit AppDelegate(QCoreApplication& application);
+    // `notifications` holds the session's bus name; it was claimed before Qt started.
+    AppDelegate(QCoreApplication& application, std::unique_ptr<DBusNotifications> notifications);
     ~AppDelegate() override;
 
 private:
@@ -29,6 +31,7 @@ private:
     void onAboutToQuit();
     void watchTerminationSignals();
 
+    std::unique_ptr<DBusNotifications> notifications_;  // until the platform takes it
     std::unique_ptr<LinuxPlatform> platform_;
     std::unique_ptr<QtNotchViews> views_;
     std::unique_ptr<WaylandMenus> waylandMenus_;  // with layer-shell windows only

@@ -16,17 +16,23 @@ int main(int argc, char** argv)
     // Before anything else, while this is the process's only thread: from here on the environment is only read.
     nolta::ProcessEnvironment::prepare();
 
-    // One Nolta per desktop session, as its session bus tells: the running one owns the bus name once it
-    // listens, and a second start (autostart and a click in the menu) asks it to open its notch instead of
-    // showing a second set of windows, and ends without an error. Without a bus a lock per display decides.
+    // One Nolta per desktop session, as its session bus tells: the running one owns the bus name, asked for
+    // once it listens, and a second start (autostart and a click in the menu) asks it to open its notch
+    // instead of showing a second set of windows, and ends without an error. Without a bus a lock per
+    // display decides.
+    using nolta::NotchController;
+    auto notifications = std::make_unique<nolta::DBusNotifications>();
     std::optional<nolta::InstanceLock> lock;
-    using Owner = nolta::DBusNotifications::SessionOwner;
-    switch (nolta::DBusNotifications::askOwner(nolta::AppDelegate::busName, nolta::NotchController::openNotification)) {
-    case Owner::owned:
+    using Claim = nolta::DBusNotifications::Claim;
+    switch (notifications->claim(nolta::AppDelegate::busName,
+                                 {NotchController::openNotification, NotchController::closeNotification,
+                                  NotchController::ringLightNotification},
+                                 NotchController::openNotification)) {
+    case Claim::taken:
         return 0;
-    case Owner::free:
+    case Claim::ours:
         break;
-    case Owner::noBus:
+    case Claim::noBus:
         lock.emplace(nolta::InstanceLock::acquire(nolta::InstanceLock::defaultPath()));
         if (lock->state() == nolta::InstanceLock::State::heldElsewhere) {
             return 0;
@@ -53,7 +59,7 @@ int main(int argc, char** argv)
     // There is no main window: the panels come and go without ending the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    nolta::AppDelegate delegate(application);
+    nolta::AppDelegate delegate(application, std::move(notifications));
     application.exec();
     nolta::NoltaLog::flush();
     return 0;

@@ -81,15 +81,8 @@ def program_with_relay(s, nolta, script):
 
 
 def case_second_instance(s, nolta):
-    """A lock file left by a process that is gone does not keep Nolta from starting; a second start in the
-    same session opens the running one's notch and ends with status 0, leaving one set of windows and one
-    relay."""
-    gone = subprocess.Popen(["true"])
-    gone.wait()
-    lock = os.path.join(s.runtime, "nolta.lock")
-    with open(lock, "w") as f:
-        f.write(f"{gone.pid}\n")
-
+    """A second start in the same session opens the running one's notch and ends with status 0, leaving one
+    set of windows and one relay; the running one owns Nolta's name on the session bus."""
     d = Desktop(s, nolta)
     d.move(AWAY)
     d.start()
@@ -113,8 +106,10 @@ def case_second_instance(s, nolta):
     assert len(s.nolta_windows()) == windows
     assert holds_for(lambda: len(relays(s)) == 1, 1.0), f"relays: {relays(s)}"
     assert s.nolta_running()
-    with open(lock) as f:
-        assert f.read() == f"{first.pid}\n"
+    owner = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                            "/org/freedesktop/DBus", "org.freedesktop.DBus.GetConnectionUnixProcessID",
+                            "string:de.vexa.nolta"], env=s.env(), capture_output=True, text=True, timeout=30)
+    assert owner.stdout.split()[-1:] == [str(first.pid)], f"the bus name's owner: {owner.stdout!r}"
     assert s.stop_nolta() == 0
 
 

@@ -39,7 +39,6 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QThreadPool>
 
 #include <algorithm>
 
@@ -83,7 +82,7 @@ bool LinuxPlatform::isXWayland(const std::vector<std::string>& screenNames, bool
            });
 }
 
-LinuxPlatform::LinuxPlatform()
+LinuxPlatform::LinuxPlatform(std::unique_ptr<DBusNotifications> notifications) : notifications_(std::move(notifications))
 {
     const QtX11 x11 = qtX11();
     std::vector<std::string> screenNames;
@@ -91,9 +90,6 @@ LinuxPlatform::LinuxPlatform()
         screenNames.push_back(screen->name().toStdString());
     }
     onXWayland_ = x11.connection && isXWayland(screenNames, !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
-    pool_ = std::make_unique<QThreadPool>();
-    pool_->setObjectName(QStringLiteral("nolta.pool"));  // its threads take the pool's name
-    pool_->setMaxThreadCount(QtThumbnailer::maxConcurrentLoads);
     mainQueue_ = std::make_unique<QtMainQueue>();
     screens_ = std::make_unique<QtScreens>();
     settings_ = std::make_unique<IniSettings>();
@@ -108,7 +104,7 @@ LinuxPlatform::LinuxPlatform()
     }
     haptics_ = std::make_unique<NoHaptics>();
     loginItems_ = std::make_unique<XdgLoginItems>();
-    notifications_ = std::make_unique<DBusNotifications>(*mainQueue_);
+    notifications_->attach(*mainQueue_);
     appEvents_ = std::make_unique<QtAppEvents>();
     if (onXWayland_ && !wayland_) {
         menuClickCatcher_ = std::make_unique<MenuClickCatcher>(*appEvents_);
@@ -119,7 +115,7 @@ LinuxPlatform::LinuxPlatform()
     }
     processes_ = std::make_unique<PosixChildProcessLauncher>(*mainQueue_);
     imageCodec_ = std::make_unique<QtImageCodec>();
-    thumbnailer_ = std::make_unique<QtThumbnailer>(*pool_);
+    thumbnailer_ = std::make_unique<QtThumbnailer>();
     workspace_ = std::make_unique<FreedesktopWorkspace>();
     http_ = std::make_unique<CurlHttpClient>();
     musicApplication_ = std::make_unique<GioMusicApplicationLauncher>();

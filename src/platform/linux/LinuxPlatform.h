@@ -8,7 +8,6 @@
 #include <vector>
 
 class QQuickItem;
-class QThreadPool;
 struct xcb_connection_t;
 typedef uint32_t xcb_window_t;
 
@@ -50,7 +49,8 @@ class XdgLoginItems;
 // Every Linux adapter of the program, created once after the Qt application and released before it.
 class LinuxPlatform {
 public:
-    LinuxPlatform();
+    // `notifications` started before Qt did, so that the session's bus name was claimed first.
+    explicit LinuxPlatform(std::unique_ptr<DBusNotifications> notifications);
     ~LinuxPlatform();
     LinuxPlatform(const LinuxPlatform&) = delete;
     LinuxPlatform& operator=(const LinuxPlatform&) = delete;
@@ -79,8 +79,6 @@ public:
     QtCameraDevice& camera() { return *camera_; }
     QtAppEvents& appEvents() { return *appEvents_; }
     DBusNotifications& notifications() { return *notifications_; }
-    // The program's one thread pool, beside its serial queues: file pictures and the ring light's glow.
-    QThreadPool& pool() { return *pool_; }
     // The layer-shell windows' maker; none on X11.
     WaylandPanelFactory* waylandPanels() { return waylandPanels_.get(); }
 
@@ -91,7 +89,6 @@ private:
     void makeX11Windows(xcb_connection_t* connection, xcb_window_t root);
 
     bool onXWayland_ = false;
-    std::unique_ptr<QThreadPool> pool_;  // released after everything that starts work on it
     std::unique_ptr<WaylandDisplay> wayland_;
     std::unique_ptr<WaylandInput> waylandInput_;
     std::unique_ptr<WaylandPanelFactory> waylandPanels_;

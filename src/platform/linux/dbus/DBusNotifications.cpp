@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <set>
 
 namespace nolta {
@@ -55,18 +58,22 @@ void runOn(GMainContext* context, unsigned delayMs, std::function<void()> task, 
 // The names being observed and the way to the main thread. The bus thread's filter reads it under the mutex;
 // once closed it posts nothing, so a filter still running while Nolta shuts down reaches nothing that is gone.
 // What arrives before the main thread takes it is folded into one burst, with one post waiting at most: a
-// sender flooding the bus costs the main thread what one notification of each kind costs.
+// sender flooding the bus costs the main thread what one notification of each kind costs. Until a main queue
+// is attached the burst is kept.
 struct DBusNotifications::Watch : std::enable_shared_from_this<Watch> {
     std::mutex mutex;
-    MainQueue* mainQueue;
+    MainQueue* mainQueue = nullptr;
     std::set<std::string> names;       // "de.vexa.nolta.open", …
     std::set<std::string> interfaces;  // "de.vexa.nolta"
     NotificationBurst burst;
+    bool heldBack = false;  // a burst began before the main queue came
     std::function<void(std::vector<std::string>)> onMainThread;
     bool closed = false;
     std::atomic<bool> connected{false};
-
-    explicit Watch(MainQueue& queue) : mainQueue(&queue) {}
+    // The bus name's claim: its state for the one who waits for it, and who is told when it is taken later.
+    std::condition_variable claimed;
+    std::optional<Claim> claim;
+    std::function<void()> onNameTaken;
 
     bool watchesInterface(const char* interface)
     {
@@ -92,6 +99,16 @@ struct DBusNotifications::Watch : std::enable_shared_from_this<Watch> {
         if (closed || !names.count(name) || !burst.add(name)) {
             return;
         }
+        if (mainQueue) {
+            postBurst();
+        } else {
+            heldBack = true;
+        }
+    }
+
+    // With the mutex held.
+    void postBurst()
+    {
         mainQueue->post([watch = shared_from_this(), handler = onMainThread] {
             std::vector<std::string> burstNames;
             {
@@ -100,6 +117,15 @@ struct DBusNotifications::Watch : std::enable_shared_from_this<Watch> {
             }
             handler(std::move(burstNames));
         });
+    }
+
+    void settleClaim(Claim state)
+    {
+        std::lock_guard lock(mutex);
+        if (!claim || *claim != state) {
+            claim = state;
+            claimed.notify_all();
+        }
     }
 };
 
@@ -114,9 +140,8 @@ struct DBusNotifications::Connection {
     unsigned retryMs = firstRetryMs;
     // The well-known name this process claims, asked for after the signals' match rules: on one connection
     // the bus handles them in order, so whoever sees the name owned reaches a listener.
-    std::string ownedName;
-    std::string ownerNotification;     // what to send the owner when another process has the name
-    std::function<void()> onOwnedElsewhere;  // posted to the main queue
+    std::string busName;
+    std::string request;  // what to send the name's owner when another process has it
 
     Connection(GMainContext* context, std::shared_ptr<Watch> watch) : context(context), watch(std::move(watch)) {}
     ~Connection() { g_object_unref(cancellable); }
@@ -126,7 +151,7 @@ struct DBusNotifications::Connection {
         dropRetry();
         gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
         if (!address) {
-            retryLater();
+            unreachable();
             return;
         }
         // A connection of its own: the shared one would end the process when the bus goes away.
@@ -148,13 +173,26 @@ struct DBusNotifications::Connection {
         g_free(address);
     }
 
+    // No bus now: a claim waiting for one hears so; the connection is tried again later.
+    void unreachable()
+    {
+        if (!busName.empty()) {
+            std::lock_guard lock(watch->mutex);
+            if (!watch->claim) {
+                watch->claim = Claim::noBus;
+                watch->claimed.notify_all();
+            }
+        }
+        retryLater();
+    }
+
     void connected(GDBusConnection* newBus)
     {
         if (!newBus || g_dbus_connection_is_closed(newBus)) {
             if (newBus) {
                 g_object_unref(newBus);
             }
-            retryLater();
+            unreachable();
             return;
         }
         bus = newBus;
@@ -197,47 +235,60 @@ struct DBusNotifications::Connection {
 
     void requestName()
     {
-        if (!bus || ownedName.empty()) {
+        if (!bus || busName.empty()) {
             return;  // asked for when the connection comes
         }
         constexpr guint32 doNotQueue = 4;  // DBUS_NAME_FLAG_DO_NOT_QUEUE
         g_dbus_connection_call(
             bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-            g_variant_new("(su)", ownedName.c_str(), doNotQueue), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1,
+            g_variant_new("(su)", busName.c_str(), doNotQueue), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1,
             cancellable,
             [](GObject* bus, GAsyncResult* result, gpointer self) {
-                GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, nullptr);
-                if (!reply) {
-                    return;  // cancelled, or a bus that refuses names: this process goes on as it is
+                GError* error = nullptr;
+                GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+                const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+                g_clear_error(&error);
+                if (cancelled) {
+                    return;
                 }
+                auto* connection = static_cast<Connection*>(self);
                 guint32 answer = 0;
-                g_variant_get(reply, "(u)", &answer);
-                g_variant_unref(reply);
-                constexpr guint32 exists = 3;  // DBUS_REQUEST_NAME_REPLY_EXISTS
+                if (reply) {
+                    g_variant_get(reply, "(u)", &answer);
+                    g_variant_unref(reply);
+                }
+                constexpr guint32 primaryOwner = 1;  // DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER
+                constexpr guint32 exists = 3;        // DBUS_REQUEST_NAME_REPLY_EXISTS
+                constexpr guint32 alreadyOwner = 4;  // DBUS_REQUEST_NAME_REPLY_ALREADY_OWNER
                 if (answer == exists) {
-                    static_cast<Connection*>(self)->ownedElsewhere();
+                    connection->taken();
+                } else {
+                    // A bus that refuses the name decides nothing: this process goes on as without a bus.
+                    connection->watch->settleClaim(answer == primaryOwner || answer == alreadyOwner ? Claim::ours
+                                                                                                      : Claim::noBus);
                 }
             },
             this);
     }
 
-    // Another process took the name first (two starts at once): it hears from here no more, gets the request
-    // the second start would have sent it, and this process is told.
-    void ownedElsewhere()
+    // Another process has the name: it hears from here no more and gets the request this start is for.
+    void taken()
     {
         std::string interface;
         std::string member;
         {
             std::lock_guard lock(watch->mutex);
             watch->closed = true;
-            if (onOwnedElsewhere) {
-                watch->mainQueue->post(onOwnedElsewhere);
+            if (watch->mainQueue && watch->onNameTaken) {
+                watch->mainQueue->post(watch->onNameTaken);
             }
         }
-        if (split(ownerNotification, interface, member)) {
-            g_dbus_connection_emit_signal(bus, nullptr, "/", interface.c_str(), member.c_str(), nullptr, nullptr);
-            g_dbus_connection_flush(bus, nullptr, nullptr, nullptr);
+        if (split(request, interface, member) &&
+            g_dbus_connection_emit_signal(bus, nullptr, "/", interface.c_str(), member.c_str(), nullptr, nullptr)) {
+            // Out before the process ends; a stuck bus is bounded by the claim's own wait.
+            g_dbus_connection_flush_sync(bus, cancellable, nullptr);
         }
+        watch->settleClaim(Claim::taken);
     }
 
     void addMatch(const std::string& interface)
@@ -310,8 +361,8 @@ struct DBusNotifications::Connection {
     }
 };
 
-DBusNotifications::DBusNotifications(MainQueue& mainQueue)
-    : watch_(std::make_shared<Watch>(mainQueue)),
+DBusNotifications::DBusNotifications()
+    : watch_(std::make_shared<Watch>()),
       context_(g_main_context_new()),
       loop_(g_main_loop_new(context_, FALSE)),
       connection_(std::make_unique<Connection>(context_, watch_))
@@ -332,7 +383,7 @@ DBusNotifications::DBusNotifications(MainQueue& mainQueue)
             }
         }
     };
-    thread_ = std::make_unique<SerialQueue>("de.vexa.nolta.bus");
+    thread_ = std::make_unique<SerialQueue>("de.vexa.nolta.notifications");
     thread_->async([this] {
         g_main_context_push_thread_default(context_);
         connection_->connect();
@@ -368,117 +419,60 @@ void DBusNotifications::run(std::function<void()> task)
     runOn(context_, 0, std::move(task));
 }
 
-DBusNotifications::SessionOwner DBusNotifications::askOwner(const std::string& busName, const std::string& notification,
-                                                            double patience)
-{
-    struct Ask {
-        std::string busName;
-        std::string interface;
-        std::string member;
-        GMainLoop* loop = nullptr;
-        GCancellable* cancellable = g_cancellable_new();
-        GDBusConnection* bus = nullptr;
-        SessionOwner owner = SessionOwner::noBus;
-    } ask;
-    ask.busName = busName;
-    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    if (!address || !g_dbus_is_name(busName.c_str()) || !split(notification, ask.interface, ask.member)) {
-        g_free(address);
-        g_object_unref(ask.cancellable);
-        return SessionOwner::noBus;
-    }
-    // Its own context and a deadline: a bus that does not answer cannot hold the start up.
-    GMainContext* context = g_main_context_new();
-    g_main_context_push_thread_default(context);
-    ask.loop = g_main_loop_new(context, FALSE);
-    g_dbus_connection_new_for_address(
-        address,
-        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, ask.cancellable,
-        [](GObject*, GAsyncResult* result, gpointer data) {
-            auto& ask = *static_cast<Ask*>(data);
-            ask.bus = g_dbus_connection_new_for_address_finish(result, nullptr);
-            if (!ask.bus) {
-                g_main_loop_quit(ask.loop);
-                return;
-            }
-            ask.owner = SessionOwner::free;  // until the bus says otherwise
-            g_dbus_connection_call(
-                ask.bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
-                g_variant_new("(s)", ask.busName.c_str()), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1,
-                ask.cancellable,
-                [](GObject* bus, GAsyncResult* result, gpointer data) {
-                    auto& ask = *static_cast<Ask*>(data);
-                    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, nullptr);
-                    gboolean owned = FALSE;
-                    if (reply) {
-                        g_variant_get(reply, "(b)", &owned);
-                        g_variant_unref(reply);
-                    }
-                    if (!owned) {
-                        g_main_loop_quit(ask.loop);
-                        return;
-                    }
-                    ask.owner = SessionOwner::owned;
-                    if (!g_dbus_connection_emit_signal(ask.bus, nullptr, "/", ask.interface.c_str(), ask.member.c_str(),
-                                                       nullptr, nullptr)) {
-                        g_main_loop_quit(ask.loop);
-                        return;
-                    }
-                    g_dbus_connection_flush(
-                        ask.bus, ask.cancellable,
-                        [](GObject*, GAsyncResult*, gpointer data) { g_main_loop_quit(static_cast<Ask*>(data)->loop); },
-                        data);
-                },
-                data);
-        },
-        &ask);
-    g_free(address);
-    GSource* deadline = nullptr;
-    runOn(
-        context, unsigned(patience * 1000),
-        [&ask] {
-            g_cancellable_cancel(ask.cancellable);
-            g_main_loop_quit(ask.loop);
-        },
-        &deadline);
-    g_main_loop_run(ask.loop);
-    g_source_destroy(deadline);
-    g_source_unref(deadline);
-    // A call still under way completes in this context only, which nothing runs after this.
-    g_cancellable_cancel(ask.cancellable);
-    while (g_main_context_pending(context)) {
-        g_main_context_iteration(context, FALSE);
-    }
-    if (ask.bus) {
-        g_dbus_connection_close(ask.bus, nullptr, nullptr, nullptr);
-        g_object_unref(ask.bus);
-    }
-    g_main_loop_unref(ask.loop);
-    g_object_unref(ask.cancellable);
-    g_main_context_pop_thread_default(context);
-    g_main_context_unref(context);
-    return ask.owner;
-}
-
-void DBusNotifications::ownName(const std::string& busName, const std::string& notification,
-                                std::function<void()> onOwnedElsewhere)
+DBusNotifications::Claim DBusNotifications::claim(const std::string& busName, const std::vector<std::string>& names,
+                                                  const std::string& request, double patience)
 {
     if (!g_dbus_is_name(busName.c_str()) || g_dbus_is_unique_name(busName.c_str())) {
-        return;
+        return Claim::noBus;
     }
-    auto lost = [alive = std::weak_ptr<bool>(alive_), onOwnedElsewhere = std::move(onOwnedElsewhere)] {
-        if (!alive.expired() && onOwnedElsewhere) {
-            onOwnedElsewhere();
+    std::set<std::string> newInterfaces;
+    {
+        std::lock_guard lock(watch_->mutex);
+        for (const auto& name : names) {
+            std::string interface;
+            std::string member;
+            if (split(name, interface, member)) {
+                watch_->names.insert(name);
+                if (watch_->interfaces.insert(interface).second) {
+                    newInterfaces.insert(interface);
+                }
+            }
         }
-    };
-    run([connection = connection_.get(), busName, notification, lost = std::move(lost)]() mutable {
-        connection->ownedName = busName;
-        connection->ownerNotification = notification;
-        connection->onOwnedElsewhere = std::move(lost);
+        watch_->claim.reset();
+    }
+    run([connection = connection_.get(), busName, request, newInterfaces] {
+        connection->busName = busName;
+        connection->request = request;
+        for (const auto& interface : newInterfaces) {
+            connection->addMatch(interface);
+        }
         connection->requestName();
     });
+    std::unique_lock lock(watch_->mutex);
+    watch_->claimed.wait_for(lock, std::chrono::duration<double>(patience), [this] { return watch_->claim.has_value(); });
+    // A bus that does not answer in time decides nothing now; its answer may still come.
+    return watch_->claim.value_or(Claim::noBus);
+}
+
+void DBusNotifications::attach(MainQueue& mainQueue)
+{
+    std::lock_guard lock(watch_->mutex);
+    watch_->mainQueue = &mainQueue;
+    if (watch_->heldBack) {
+        watch_->heldBack = false;
+        watch_->postBurst();
+    }
+}
+
+void DBusNotifications::whenNameTaken(std::function<void()> handler)
+{
+    auto guarded = [alive = std::weak_ptr<bool>(alive_), handler = std::move(handler)] {
+        if (!alive.expired() && handler) {
+            handler();
+        }
+    };
+    std::lock_guard lock(watch_->mutex);
+    watch_->onNameTaken = std::move(guarded);
 }
 
 bool DBusNotifications::isConnected() const

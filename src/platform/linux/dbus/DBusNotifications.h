@@ -21,29 +21,31 @@ class SerialQueue;
 // arguments count: a signal's body is never looked at, so no sender can make Nolta unpack or keep what it
 // sends. The bus is read on a thread of its own with a private connection; the handlers run on the main
 // queue. Without a session bus Nolta runs without them, and it connects again when the bus comes back.
+// It also holds the session's bus name: the process that owns it is the session's one.
 class DBusNotifications final : public CrossProcessNotifications {
 public:
-    explicit DBusNotifications(MainQueue& mainQueue);
+    // Starts connecting at once. What arrives before a main queue is attached is kept for it.
+    DBusNotifications();
     ~DBusNotifications() override;
 
     DBusNotifications(const DBusNotifications&) = delete;
     DBusNotifications& operator=(const DBusNotifications&) = delete;
 
+    // What a claim of the bus name came to: the name is this process's, another's, or no bus answered.
+    enum class Claim { noBus, ours, taken };
+
+    // Listens to the notifications `names`, then asks for `busName`, and waits for the bus's answer at most
+    // `patience` seconds. When another process has the name, sends it `request` (as dbus-send does), listens
+    // no more and returns `taken`. The name is asked for again whenever the connection comes back.
+    Claim claim(const std::string& busName, const std::vector<std::string>& names, const std::string& request,
+                double patience = 2.0);
+
+    // From now on the handlers run on `mainQueue`; what was kept until now comes first.
+    void attach(MainQueue& mainQueue);
+    // Runs `handler` on the main queue when a later claim (the bus came back) finds the name another's.
+    void whenNameTaken(std::function<void()> handler);
+
     void observe(const std::string& name, std::function<void()> handler, NotificationFolding folding) override;
-
-    // What a start finds on the session bus: no bus (none reachable within the patience), nobody owning
-    // the name, or an owner, which was sent the notification.
-    enum class SessionOwner { noBus, free, owned };
-
-    // Whether another process owns `busName` on the session bus; when one does, sends it `notification` as
-    // an argument-less signal, as dbus-send does, and waits until it is written out. At most `patience`
-    // seconds in all.
-    static SessionOwner askOwner(const std::string& busName, const std::string& notification, double patience = 2.0);
-
-    // Claims `busName` on the session bus once the notifications observed so far are listened to, and again
-    // after each reconnection. When another process has it, this one stops listening, sends that one
-    // `notification` and calls `onOwnedElsewhere` on the main queue.
-    void ownName(const std::string& busName, const std::string& notification, std::function<void()> onOwnedElsewhere);
 
     // Whether the bus connection is up and listening; for tests.
     bool isConnected() const;

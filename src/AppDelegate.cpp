@@ -91,7 +91,7 @@ void AppDelegate::onEventLoopStarted()
     QtCameraFrames* frames = platform_->camera().frames();
     views_ = std::make_unique<QtNotchViews>([platform = platform_.get()](Panel& panel) { return platform->viewPlaces(panel); },
                                             platform_->loginItems(),
-                                            platform_->accessibility(), [frames](QVideoSink& sink) {
+                                            platform_->accessibility(), platform_->pool(), [frames](QVideoSink& sink) {
                                                 QObject::connect(frames, &QtCameraFrames::frameArrived, &sink,
                                                                  &QVideoSink::setVideoFrame);
                                             },

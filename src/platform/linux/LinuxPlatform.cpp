@@ -39,6 +39,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -90,6 +91,9 @@ LinuxPlatform::LinuxPlatform(std::unique_ptr<DBusNotifications> notifications) :
         screenNames.push_back(screen->name().toStdString());
     }
     onXWayland_ = x11.connection && isXWayland(screenNames, !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
+    pool_ = std::make_unique<QThreadPool>();
+    pool_->setObjectName(QStringLiteral("nolta.pool"));  // its threads take the pool's name
+    pool_->setMaxThreadCount(QtThumbnailer::maxConcurrentLoads);
     mainQueue_ = std::make_unique<QtMainQueue>();
     screens_ = std::make_unique<QtScreens>();
     settings_ = std::make_unique<IniSettings>();
@@ -115,7 +119,7 @@ LinuxPlatform::LinuxPlatform(std::unique_ptr<DBusNotifications> notifications) :
     }
     processes_ = std::make_unique<PosixChildProcessLauncher>(*mainQueue_);
     imageCodec_ = std::make_unique<QtImageCodec>();
-    thumbnailer_ = std::make_unique<QtThumbnailer>();
+    thumbnailer_ = std::make_unique<QtThumbnailer>(*pool_);
     workspace_ = std::make_unique<FreedesktopWorkspace>();
     http_ = std::make_unique<CurlHttpClient>();
     musicApplication_ = std::make_unique<GioMusicApplicationLauncher>();

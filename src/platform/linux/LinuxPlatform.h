@@ -8,6 +8,7 @@
 #include <vector>
 
 class QQuickItem;
+class QThreadPool;
 struct xcb_connection_t;
 typedef uint32_t xcb_window_t;
 
@@ -79,6 +80,8 @@ public:
     QtCameraDevice& camera() { return *camera_; }
     QtAppEvents& appEvents() { return *appEvents_; }
     DBusNotifications& notifications() { return *notifications_; }
+    // The program's one thread pool, beside its serial queues: file pictures and the ring light's glow.
+    QThreadPool& pool() { return *pool_; }
     // The layer-shell windows' maker; none on X11.
     WaylandPanelFactory* waylandPanels() { return waylandPanels_.get(); }
 
@@ -89,6 +92,7 @@ private:
     void makeX11Windows(xcb_connection_t* connection, xcb_window_t root);
 
     bool onXWayland_ = false;
+    std::unique_ptr<QThreadPool> pool_;  // released after everything that starts work on it
     std::unique_ptr<WaylandDisplay> wayland_;
     std::unique_ptr<WaylandInput> waylandInput_;
     std::unique_ptr<WaylandPanelFactory> waylandPanels_;

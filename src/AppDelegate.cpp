@@ -7,6 +7,7 @@
 #include "platform/linux/GnomeAccessibility.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/dbus/DBusNotifications.h"
+#include "platform/linux/qt/PanelPlaces.h"
 #include "platform/linux/qt/PicturePanel.h"
 #include "platform/linux/qt/QtCameraDevice.h"
 #include "platform/linux/xdg/XdgLoginItems.h"
@@ -39,9 +40,9 @@ void onTerminationSignal(int signal)
 }
 
 // The edge light's windows paint its glow themselves.
-QtNotchViews::PicturePlace bandPicture(Panel& panel)
+QtNotchViews::PicturePlace bandPicture(const PanelPlaces& places, Panel& panel)
 {
-    auto* bands = dynamic_cast<PicturePanel*>(&panel);
+    auto* bands = places.picturePanel(panel);
     if (!bands) {
         return {};
     }
@@ -89,13 +90,14 @@ void AppDelegate::onEventLoopStarted()
         MenuPresentation::install([menus = waylandMenus_.get()](QMenu& menu, QPointF at) { menus->popup(menu, at); });
     }
     QtCameraFrames* frames = platform_->camera().frames();
-    views_ = std::make_unique<QtNotchViews>([platform = platform_.get()](Panel& panel) { return platform->viewPlaces(panel); },
+    const PanelPlaces& places = platform_->panelPlaces();
+    views_ = std::make_unique<QtNotchViews>([&places](Panel& panel) { return places.viewPlaces(panel); },
                                             platform_->loginItems(),
                                             platform_->accessibility(), platform_->pool(), [frames](QVideoSink& sink) {
                                                 QObject::connect(frames, &QtCameraFrames::frameArrived, &sink,
                                                                  &QVideoSink::setVideoFrame);
                                             },
-                                            &bandPicture);
+                                            [&places](Panel& panel) { return bandPicture(places, panel); });
     auto controller = NotchController::create({platform_->notchPlatform(), *views_});
     controller->start();
     controller_ = std::move(controller);

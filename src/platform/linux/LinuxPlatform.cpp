@@ -152,9 +152,9 @@ void LinuxPlatform::makeX11Windows(xcb_connection_t* connection, xcb_window_t ro
     dragData_ = std::make_unique<X11DragData>(connection, events_.get());
 }
 
-std::vector<QQuickItem*> LinuxPlatform::viewPlaces(Panel& panel) const
+const PanelPlaces& LinuxPlatform::panelPlaces() const
 {
-    return wayland_ ? WaylandPanelFactory::viewPlaces(panel) : QtPanelFactory::viewPlaces(panel);
+    return wayland_ ? waylandPanels_->places() : panels_->places();
 }
 
 std::string LinuxPlatform::resourceDirectory()

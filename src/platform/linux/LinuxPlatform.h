@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-class QQuickItem;
 class QThreadPool;
 struct xcb_connection_t;
 typedef uint32_t xcb_window_t;
@@ -25,8 +24,8 @@ class ImageCodec;
 class MediaCommands;
 class MenuClickCatcher;
 class MprisApplications;
-class Panel;
 class NoHaptics;
+class PanelPlaces;
 class PosixChildProcessLauncher;
 class PulseAudioCapture;
 class QtAppEvents;
@@ -62,8 +61,8 @@ public:
     bool onXWayland() const { return onXWayland_; }
     // The windows are the compositor's own layer-shell surfaces rather than X windows.
     bool onWaylandLayerShell() const { return wayland_ != nullptr; }
-    // Where the views of the panels made here go.
-    std::vector<QQuickItem*> viewPlaces(Panel& panel) const;
+    // What the composition root needs of the panels made here: where their views go, or their picture.
+    const PanelPlaces& panelPlaces() const;
 
     // The setting that chooses the display system: "wayland" (layer-shell surfaces where the compositor
     // offers them), "xwayland" (X windows only); anything else lets Nolta choose.

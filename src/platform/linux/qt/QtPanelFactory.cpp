@@ -66,8 +66,10 @@ std::unique_ptr<Panel> QtPanelFactory::makeNotchPanel()
     QObject::connect(settled, &QTimer::timeout, [] { malloc_trim(0); });
     QObject::connect(window.get(), &QQuickWindow::frameSwapped, settled, qOverload<>(&QTimer::start),
                      Qt::QueuedConnection);
+    QQuickItem& place = *window->contentItem();
     auto panel = std::make_unique<QtPanel>(std::move(window), QtPanel::Level::Notch, stack_);
     panel->setInputTransparent(true);
+    places_.addViewPlace(*panel, place);
     return panel;
 }
 
@@ -86,14 +88,8 @@ std::unique_ptr<Panel> QtPanelFactory::makeEdgeLightPanel()
     auto panel = std::make_unique<QtBandPanel>(edgeLightWindows, QtPanel::Level::EdgeLight, stack_,
                                                stacksInShowingOrder_);
     panel->setInputTransparent(true);
+    places_.addPicturePanel(*panel, *panel);
     return panel;
-}
-
-std::vector<QQuickItem*> QtPanelFactory::viewPlaces(Panel& panel)
-{
-    auto* qt = dynamic_cast<QtPanel*>(&panel);
-    auto* window = qt ? qobject_cast<QQuickWindow*>(&qt->window()) : nullptr;
-    return window ? std::vector<QQuickItem*>{window->contentItem()} : std::vector<QQuickItem*>{};
 }
 
 }  // namespace nolta

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "platform/Panel.h"
+#include "platform/linux/qt/PanelPlaces.h"
 
 #include <memory>
-#include <vector>
-
-class QQuickItem;
 
 namespace nolta {
 
@@ -25,9 +23,9 @@ public:
     std::unique_ptr<Panel> makeSensorPanel(std::function<void()> onEnter) override;
     std::unique_ptr<Panel> makeEdgeLightPanel() override;
 
-    // Where the views of the notch panel made here go, an item as large as the panel; none for any other
-    // panel (the edge light's windows paint a picture instead).
-    static std::vector<QQuickItem*> viewPlaces(Panel& panel);
+    // Where the views of the notch panel made here go, an item as large as the panel; the edge light's
+    // windows paint a picture instead.
+    const PanelPlaces& places() const { return places_; }
 
     static constexpr int edgeLightWindows = 4;
 
@@ -37,6 +35,7 @@ public:
 private:
     std::shared_ptr<X11PanelStack> stack_;
     bool stacksInShowingOrder_;
+    PanelPlaces places_;
 };
 
 }  // namespace nolta

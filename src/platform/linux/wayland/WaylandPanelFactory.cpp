@@ -52,6 +52,7 @@ std::unique_ptr<Panel> WaylandPanelFactory::makeNotchPanel()
     });
     panel->setInputTransparent(true);
     notch_ = panel.get();
+    places_.addViewPlace(*panel, *panel->window().contentItem());
     return panel;
 }
 
@@ -65,7 +66,9 @@ std::unique_ptr<Panel> WaylandPanelFactory::makeSensorPanel(std::function<void()
 
 std::unique_ptr<Panel> WaylandPanelFactory::makeEdgeLightPanel()
 {
-    return std::make_unique<WaylandBandPanel>(display_, edgeLightSurfaces);
+    auto panel = std::make_unique<WaylandBandPanel>(display_, edgeLightSurfaces);
+    places_.addPicturePanel(*panel, *panel);
+    return panel;
 }
 
 std::unique_ptr<WaylandLayerSurface> WaylandPanelFactory::makePopup(QPoint at, QSize size, std::function<void()> done)
@@ -74,12 +77,6 @@ std::unique_ptr<WaylandLayerSurface> WaylandPanelFactory::makePopup(QPoint at, Q
         return nullptr;
     }
     return std::make_unique<WaylandLayerSurface>(display_, notch_->surface(), QRect(at, size), std::move(done));
-}
-
-std::vector<QQuickItem*> WaylandPanelFactory::viewPlaces(Panel& panel)
-{
-    auto* wayland = dynamic_cast<WaylandPanel*>(&panel);
-    return wayland ? std::vector<QQuickItem*>{wayland->window().contentItem()} : std::vector<QQuickItem*>{};
 }
 
 }  // namespace nolta

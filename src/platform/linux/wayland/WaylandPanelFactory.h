@@ -1,15 +1,13 @@
 #pragma once
 
 #include "platform/Panel.h"
+#include "platform/linux/qt/PanelPlaces.h"
 
 #include <QPoint>
 #include <QSize>
 
 #include <functional>
 #include <memory>
-#include <vector>
-
-class QQuickItem;
 
 namespace nolta {
 
@@ -30,8 +28,8 @@ public:
     std::unique_ptr<Panel> makeSensorPanel(std::function<void()> onEnter) override;
     std::unique_ptr<Panel> makeEdgeLightPanel() override;
 
-    // Where the views of the notch panel made here go; none for any other panel.
-    static std::vector<QQuickItem*> viewPlaces(Panel& panel);
+    // Where the views of the notch panel made here go; the edge light's surfaces paint a picture instead.
+    const PanelPlaces& places() const { return places_; }
 
     static constexpr int edgeLightSurfaces = 4;
 
@@ -46,6 +44,7 @@ private:
     WaylandInput& input_;
     std::weak_ptr<Sensor> sensor_;
     WaylandPanel* notch_ = nullptr;  // lives for the whole run once made
+    PanelPlaces places_;
 };
 
 }  // namespace nolta

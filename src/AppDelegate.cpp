@@ -1,6 +1,5 @@
 #include "AppDelegate.h"
 
-#include "Music/MediaRemote.h"
 #include "NoltaLog.h"
 #include "Notch/NotchController.h"
 #include "WaylandMenus.h"
@@ -69,7 +68,6 @@ AppDelegate::~AppDelegate()
     MenuPresentation::reset();
     waylandMenus_.reset();
     views_.reset();
-    MediaRemote::reset();
     platform_.reset();
 }
 
@@ -84,7 +82,6 @@ void AppDelegate::onEventLoopStarted()
     } else {
         NoltaLog::write("Anzeige: X11");
     }
-    MediaRemote::install(&platform_->mediaCommands());
     if (auto* panels = platform_->waylandPanels()) {
         waylandMenus_ = std::make_unique<WaylandMenus>(*panels, platform_->appEvents());
         MenuPresentation::install([menus = waylandMenus_.get()](QMenu& menu, QPointF at) { menus->popup(menu, at); });

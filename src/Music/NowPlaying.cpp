@@ -1,7 +1,6 @@
 #include "Music/NowPlaying.h"
 
 #include "Music/AccentColor.h"
-#include "Music/MediaRemote.h"
 #include "Music/RelayLine.h"
 #include "base/SerialQueue.h"
 #include "platform/ChildProcess.h"
@@ -199,7 +198,7 @@ void NowPlaying::apply(const RelayLine& line)
     std::string key = artist_.peek() + "|" + title_.peek();
     if (key != trackKey_) {
         trackKey_ = std::move(key);
-        artworkFromMediaRemote_ = false;
+        artworkFromRelay_ = false;
         scheduleFallbackArtwork(trackKey_);
     }
 
@@ -239,9 +238,9 @@ void NowPlaying::coverDecoded(ImagePtr image, Color accent, CoverSource source, 
         if (!image) {
             return;  // a relay cover that is no picture changes nothing
         }
-        artworkFromMediaRemote_ = true;
+        artworkFromRelay_ = true;
         cancelFallbackArtwork();
-    } else if (artworkFromMediaRemote_) {
+    } else if (artworkFromRelay_) {
         return;  // a relay line brought the cover while this one was on its way
     }
     if (!image) {
@@ -282,7 +281,7 @@ void NowPlaying::scheduleFallbackArtwork(const std::string& key)
     const std::int32_t pid = pid_.peek();
     fallbackWork_ = platform_.mainQueue.postAfter(
         fallbackArtworkDelay, weakly(shared_from_this(), [key, pid, asked = std::move(request)](NowPlaying& model) {
-            if (model.trackKey_ != key || model.artworkFromMediaRemote_) {
+            if (model.trackKey_ != key || model.artworkFromRelay_) {
                 return;
             }
             // Asked now rather than at the track change: a player that has just appeared is known by then.
@@ -290,7 +289,7 @@ void NowPlaying::scheduleFallbackArtwork(const std::string& key)
             request.bundleID = model.bundleID(pid);
             model.artworkFetcher_->fetch(std::move(request),
                                          weakly(model.shared_from_this(), [key](NowPlaying& m, CoverBytes bytes) {
-                                             if (m.trackKey_ == key && !m.artworkFromMediaRemote_) {
+                                             if (m.trackKey_ == key && !m.artworkFromRelay_) {
                                                  m.setArtwork(std::move(bytes));
                                              }
                                          }));
@@ -315,7 +314,7 @@ void NowPlaying::togglePlayPause()
     anchorDate_.set(now);
     isPlaying_.set(!isPlaying_.peek());
     optimisticUntil_ = now + optimisticWindow;
-    MediaRemote::send(MediaCommand::TogglePlayPause, pid_.peek());
+    platform_.mediaCommands.send(MediaCommand::TogglePlayPause, pid_.peek());
 }
 
 void NowPlaying::seek(double to)
@@ -327,7 +326,12 @@ void NowPlaying::seek(double to)
     elapsedAnchor_.set(to);
     anchorDate_.set(now);
     optimisticUntil_ = now + optimisticWindow;
-    MediaRemote::setElapsedTime(to, pid_.peek());
+    platform_.mediaCommands.setElapsedTime(to, pid_.peek());
+}
+
+void NowPlaying::send(MediaCommand command)
+{
+    platform_.mediaCommands.send(command, pid_.peek());
 }
 
 }  // namespace nolta

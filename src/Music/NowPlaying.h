@@ -8,6 +8,7 @@
 #include "base/MainQueue.h"
 #include "base/Observation.h"
 #include "platform/ChildProcess.h"
+#include "platform/MediaCommands.h"
 
 #include <cstdint>
 #include <functional>
@@ -38,6 +39,7 @@ struct NowPlayingPlatform {
     PlayerArtworkAddress& playerArtwork;
     const Settings& settings;
     const RunningApplications& applications;  // the playing application's bundle id, from its pid
+    MediaCommands& mediaCommands;              // what the controls send to the playing application
     RelayCommandLine relay;
     std::function<void(const std::string&)> log = {};  // the fetcher's lines; the file log when empty
 };
@@ -80,11 +82,13 @@ public:
     // Playback commands; both change the model at once and hold that state for the optimistic window.
     void togglePlayPause();
     void seek(double to);
+    // Sends `command` to the playing application as it is, without trusting it over the relay for a while.
+    void send(MediaCommand command);
 
     // Unobserved state: the identity of the current track ("artist|title", "" when nothing plays) and
     // whether its cover came in a relay line.
     const std::string& trackKey() const { return trackKey_; }
-    bool artworkFromMediaRemote() const { return artworkFromMediaRemote_; }
+    bool artworkFromRelay() const { return artworkFromRelay_; }
     bool isRelayRunning() const { return process_ != nullptr; }
     // Relay output not yet ended by a newline.
     std::size_t bufferedByteCount() const { return buffer_.size(); }
@@ -140,7 +144,7 @@ private:
     bool stopping_ = false;
     Instant optimisticUntil_ = Instant::distantPast();
     std::string trackKey_;
-    bool artworkFromMediaRemote_ = false;
+    bool artworkFromRelay_ = false;
     std::shared_ptr<WorkItem> fallbackWork_;
     std::unique_ptr<ArtworkFetcher> artworkFetcher_;
 };

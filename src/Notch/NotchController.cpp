@@ -45,7 +45,7 @@ NotchController::NotchController(const NotchControllerInputs& inputs)
       nowPlaying_(std::make_shared<NowPlaying>(
           NowPlayingPlatform{platform_.clock, platform_.mainQueue, platform_.processes, platform_.imageCodec,
                              platform_.coverQueue, platform_.http, platform_.playerArtwork, platform_.settings,
-                             platform_.applications,
+                             platform_.applications, platform_.mediaCommands,
                              RelayCommandLine::inResourceDirectory(platform_.resourceDirectory)})),
       shelf_(std::make_shared<ShelfStore>(
           ShelfPlatform{platform_.mainQueue, platform_.thumbnailer, platform_.shelfFile})),

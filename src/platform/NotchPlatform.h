@@ -23,6 +23,7 @@ class HttpClient;
 class ImageCodec;
 class LoginItems;
 class MainQueue;
+class MediaCommands;
 class MusicApplicationLauncher;
 class PanelFactory;
 class PlayerArtworkAddress;
@@ -59,6 +60,8 @@ struct NotchPlatform {
     PlayerArtworkAddress& playerArtwork;
     RunningApplications& applications;
     MusicApplicationLauncher& musicApplication;
+    // The playback commands of the music panel's controls.
+    MediaCommands& mediaCommands;
     // Where the program's shipped files lie (the relay's loader and library); empty when unknown.
     std::string resourceDirectory;
     // The shelf's file.

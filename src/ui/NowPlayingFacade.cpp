@@ -1,6 +1,5 @@
 #include "ui/NowPlayingFacade.h"
 
-#include "Music/MediaRemote.h"
 #include "platform/MusicApplicationLauncher.h"
 #include "platform/RunningApplications.h"
 #include "ui/AppIconImageProvider.h"
@@ -55,12 +54,12 @@ void NowPlayingFacade::seek(double to)
 
 void NowPlayingFacade::previousTrack()
 {
-    MediaRemote::send(MediaCommand::PreviousTrack, nowPlaying_->pid());
+    nowPlaying_->send(MediaCommand::PreviousTrack);
 }
 
 void NowPlayingFacade::nextTrack()
 {
-    MediaRemote::send(MediaCommand::NextTrack, nowPlaying_->pid());
+    nowPlaying_->send(MediaCommand::NextTrack);
 }
 
 void NowPlayingFacade::activatePlayer()

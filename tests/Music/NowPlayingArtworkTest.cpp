@@ -69,7 +69,7 @@ TEST_F(NowPlayingArtwork, RelayCoverIsDecodedOffTheMainThreadThenShownWithItsAcc
     // Nothing decoded on the way in: the bytes wait on the cover queue.
     EXPECT_EQ(images.decodeCalls, 0);
     EXPECT_FALSE(model->artwork());
-    EXPECT_FALSE(model->artworkFromMediaRemote());
+    EXPECT_FALSE(model->artworkFromRelay());
     ASSERT_EQ(ports.covers.size(), 1u);
 
     decodeCovers();
@@ -77,7 +77,7 @@ TEST_F(NowPlayingArtwork, RelayCoverIsDecodedOffTheMainThreadThenShownWithItsAcc
     EXPECT_EQ(images.lastMaxDimension, NowPlaying::artworkMaxDimension);
     EXPECT_EQ(model->artwork(), images.fixedImage);
     EXPECT_EQ(model->accent(), accentColor(images.fixedImage));
-    EXPECT_TRUE(model->artworkFromMediaRemote());
+    EXPECT_TRUE(model->artworkFromRelay());
 
     // With its own cover the track asks nobody.
     queue.advance(2);
@@ -99,7 +99,7 @@ TEST_F(NowPlayingArtwork, TrackWithoutCoverGetsTheFallback08SecondsLaterWithTheL
     EXPECT_EQ(searches(), 1u);
     EXPECT_EQ(model->artwork(), images.fixedImage);
     EXPECT_EQ(model->accent(), accentColor(images.fixedImage));
-    EXPECT_FALSE(model->artworkFromMediaRemote());
+    EXPECT_FALSE(model->artworkFromRelay());
     EXPECT_EQ(ports.log(), std::vector<std::string>{"Cover für „Song“ (mpv): aus iTunes-Suche, 13 Bytes"});
 }
 
@@ -112,7 +112,7 @@ TEST_F(NowPlayingArtwork, RelayCoverWithinTheDelayMeansNoFetch)
     queue.advance(1);
     model->waitForArtworkFetches();
     EXPECT_TRUE(ports.http.requests().empty());
-    EXPECT_TRUE(model->artworkFromMediaRemote());
+    EXPECT_TRUE(model->artworkFromRelay());
 }
 
 TEST_F(NowPlayingArtwork, ABackToAWithinTheDelayRunsOnlyTheLastRequest)
@@ -154,7 +154,7 @@ TEST_F(NowPlayingArtwork, ResultsForATrackThatHasGoneAreDiscarded)
     feed(line("C"));
     decodeCovers();
     EXPECT_FALSE(model->artwork());
-    EXPECT_FALSE(model->artworkFromMediaRemote());
+    EXPECT_FALSE(model->artworkFromRelay());
 
     // A fallback fetch for C that completes after C's own relay cover came: the relay's stays.
     serveSearch("C", pictureBytes("c"));
@@ -172,7 +172,7 @@ TEST_F(NowPlayingArtwork, ResultsForATrackThatHasGoneAreDiscarded)
     decodeCovers();
     EXPECT_EQ(model->artwork(), relayImage);
     EXPECT_EQ(model->accent(), accentColor(relayImage));
-    EXPECT_TRUE(model->artworkFromMediaRemote());
+    EXPECT_TRUE(model->artworkFromRelay());
 }
 
 TEST_F(NowPlayingArtwork, TracksChangingFasterThanTheSearchAnswersAskOnlyForTheCurrentOne)

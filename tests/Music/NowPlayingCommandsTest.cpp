@@ -1,30 +1,21 @@
 #include "NowPlayingFixture.h"
 
-#include "Music/MediaRemote.h"
 #include "support/FakeMediaCommands.h"
 
 #include <cmath>
 #include <limits>
-#include <thread>
 
 using namespace nolta;
 using namespace nolta::testing;
 
 namespace {
 
-// The channel of this test program, installed before any test runs.
-FakeMediaCommands channel;
-
-struct InstallChannel : ::testing::Environment {
-    void SetUp() override { MediaRemote::install(&channel); }
-    void TearDown() override { MediaRemote::reset(); }
-};
-[[maybe_unused]] const auto* installed = ::testing::AddGlobalTestEnvironment(new InstallChannel);
-
 using Sent = FakeMediaCommands::Sent;
 using Seek = FakeMediaCommands::Seek;
 
 struct NowPlayingCommands : NowPlayingFixture {
+    FakeMediaCommands& channel = ports.commands;  // the model's
+
     void SetUp() override
     {
         channel.clear();
@@ -124,36 +115,25 @@ TEST_F(NowPlayingCommands, ASeekWithoutAPositionIsIgnored)
 
 TEST_F(NowPlayingCommands, BareCommandsReachTheChannel)
 {
-    MediaRemote::send(MediaCommand::NextTrack, 4242);
-    MediaRemote::send(MediaCommand::PreviousTrack, 0);
+    model->send(MediaCommand::NextTrack);
+    feed(R"({"title":"Song","duration":200,"elapsed":42,"playing":1,"pid":0})");
+    model->send(MediaCommand::PreviousTrack);
     EXPECT_EQ(channel.sent(), (std::vector<Sent>{{MediaCommand::NextTrack, 4242}, {MediaCommand::PreviousTrack, 0}}));
     EXPECT_EQ(model->title(), "Song");
 }
 
-TEST(MediaRemote, CommandsFromAnyThreadReachTheInstalledChannelAndNothingAfterAReset)
+// Commands go to the channel the model's platform gave it, never to another model's.
+TEST_F(NowPlayingCommands, EachModelSendsOnlyToItsOwnChannel)
 {
-    FakeMediaCommands own;
-    MediaRemote::install(&own);
-    std::vector<std::thread> threads;
-    for (std::int32_t pid = 1; pid <= 8; ++pid) {
-        threads.emplace_back([pid] { MediaRemote::send(MediaCommand::NextTrack, pid); });
-    }
-    for (auto& thread : threads) {
-        thread.join();
-    }
-    EXPECT_EQ(own.sent().size(), 8u);
-
-    MediaRemote::reset();
-    EXPECT_EQ(MediaRemote::channel(), nullptr);
-    MediaRemote::send(MediaCommand::TogglePlayPause, 1);
-    MediaRemote::setElapsedTime(10, 1);
-    EXPECT_EQ(own.sent().size(), 8u);
-    EXPECT_TRUE(own.seeks().empty());
-
-    MediaRemote::install(&channel);
-    channel.clear();
-    MediaRemote::setElapsedTime(10, 1);
-    EXPECT_EQ(channel.seeks(), (std::vector<Seek>{{10, 1}}));
+    FakeNowPlayingPorts otherPorts;
+    auto other = std::make_shared<NowPlaying>(otherPorts.platform(clock, queue, processes, images));
+    other->togglePlayPause();
+    other->seek(10);
+    model->send(MediaCommand::NextTrack);
+    EXPECT_EQ(otherPorts.commands.sent(), (std::vector<Sent>{{MediaCommand::TogglePlayPause, 0}}));
+    EXPECT_EQ(otherPorts.commands.seeks(), (std::vector<Seek>{{10, 0}}));
+    EXPECT_EQ(channel.sent(), (std::vector<Sent>{{MediaCommand::NextTrack, 4242}}));
+    EXPECT_TRUE(channel.seeks().empty());
 }
 
 }  // namespace

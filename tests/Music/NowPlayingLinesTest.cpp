@@ -185,13 +185,13 @@ TEST_F(NowPlayingLines, ArtworkInALineIsDecodedAndShown)
     ASSERT_NE(cover().find('/'), std::string::npos);
     feedDecoded(withArtwork(cover()));
     ASSERT_TRUE(model->artwork());
-    EXPECT_TRUE(model->artworkFromMediaRemote());
+    EXPECT_TRUE(model->artworkFromRelay());
     EXPECT_EQ(images.lastMaxDimension, NowPlaying::artworkMaxDimension);
 
     const ImagePtr shown = model->artwork();
     feedDecoded(withArtwork(""));  // the relay's "cover went away" keeps the image
     EXPECT_EQ(model->artwork(), shown);
-    EXPECT_TRUE(model->artworkFromMediaRemote());
+    EXPECT_TRUE(model->artworkFromRelay());
 
     feedDecoded(withArtwork(cover("next")));  // a new cover for the same track replaces it
     EXPECT_NE(model->artwork(), shown);
@@ -216,7 +216,7 @@ TEST_F(NowPlayingLines, ArtworkThatIsNotStrictBase64OrNoImageChangesNothing)
     for (const auto& artwork : bad) {
         feedDecoded(withArtwork(artwork));
         EXPECT_EQ(model->artwork(), shown) << artwork;
-        EXPECT_TRUE(model->artworkFromMediaRemote()) << artwork;
+        EXPECT_TRUE(model->artworkFromRelay()) << artwork;
     }
     feedDecoded(R"({"title":"Song","artist":"Band","artwork":5})");
     EXPECT_EQ(model->artwork(), shown);
@@ -228,11 +228,11 @@ TEST_F(NowPlayingLines, ANewTrackWithoutArtworkKeepsThePreviousImageUntilTheFall
     const ImagePtr shown = model->artwork();
     feedDecoded(R"({"title":"Two","artist":"Band"})");
     EXPECT_EQ(model->artwork(), shown);
-    EXPECT_FALSE(model->artworkFromMediaRemote());
+    EXPECT_FALSE(model->artworkFromRelay());
     feedDecoded(withArtwork("", "Two"));
-    EXPECT_FALSE(model->artworkFromMediaRemote());
+    EXPECT_FALSE(model->artworkFromRelay());
     feedDecoded(withArtwork(cover("two"), "Two"));
-    EXPECT_TRUE(model->artworkFromMediaRemote());
+    EXPECT_TRUE(model->artworkFromRelay());
 }
 
 }  // namespace

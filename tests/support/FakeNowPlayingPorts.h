@@ -5,6 +5,7 @@
 #include "platform/MusicApplicationLauncher.h"
 #include "platform/RunningApplications.h"
 #include "support/FakeHttpClient.h"
+#include "support/FakeMediaCommands.h"
 #include "support/ManualTaskQueue.h"
 #include "support/MemorySettings.h"
 
@@ -59,6 +60,7 @@ struct FakeNowPlayingPorts {
     FakePlayerArtworkAddress players;
     MemorySettings settings;
     FakeRunningApplications applications;
+    FakeMediaCommands commands;
     std::mutex logMutex;
     std::vector<std::string> logLines;
 
@@ -67,7 +69,7 @@ struct FakeNowPlayingPorts {
     NowPlayingPlatform platform(const Clock& clock, MainQueue& queue, ChildProcessLauncher& processes,
                                 const ImageCodec& codec, RelayCommandLine relay = {})
     {
-        return {clock,    queue,    processes,    codec, covers, http, players, settings, applications,
+        return {clock,    queue,    processes,    codec, covers, http, players, settings, applications, commands,
                 std::move(relay), [this](const std::string& line) {
                     std::lock_guard lock(logMutex);
                     logLines.push_back(line);

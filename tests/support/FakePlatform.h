@@ -43,6 +43,7 @@ struct FakePlatform {
     FakeWorkspace workspace;
     FakeNowPlayingPorts nowPlayingPorts;
     FakeMusicApplicationLauncher musicApplication;
+    FakeMediaCommands mediaCommands;
     std::string resourceDirectory;  // none: the controller tests run without a relay
     TemporaryFolder dataHome{"nolta-controller-"};
     std::filesystem::path shelfFile = dataHome.path() / "Nolta" / "ablage.json";
@@ -57,7 +58,7 @@ struct FakePlatform {
         return {{clock, queue, screens, pointer, monitors, drags, haptics, panels, settings, loginItems,
                  notifications, appEvents, processes, imageCodec, thumbnailer, workspace, audioCapture,
                  nowPlayingPorts.covers, nowPlayingPorts.http, nowPlayingPorts.players, nowPlayingPorts.applications,
-                 musicApplication, resourceDirectory, shelfFile, camera, cameraPrivacySettings, cameraQueue},
+                 musicApplication, mediaCommands, resourceDirectory, shelfFile, camera, cameraPrivacySettings, cameraQueue},
                 views};
     }
 };

@@ -1,4 +1,3 @@
-#include "Music/MediaRemote.h"
 #include "Music/ScrubBar.h"
 #include "StyleValue.h"
 #include "ViewFixture.h"
@@ -16,9 +15,6 @@ using namespace nolta;
 using namespace nolta::testing;
 
 namespace {
-
-// The playback commands the views send.
-FakeMediaCommands commands;
 
 // A 600 × 600 cover: an orange left half and a blue right half.
 ImagePtr twoColourCover(QColor left, QColor right)
@@ -52,6 +48,7 @@ std::string track(std::string title, std::string artist, double elapsed, bool pl
 }
 
 struct MusicViewTest : ViewFixture {
+    FakeMediaCommands& commands = nowPlayingPorts.commands;  // what the views send
     FakeMusicApplicationLauncher musicApplication;
     std::unique_ptr<QQuickWindow> window;
     QQuickItem* root = nullptr;
@@ -65,7 +62,6 @@ struct MusicViewTest : ViewFixture {
     {
         ViewFixture::SetUp();
         commands.clear();
-        MediaRemote::install(&commands);
         window = makeWindow((1920 - 884) / 2, 0, 884, static_cast<int>(nh() + 190));
         NotchRootViewInputs inputs{model, nowPlaying, &loginItems, &accessibility};
         inputs.applications = &nowPlayingPorts.applications;
@@ -79,7 +75,6 @@ struct MusicViewTest : ViewFixture {
     {
         delete root;
         window.reset();
-        MediaRemote::reset();
         ViewFixture::TearDown();
     }
 

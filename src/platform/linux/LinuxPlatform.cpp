@@ -176,7 +176,7 @@ NotchPlatform LinuxPlatform::notchPlatform()
     return {SystemClock::shared(), *mainQueue_, *screens_, pointer, monitors, drags,
             *haptics_, panels, *settings_, *loginItems_, *notifications_, *appEvents_, *processes_,
             *imageCodec_, *thumbnailer_, *workspace_, *audioCapture_, *coverQueue_, *http_, *applications_,
-            *applications_, *musicApplication_, resourceDirectory(), XdgPaths::shelfFile(), camera_,
+            *applications_, *musicApplication_, *mediaCommands_, resourceDirectory(), XdgPaths::shelfFile(), camera_,
             *cameraPrivacySettings_};
 }
 

@@ -75,7 +75,6 @@ public:
     IniSettings& settings() { return *settings_; }
     XdgLoginItems& loginItems() { return *loginItems_; }
     const GnomeAccessibility& accessibility() const { return *accessibility_; }
-    MediaCommands& mediaCommands() { return *mediaCommands_; }
     QtCameraDevice& camera() { return *camera_; }
     QtAppEvents& appEvents() { return *appEvents_; }
     DBusNotifications& notifications() { return *notifications_; }

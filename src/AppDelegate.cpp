@@ -65,7 +65,6 @@ AppDelegate::~AppDelegate()
     // The controller holds references into the views' host and the platform's adapters, the views into
     // the adapters.
     controller_.reset();
-    MenuPresentation::reset();
     waylandMenus_.reset();
     views_.reset();
     platform_.reset();
@@ -82,9 +81,10 @@ void AppDelegate::onEventLoopStarted()
     } else {
         NoltaLog::write("Anzeige: X11");
     }
+    MenuPresenter presentMenu;
     if (auto* panels = platform_->waylandPanels()) {
         waylandMenus_ = std::make_unique<WaylandMenus>(*panels, platform_->appEvents());
-        MenuPresentation::install([menus = waylandMenus_.get()](QMenu& menu, QPointF at) { menus->popup(menu, at); });
+        presentMenu = [menus = waylandMenus_.get()](QMenu& menu, QPointF at) { menus->popup(menu, at); };
     }
     QtCameraFrames* frames = platform_->camera().frames();
     const PanelPlaces& places = platform_->panelPlaces();
@@ -94,7 +94,8 @@ void AppDelegate::onEventLoopStarted()
                                                 QObject::connect(frames, &QtCameraFrames::frameArrived, &sink,
                                                                  &QVideoSink::setVideoFrame);
                                             },
-                                            [&places](Panel& panel) { return bandPicture(places, panel); });
+                                            [&places](Panel& panel) { return bandPicture(places, panel); },
+                                            std::move(presentMenu));
     auto controller = NotchController::create({platform_->notchPlatform(), *views_});
     controller->start();
     controller_ = std::move(controller);

@@ -36,8 +36,9 @@ QPalette NativeSettingsMenu::darkPalette()
     return palette;
 }
 
-NativeSettingsMenu::NativeSettingsMenu(std::shared_ptr<NotchModel> model, LoginItems* loginItems, QObject* parent)
-    : QObject(parent), model_(std::move(model)), loginItems_(loginItems)
+NativeSettingsMenu::NativeSettingsMenu(std::shared_ptr<NotchModel> model, LoginItems* loginItems,
+                                       MenuPresenter presenter, QObject* parent)
+    : QObject(parent), model_(std::move(model)), loginItems_(loginItems), presenter_(std::move(presenter))
 {
 }
 
@@ -101,7 +102,7 @@ void NativeSettingsMenu::popup(QPointF globalPosition)
 {
     prepare();
     if (menu_) {
-        MenuPresentation::popup(*menu_, globalPosition);
+        showMenu(presenter_, *menu_, globalPosition);
     }
 }
 

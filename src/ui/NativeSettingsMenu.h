@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/OffscreenMenu.h"
+
 #include <QObject>
 #include <QPointF>
 #include <QtQml/qqmlregistration.h>
@@ -28,7 +30,9 @@ public:
     static constexpr const char* hapticsTitle = "Haptisches Feedback";
     static constexpr const char* quitTitle = "Nolta beenden";
 
-    NativeSettingsMenu(std::shared_ptr<NotchModel> model, LoginItems* loginItems, QObject* parent = nullptr);
+    // `presenter` shows the menu where Qt's popups cannot; Qt's own popup without one.
+    NativeSettingsMenu(std::shared_ptr<NotchModel> model, LoginItems* loginItems, MenuPresenter presenter = nullptr,
+                       QObject* parent = nullptr);
     ~NativeSettingsMenu() override;
 
     // Opens the menu with its top-left corner at `globalPosition` (logical screen pixels).
@@ -45,6 +49,7 @@ public:
 private:
     std::shared_ptr<NotchModel> model_;
     LoginItems* loginItems_;
+    MenuPresenter presenter_;
     std::unique_ptr<QMenu> menu_;
 };
 

@@ -9,7 +9,10 @@
 
 namespace nolta {
 
-NativeShelfMenu::NativeShelfMenu(QObject* parent) : QObject(parent) {}
+NativeShelfMenu::NativeShelfMenu(MenuPresenter presenter, QObject* parent)
+    : QObject(parent), presenter_(std::move(presenter))
+{
+}
 
 NativeShelfMenu::~NativeShelfMenu() = default;
 
@@ -44,7 +47,7 @@ void NativeShelfMenu::popup(QPointF globalPosition, Actions actions)
 {
     prepare(std::move(actions));
     if (menu_) {
-        MenuPresentation::popup(*menu_, globalPosition);
+        showMenu(presenter_, *menu_, globalPosition);
     }
 }
 

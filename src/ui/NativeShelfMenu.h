@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/OffscreenMenu.h"
+
 #include <QObject>
 #include <QPointF>
 
@@ -26,7 +28,8 @@ public:
         std::function<void()> remove;
     };
 
-    explicit NativeShelfMenu(QObject* parent = nullptr);
+    // `presenter` shows the menu where Qt's popups cannot; Qt's own popup without one.
+    explicit NativeShelfMenu(MenuPresenter presenter = nullptr, QObject* parent = nullptr);
     ~NativeShelfMenu() override;
 
     // Opens the menu for one tile with its top-left corner at `globalPosition` (logical screen pixels).
@@ -38,6 +41,7 @@ public:
     void prepare(Actions actions);
 
 private:
+    MenuPresenter presenter_;
     std::unique_ptr<QMenu> menu_;
 };
 

@@ -51,28 +51,10 @@ bool OffscreenMenu::release(QPointF position)
     return true;
 }
 
-namespace {
-MenuPresentation::Presenter& installed()
+void showMenu(const MenuPresenter& presenter, QMenu& menu, QPointF globalPosition)
 {
-    static MenuPresentation::Presenter presenter;
-    return presenter;
-}
-}  // namespace
-
-void MenuPresentation::install(Presenter presenter)
-{
-    installed() = std::move(presenter);
-}
-
-void MenuPresentation::reset()
-{
-    installed() = nullptr;
-}
-
-void MenuPresentation::popup(QMenu& menu, QPointF globalPosition)
-{
-    if (installed()) {
-        installed()(menu, globalPosition);
+    if (presenter) {
+        presenter(menu, globalPosition);
     } else {
         menu.popup(globalPosition.toPoint());
     }

@@ -31,13 +31,10 @@ private:
     QMenu& menu_;
 };
 
-// Where the notch's menus show: as Qt's own popups, unless the display system's popups are not Qt's to
-// make and a presenter was installed, which then shows the menu near `globalPosition` (logical pixels).
-namespace MenuPresentation {
-using Presenter = std::function<void(QMenu& menu, QPointF globalPosition)>;
-void install(Presenter presenter);
-void reset();
-void popup(QMenu& menu, QPointF globalPosition);
-}  // namespace MenuPresentation
+// Shows a menu near `globalPosition` (logical pixels) where the display system's popups are not Qt's to make.
+using MenuPresenter = std::function<void(QMenu& menu, QPointF globalPosition)>;
+
+// Where the notch's menus show: through `presenter` when there is one, else as Qt's own popups.
+void showMenu(const MenuPresenter& presenter, QMenu& menu, QPointF globalPosition);
 
 }  // namespace nolta

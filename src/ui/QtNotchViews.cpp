@@ -18,9 +18,11 @@
 namespace nolta {
 
 QtNotchViews::QtNotchViews(PlacesOf placesOf, LoginItems& loginItems, const Accessibility& accessibility,
-                           QThreadPool& pool, ShowCameraPicture showCameraPicture, PictureOf pictureOf)
+                           QThreadPool& pool, ShowCameraPicture showCameraPicture, PictureOf pictureOf,
+                           MenuPresenter presentMenu)
     : placesOf_(std::move(placesOf)), loginItems_(loginItems), accessibility_(accessibility), pool_(pool),
       showCameraPicture_(std::move(showCameraPicture)), pictureOf_(std::move(pictureOf)),
+      presentMenu_(std::move(presentMenu)),
       engine_(std::make_unique<QQmlEngine>())
 {
 }
@@ -44,7 +46,7 @@ void QtNotchViews::hostRootView(Panel& notchPanel, const NotchRootViewInputs& in
     if (!complete.accessibility) {
         complete.accessibility = &accessibility_;
     }
-    QQuickItem* root = createNotchRootView(*engine_, complete, places.front());
+    QQuickItem* root = createNotchRootView(*engine_, complete, places.front(), presentMenu_);
     if (QVideoSink* sink = root ? cameraPictureSinkOf(*root) : nullptr; sink && showCameraPicture_) {
         showCameraPicture_(*sink);
     }

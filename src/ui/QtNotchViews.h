@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Notch/NotchViews.h"
+#include "ui/OffscreenMenu.h"
 
 #include <functional>
 #include <memory>
@@ -41,9 +42,11 @@ public:
     };
     using PictureOf = std::function<PicturePlace(Panel&)>;
 
-    // `pool` draws the pictures that panels paint themselves.
+    // `pool` draws the pictures that panels paint themselves; `presentMenu` shows the views' menus where Qt's
+    // popups cannot.
     QtNotchViews(PlacesOf placesOf, LoginItems& loginItems, const Accessibility& accessibility, QThreadPool& pool,
-                 ShowCameraPicture showCameraPicture = nullptr, PictureOf pictureOf = nullptr);
+                 ShowCameraPicture showCameraPicture = nullptr, PictureOf pictureOf = nullptr,
+                 MenuPresenter presentMenu = nullptr);
     ~QtNotchViews() override;
 
     void hostRootView(Panel& notchPanel, const NotchRootViewInputs& inputs) override;
@@ -60,6 +63,7 @@ private:
     QThreadPool& pool_;
     ShowCameraPicture showCameraPicture_;
     PictureOf pictureOf_;
+    MenuPresenter presentMenu_;
     std::unique_ptr<QQmlEngine> engine_;
     // The parent of views that run without a window, their glow painted by the panel.
     std::unique_ptr<QQuickItem> windowless_;

@@ -18,8 +18,9 @@
 namespace nolta {
 
 ShelfFacade::ShelfFacade(std::shared_ptr<ShelfStore> shelf, Workspace* workspace,
-                         std::shared_ptr<ShelfPictures> pictures, QObject* parent)
-    : QObject(parent), shelf_(std::move(shelf)), workspace_(workspace), pictures_(std::move(pictures))
+                         std::shared_ptr<ShelfPictures> pictures, MenuPresenter presentMenu, QObject* parent)
+    : QObject(parent), shelf_(std::move(shelf)), workspace_(workspace), pictures_(std::move(pictures)),
+      menu_(std::move(presentMenu), this)
 {
     mirror_.start([this](const std::function<void()>& emitSignals) {
         if (items_.changed()) {

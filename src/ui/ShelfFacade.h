@@ -35,7 +35,7 @@ class ShelfFacade : public QObject {
     Workspace* workspace_;
     std::shared_ptr<ShelfPictures> pictures_;
     ShelfTiles tiles_{this};
-    NativeShelfMenu menu_{this};
+    NativeShelfMenu menu_;
     ModelMirror mirror_{this};
     Mirrored<std::vector<ShelfItem>> items_ = mirror_.of(&ShelfFacade::itemsChanged, [this] { return items(); });
 
@@ -43,9 +43,10 @@ class ShelfFacade : public QObject {
     NOLTA_MIRRORED(QVariantMap, thumbnails, publishedThumbnails())
 
 public:
-    // Without a store the shelf shows empty and its actions do nothing.
+    // Without a store the shelf shows empty and its actions do nothing. `presentMenu` shows the tiles' menu
+    // where Qt's popups cannot.
     ShelfFacade(std::shared_ptr<ShelfStore> shelf, Workspace* workspace, std::shared_ptr<ShelfPictures> pictures,
-                QObject* parent = nullptr);
+                MenuPresenter presentMenu = nullptr, QObject* parent = nullptr);
     ~ShelfFacade() override;
 
     ShelfTiles* tiles() { return &tiles_; }

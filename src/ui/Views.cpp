@@ -93,7 +93,8 @@ QString argbHex(Color color)
 
 }  // namespace
 
-QQuickItem* createNotchRootView(QQmlEngine& engine, const NotchRootViewInputs& inputs, QQuickItem* parent)
+QQuickItem* createNotchRootView(QQmlEngine& engine, const NotchRootViewInputs& inputs, QQuickItem* parent,
+                                MenuPresenter presentMenu)
 {
     // The shelf's pictures come from the latest root view's shelf.
     auto pictures = std::make_shared<ShelfPictures>();
@@ -109,12 +110,12 @@ QQuickItem* createNotchRootView(QQmlEngine& engine, const NotchRootViewInputs& i
                                                                                    inputs.musicApplication))},
                           {QStringLiteral("environment"), QVariant::fromValue(new ViewEnvironment(inputs.accessibility))},
                           {QStringLiteral("settingsMenu"),
-                           QVariant::fromValue(new NativeSettingsMenu(inputs.model, inputs.loginItems))},
+                           QVariant::fromValue(new NativeSettingsMenu(inputs.model, inputs.loginItems, presentMenu))},
                           {QStringLiteral("dropTarget"), QVariant::fromValue(new NotchDropTarget(inputs.addToShelf))},
                           {QStringLiteral("camera"),
                            QVariant::fromValue(new CameraFacade(inputs.camera, inputs.cameraPrivacySettings))},
                           {QStringLiteral("shelf"),
-                           QVariant::fromValue(new ShelfFacade(inputs.shelf, inputs.workspace, pictures))},
+                           QVariant::fromValue(new ShelfFacade(inputs.shelf, inputs.workspace, pictures, presentMenu))},
                           {QStringLiteral("levelMeter"),
                            QVariant::fromValue(new LevelMeterSource(inputs.spectrum, inputs.clock))},
                       },

@@ -2,6 +2,7 @@
 
 #include "Notch/NotchViews.h"
 #include "base/Color.h"
+#include "ui/OffscreenMenu.h"
 
 #include <memory>
 
@@ -14,8 +15,9 @@ namespace nolta {
 class NotchWindowShape;
 
 // The QML content of the notch window and of the edge-light window, created into `parent`
-// (the window's content item) and filling it.
-QQuickItem* createNotchRootView(QQmlEngine& engine, const NotchRootViewInputs& inputs, QQuickItem* parent);
+// (the window's content item) and filling it. `presentMenu` shows its menus where Qt's popups cannot.
+QQuickItem* createNotchRootView(QQmlEngine& engine, const NotchRootViewInputs& inputs, QQuickItem* parent,
+                                MenuPresenter presentMenu = nullptr);
 // Where the root view writes the shape it draws at this moment.
 NotchWindowShape* windowShapeOf(const QQuickItem& rootView);
 // Where the camera's frames go to be shown: the sink of the root view's one camera picture.

@@ -59,18 +59,17 @@ TEST_F(OffscreenMenuTest, ItemsUnderThePointerLightUpAndAClickChoosesOnlyEnabled
     EXPECT_EQ(lastTriggered, 1);
 }
 
-TEST(MenuPresentationTest, AnInstalledPresenterShowsTheMenusInsteadOfQt)
+TEST(ShowMenuTest, APresenterShowsTheMenusInsteadOfQt)
 {
     QMenu menu;
     menu.addAction(QStringLiteral("Öffnen"));
     QMenu* shown = nullptr;
     QPointF at;
-    MenuPresentation::install([&](QMenu& m, QPointF p) {
+    const MenuPresenter presenter = [&](QMenu& m, QPointF p) {
         shown = &m;
         at = p;
-    });
-    MenuPresentation::popup(menu, {100, 40});
-    MenuPresentation::reset();
+    };
+    showMenu(presenter, menu, {100, 40});
     EXPECT_EQ(shown, &menu);
     EXPECT_EQ(at, QPointF(100, 40));
     EXPECT_FALSE(menu.isVisible());

@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "CommandLine.h"
 #include "NoltaLog.h"
 #include "Notch/NotchController.h"
 #include "platform/linux/InstanceLock.h"
@@ -8,26 +9,74 @@
 #include <QApplication>
 
 #include <csignal>
+#include <cstdio>
 #include <malloc.h>
 #include <optional>
 
+namespace {
+
+using nolta::CommandLine;
+using nolta::NotchController;
+
+// The notification a request of the command line sends the running Nolta.
+const char* notificationFor(CommandLine::Action action)
+{
+    switch (action) {
+    case CommandLine::Action::close:
+        return NotchController::closeNotification;
+    case CommandLine::Action::toggle:
+        return NotchController::toggleNotification;
+    case CommandLine::Action::ringLight:
+        return NotchController::ringLightNotification;
+    default:
+        return NotchController::openNotification;
+    }
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    const auto command = CommandLine::parse(argc, argv);
+    switch (command.action) {
+    case CommandLine::Action::help:
+        std::fputs(CommandLine::help().c_str(), stdout);
+        return 0;
+    case CommandLine::Action::version:
+        std::puts("Nolta " NOLTA_VERSION);
+        return 0;
+    case CommandLine::Action::error:
+        std::fprintf(stderr, "%s\n„nolta --help“ zeigt die Optionen.\n", command.error.c_str());
+        return 2;
+    default:
+        break;
+    }
+
     // Before anything else, while this is the process's only thread: from here on the environment is only read.
     nolta::ProcessEnvironment::prepare();
 
+    // Closing and the ring light are for a running Nolta only; with none there is nothing to close.
+    const char* request = notificationFor(command.action);
+    if (command.action == CommandLine::Action::close || command.action == CommandLine::Action::ringLight) {
+        if (nolta::DBusNotifications::sendToOwner(nolta::AppDelegate::busName, request) ||
+            command.action == CommandLine::Action::close) {
+            return 0;
+        }
+        std::fputs("nolta: In dieser Sitzung läuft keine Nolta.\n", stderr);
+        return 1;
+    }
+
     // One Nolta per desktop session, as its session bus tells: the running one owns the bus name, asked for
-    // once it listens, and a second start (autostart and a click in the menu) asks it to open its notch
-    // instead of showing a second set of windows, and ends without an error. Without a bus a lock per
-    // display decides.
-    using nolta::NotchController;
+    // once it listens, and a second start (autostart and a click in the menu) hands it its request (to open
+    // the notch, unless the command line asks otherwise) instead of showing a second set of windows, and
+    // ends without an error. Without a bus a lock per display decides.
     auto notifications = std::make_unique<nolta::DBusNotifications>();
     std::optional<nolta::InstanceLock> lock;
     using Claim = nolta::DBusNotifications::Claim;
     switch (notifications->claim(nolta::AppDelegate::busName,
                                  {NotchController::openNotification, NotchController::closeNotification,
-                                  NotchController::ringLightNotification},
-                                 NotchController::openNotification)) {
+                                  NotchController::ringLightNotification, NotchController::toggleNotification},
+                                 request)) {
     case Claim::taken:
         return 0;
     case Claim::ours:
@@ -35,9 +84,17 @@ int main(int argc, char** argv)
     case Claim::noBus:
         lock.emplace(nolta::InstanceLock::acquire(nolta::InstanceLock::defaultPath()));
         if (lock->state() == nolta::InstanceLock::State::heldElsewhere) {
-            return 0;
+            if (command.action == CommandLine::Action::run) {
+                return 0;
+            }
+            std::fputs("nolta: Ohne Sitzungsbus ist die laufende Nolta nicht erreichbar.\n", stderr);
+            return 1;
         }
         break;
+    }
+    // This start is the session's Nolta: an open or a toggle asked for opens its notch once it is there.
+    if (command.action != CommandLine::Action::run) {
+        notifications->deliverHere(NotchController::openNotification);
     }
 
     // The software rasteriser's worker threads would each get a malloc arena of their own, which keeps
@@ -46,7 +103,7 @@ int main(int argc, char** argv)
     // A child that closed its end of a pipe must not take the program with it.
     std::signal(SIGPIPE, SIG_IGN);
 
-    // Nolta takes no command-line options, Qt's own included.
+    // Qt's own command-line options are not Nolta's.
     char defaultName[] = "nolta";
     char* programName = argc > 0 && argv[0] ? argv[0] : defaultName;
     int qtArgc = 1;

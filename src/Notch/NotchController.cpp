@@ -142,6 +142,14 @@ void NotchController::registerNotificationObservers()
     notifications.observe(ringLightNotification, weakly(self, [](NotchController& c) {
         c.model_->setRingLightOn(!c.model_->ringLightOn());
     }), {"", true});
+    notifications.observe(toggleNotification, weakly(self, [](NotchController& c) {
+        c.pinned_ = !c.model_->isOpen();
+        if (c.pinned_) {
+            c.open();
+        } else {
+            c.close();
+        }
+    }), {"", true});
 }
 
 void NotchController::performFirstRunSteps()

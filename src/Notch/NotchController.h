@@ -32,6 +32,8 @@ public:
     static constexpr const char* openNotification = "de.vexa.nolta.open";
     static constexpr const char* closeNotification = "de.vexa.nolta.close";
     static constexpr const char* ringLightNotification = "de.vexa.nolta.ringlight";
+    // Opens a closed notch pinned, as the open notification does, and closes an open one, as the close one does.
+    static constexpr const char* toggleNotification = "de.vexa.nolta.toggle";
     static constexpr double closeDelay = 0.2;
     static constexpr double pollInterval = 0.2;
     static constexpr double welcomeOpenDelay = 0.6;

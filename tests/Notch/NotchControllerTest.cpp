@@ -304,6 +304,28 @@ TEST_F(NotchControllerTest, OpenNotificationPinsAndCloseNotificationUnpins)
     EXPECT_FALSE(isOpen());
 }
 
+TEST_F(NotchControllerTest, ToggleNotificationOpensPinnedOrCloses)
+{
+    controller = started();
+    moveTo(farAway);
+    for (int round = 0; round < 3; ++round) {
+        fx.notifications.post("de.vexa.nolta.toggle");
+        EXPECT_TRUE(isOpen());
+        EXPECT_TRUE(controller->isPinned());
+        fx.queue.advance(5.0);
+        EXPECT_TRUE(isOpen()) << "a pinned notch stays open away from the pointer";
+        fx.notifications.post("de.vexa.nolta.toggle");
+        EXPECT_FALSE(isOpen());
+        EXPECT_FALSE(controller->isPinned());
+    }
+    // Opened by the pointer, a toggle closes it.
+    moveTo(onNotch);
+    ASSERT_TRUE(isOpen());
+    fx.notifications.post("de.vexa.nolta.toggle");
+    EXPECT_FALSE(isOpen());
+    EXPECT_EQ(fx.notifications.foldings["de.vexa.nolta.toggle"].toggles, true);
+}
+
 TEST_F(NotchControllerTest, CloseNotificationCancelsThePendingClose)
 {
     controller = started();

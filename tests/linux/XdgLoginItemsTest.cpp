@@ -55,6 +55,7 @@ TEST_F(XdgLoginItemsTest, RegisteringWritesAnEntryThatRunsTheProgram)
     EXPECT_TRUE(text.startsWith(QStringLiteral("[Desktop Entry]\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\nType=Application\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("\nExec=\"/opt/Nolta 1/bin/nolta\"\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\nTryExec=/opt/Nolta 1/bin/nolta\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\nIcon=nolta\n"))) << "the icon the package installs";
     EXPECT_EQ(items.status(), LoginItemStatus::Enabled);
 

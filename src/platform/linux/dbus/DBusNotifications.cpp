@@ -454,6 +454,101 @@ DBusNotifications::Claim DBusNotifications::claim(const std::string& busName, co
     return watch_->claim.value_or(Claim::noBus);
 }
 
+bool DBusNotifications::sendToOwner(const std::string& busName, const std::string& notification, double patience)
+{
+    struct Ask {
+        std::string busName;
+        std::string interface;
+        std::string member;
+        GMainLoop* loop = nullptr;
+        GCancellable* cancellable = g_cancellable_new();
+        GDBusConnection* bus = nullptr;
+        bool sent = false;
+    } ask;
+    ask.busName = busName;
+    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!address || !g_dbus_is_name(busName.c_str()) || !split(notification, ask.interface, ask.member)) {
+        g_free(address);
+        g_object_unref(ask.cancellable);
+        return false;
+    }
+    // Its own context and a deadline: a bus that does not answer cannot hold the caller up.
+    GMainContext* context = g_main_context_new();
+    g_main_context_push_thread_default(context);
+    ask.loop = g_main_loop_new(context, FALSE);
+    g_dbus_connection_new_for_address(
+        address,
+        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, ask.cancellable,
+        [](GObject*, GAsyncResult* result, gpointer data) {
+            auto& ask = *static_cast<Ask*>(data);
+            ask.bus = g_dbus_connection_new_for_address_finish(result, nullptr);
+            if (!ask.bus) {
+                g_main_loop_quit(ask.loop);
+                return;
+            }
+            g_dbus_connection_call(
+                ask.bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+                g_variant_new("(s)", ask.busName.c_str()), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1,
+                ask.cancellable,
+                [](GObject* bus, GAsyncResult* result, gpointer data) {
+                    auto& ask = *static_cast<Ask*>(data);
+                    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, nullptr);
+                    gboolean owned = FALSE;
+                    if (reply) {
+                        g_variant_get(reply, "(b)", &owned);
+                        g_variant_unref(reply);
+                    }
+                    if (!owned) {
+                        g_main_loop_quit(ask.loop);
+                        return;
+                    }
+                    if (!g_dbus_connection_emit_signal(ask.bus, nullptr, "/", ask.interface.c_str(), ask.member.c_str(),
+                                                       nullptr, nullptr)) {
+                        g_main_loop_quit(ask.loop);
+                        return;
+                    }
+                    g_dbus_connection_flush(
+                        ask.bus, ask.cancellable,
+                        [](GObject* bus, GAsyncResult* result, gpointer data) {
+                            auto& ask = *static_cast<Ask*>(data);
+                            ask.sent = g_dbus_connection_flush_finish(G_DBUS_CONNECTION(bus), result, nullptr);
+                            g_main_loop_quit(ask.loop);
+                        },
+                        data);
+                },
+                data);
+        },
+        &ask);
+    g_free(address);
+    GSource* deadline = nullptr;
+    runOn(
+        context, unsigned(patience * 1000),
+        [&ask] {
+            g_cancellable_cancel(ask.cancellable);
+            g_main_loop_quit(ask.loop);
+        },
+        &deadline);
+    g_main_loop_run(ask.loop);
+    g_source_destroy(deadline);
+    g_source_unref(deadline);
+    // A call still under way completes in this context only, which nothing runs after this.
+    g_cancellable_cancel(ask.cancellable);
+    while (g_main_context_pending(context)) {
+        g_main_context_iteration(context, FALSE);
+    }
+    if (ask.bus) {
+        g_dbus_connection_close(ask.bus, nullptr, nullptr, nullptr);
+        g_object_unref(ask.bus);
+    }
+    g_main_loop_unref(ask.loop);
+    g_object_unref(ask.cancellable);
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
+    return ask.sent;
+}
+
 void DBusNotifications::attach(MainQueue& mainQueue)
 {
     std::lock_guard lock(watch_->mutex);
@@ -473,6 +568,19 @@ void DBusNotifications::whenNameTaken(std::function<void()> handler)
     };
     std::lock_guard lock(watch_->mutex);
     watch_->onNameTaken = std::move(guarded);
+}
+
+void DBusNotifications::deliverHere(const std::string& name)
+{
+    std::lock_guard lock(watch_->mutex);
+    if (watch_->closed || !watch_->names.count(name) || !watch_->burst.add(name)) {
+        return;
+    }
+    if (watch_->mainQueue) {
+        watch_->postBurst();
+    } else {
+        watch_->heldBack = true;
+    }
 }
 
 bool DBusNotifications::isConnected() const

@@ -40,12 +40,19 @@ public:
     Claim claim(const std::string& busName, const std::vector<std::string>& names, const std::string& request,
                 double patience = 2.0);
 
+    // Sends `notification` (as dbus-send does) to the process that owns `busName`, if one does, and waits until
+    // it is written out, at most `patience` seconds; false when nobody owns the name or it did not go out.
+    static bool sendToOwner(const std::string& busName, const std::string& notification, double patience = 2.0);
+
     // From now on the handlers run on `mainQueue`; what was kept until now comes first.
     void attach(MainQueue& mainQueue);
     // Runs `handler` on the main queue when a later claim (the bus came back) finds the name another's.
     void whenNameTaken(std::function<void()> handler);
 
     void observe(const std::string& name, std::function<void()> handler, NotificationFolding folding) override;
+    // `name` for this process's own handlers, as if it had come over the bus (a request given on the command
+    // line to the start that became the session's Nolta).
+    void deliverHere(const std::string& name);
 
     // Whether the bus connection is up and listening; for tests.
     bool isConnected() const;

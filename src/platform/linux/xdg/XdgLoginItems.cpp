@@ -69,11 +69,15 @@ bool XdgLoginItems::registerApp()
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         return false;
     }
+    // Once the program is gone (the package removed), the session skips the entry instead of failing on it.
+    QString tryExec = program;
+    tryExec.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     QTextStream out(&file);
     out << "[Desktop Entry]\n"
         << "Type=Application\n"
         << "Name=Nolta\n"
         << "Exec=" << *exec << "\n"
+        << "TryExec=" << tryExec << "\n"
         << "Icon=nolta\n"
         << "Terminal=false\n"
         << "X-GNOME-Autostart-enabled=true\n";

@@ -167,6 +167,22 @@ TEST_F(IniDefaultsTest, AHugeFileIsSetAsideUnread)
     EXPECT_TRUE(QFileInfo(path() + QStringLiteral(".unreadable.2")).exists());
 }
 
+TEST_F(IniDefaultsTest, ALinkAtTheSettingsPlaceIsMovedAsideAndItsTargetLeftAlone)
+{
+    const QString other = folder.filePath(QStringLiteral("other.ini"));
+    write(other, "[General]\nwelcomed=true\n");
+    QDir().mkpath(QFileInfo(path()).absolutePath());
+    ASSERT_TRUE(QFile::link(other, path()));
+
+    IniSettings settings(path());
+    EXPECT_FALSE(settings.boolValue("welcomed")) << "read through the link";
+    settings.setValue("liveActivity", false);
+    EXPECT_EQ(contents(other), QByteArray("[General]\nwelcomed=true\n"));
+    EXPECT_FALSE(QFileInfo(path()).isSymLink());
+    EXPECT_TRUE(contents(path()).contains("liveActivity=false"));
+    EXPECT_EQ(QFileInfo(path() + QStringLiteral(".link")).symLinkTarget(), other);
+}
+
 // Without a home there is no path: the values hold for the run and nothing lands in the working directory.
 TEST_F(IniDefaultsTest, WithoutAPathNothingIsWrittenAnywhere)
 {

@@ -1,5 +1,6 @@
 #include "platform/linux/xdg/IniSettings.h"
 
+#include "NoltaLog.h"
 #include "platform/linux/xdg/XdgPaths.h"
 
 #include <QFile>
@@ -112,6 +113,16 @@ IniSettings::IniSettings(const QString& path) : path_(path)
 {
     if (path_.isEmpty()) {
         return;  // no file: the values hold for the run
+    }
+    // A link at the settings' place would have them read from and written into whatever it points to: the
+    // link is moved aside, and a fresh file takes its place.
+    if (QFileInfo(path_).isSymLink()) {
+        const QString aside = path_ + QStringLiteral(".link");
+        if (::rename(QFile::encodeName(path_).constData(), QFile::encodeName(aside).constData()) != 0) {
+            return;  // the link stays, unread and unwritten; the values hold for the run
+        }
+        NoltaLog::write("Einstellungen waren eine Verknüpfung, beiseitegelegt als " +
+                        QFileInfo(aside).fileName().toStdString());
     }
     // A huge file, or a FIFO or device that reading could wait on forever, is moved aside unread.
     const QFileInfo info(path_);

@@ -1,6 +1,21 @@
 #include "Mirror/Camera.h"
 
+#include "NoltaLog.h"
+
+#include <sstream>
+
 namespace nolta {
+
+namespace {
+
+std::string seconds(double value)
+{
+    std::ostringstream text;
+    text << value << " s";
+    return text.str();
+}
+
+}  // namespace
 
 Camera::Camera(CameraPlatform platform)
     : mainQueue_(platform.mainQueue),
@@ -15,6 +30,7 @@ Camera::~Camera()
     if (pendingStart_) {
         pendingStart_->cancel();
     }
+    cancelStartDeadline();
 }
 
 bool Camera::configured() const { return session_->configured.load(); }
@@ -63,7 +79,15 @@ void Camera::run()
         return;  // stopped while the permission question was open
     }
     status_.set(Status::starting);
-    queue_->async([weak = weak_from_this(), session = session_, mainQueue = &mainQueue_] {
+    const unsigned attempt = ++attempt_;
+    cancelStartDeadline();
+    startDeadline_ = mainQueue_.postAfter(startTimeout, weakly(shared_from_this(), [](Camera& camera) {
+        camera.startDeadline_ = nullptr;
+        ++camera.attempt_;  // whatever the queue answers later is too late
+        camera.stopSessionOnQueue();  // behind the start, should it still switch the camera on
+        camera.fail("keine Antwort nach " + seconds(startTimeout));
+    }));
+    queue_->async([weak = weak_from_this(), session = session_, mainQueue = &mainQueue_, attempt] {
         if (weak.expired()) {
             return;
         }
@@ -71,8 +95,9 @@ void Camera::run()
         if (!session->configured) {
             const auto input = device.discover();
             if (!input || !device.configure(*input)) {
-                mainQueue->post([weak] {
-                    if (auto camera = weak.lock()) {
+                mainQueue->post([weak, attempt] {
+                    if (auto camera = weak.lock(); camera && camera->attempt_ == attempt) {
+                        camera->cancelStartDeadline();
                         camera->status_.set(Status::unavailable);
                     }
                 });
@@ -80,21 +105,50 @@ void Camera::run()
             }
             session->configured = true;
         }
+        CameraStart result{true, {}};
         if (!device.isRunning()) {
-            device.startRunning();
+            result = device.startRunning(startTimeout);
         }
-        mainQueue->post([weak] {
-            auto camera = weak.lock();
-            if (!camera) {
-                return;
+        if (!result.running) {
+            session->configured = false;  // the next start looks for the camera again
+        }
+        mainQueue->post([weak, attempt, result] {
+            if (auto camera = weak.lock()) {
+                camera->started(attempt, result);
             }
-            if (!camera->wanted_) {
-                camera->stopSessionOnQueue();  // closed meanwhile; the status is what stop() left
-                return;
-            }
-            camera->status_.set(Status::running);
         });
     });
+}
+
+void Camera::started(unsigned attempt, const CameraStart& result)
+{
+    if (attempt != attempt_) {
+        return;  // given up, or a later start answers for itself
+    }
+    cancelStartDeadline();
+    if (!wanted_) {
+        stopSessionOnQueue();  // closed meanwhile; the status is what stop() left
+        return;
+    }
+    if (!result.running) {
+        fail(result.failure);
+        return;
+    }
+    status_.set(Status::running);
+}
+
+void Camera::fail(const std::string& failure)
+{
+    NoltaLog::write("Kamera: Start fehlgeschlagen: " + failure);
+    status_.set(Status::unavailable);
+}
+
+void Camera::cancelStartDeadline()
+{
+    if (startDeadline_) {
+        startDeadline_->cancel();
+        startDeadline_ = nullptr;
+    }
 }
 
 void Camera::stop()
@@ -104,6 +158,7 @@ void Camera::stop()
     }
     pendingStart_ = nullptr;
     wanted_ = false;
+    cancelStartDeadline();
     stopSessionOnQueue();
     const auto now = status_.peek();
     if (now == Status::running || now == Status::starting) {

@@ -28,6 +28,9 @@ public:
     static constexpr const char* queueLabel = "de.vexa.nolta.camera";
     // Seconds from the mirror's appearance to the camera's start: a quick glance never switches it on.
     static constexpr double mirrorStartDelay = 0.45;
+    // Seconds a start may take, from the queue's first step to the first picture; a camera another program
+    // holds often never answers, and the mirror then shows it as unavailable.
+    static constexpr double startTimeout = 5;
 
     explicit Camera(CameraPlatform platform);
     ~Camera();
@@ -58,6 +61,9 @@ private:
     };
 
     void run();
+    void started(unsigned attempt, const CameraStart& result);
+    void fail(const std::string& failure);
+    void cancelStartDeadline();
     void stopSessionOnQueue();
 
     MainQueue& mainQueue_;
@@ -66,6 +72,8 @@ private:
     Observable<Status> status_{Status::idle};
     bool wanted_ = false;
     std::shared_ptr<WorkItem> pendingStart_;
+    unsigned attempt_ = 0;  // of the newest run(); an answer of an older one is stale
+    std::shared_ptr<WorkItem> startDeadline_;
 };
 
 }  // namespace nolta

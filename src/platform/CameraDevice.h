@@ -21,6 +21,12 @@ struct CameraInput {
     friend bool operator==(const CameraInput&, const CameraInput&) = default;
 };
 
+// How switching the camera on ended.
+struct CameraStart {
+    bool running = false;
+    std::string failure;  // why not, in words for the log
+};
+
 // The camera behind the mirror: the permission question, discovery, and the one capture session. The
 // session's pictures go to the adapter's frame sink, which the composition root hands to the view layer;
 // they never pass through the core.
@@ -42,8 +48,10 @@ public:
     // accept is skipped: the session then runs without a picture.
     virtual bool configure(const CameraInput& input) = 0;
     virtual bool isRunning() = 0;
-    // Starting and stopping block until the camera has switched on or off.
-    virtual void startRunning() = 0;
+    // Blocks until the camera delivers its first picture, fails, or `timeout` seconds have passed; a camera
+    // that has not switched on by then is switched off again.
+    virtual CameraStart startRunning(double timeout) = 0;
+    // Blocks until the camera has switched off.
     virtual void stopRunning() = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "Mirror/Camera.h"
 
 #include "support/FakeCameraDevice.h"
+#include "support/LogCapture.h"
 #include "support/ManualClock.h"
 #include "support/ManualTaskQueue.h"
 
@@ -235,6 +236,80 @@ TEST_F(CameraTest, WithoutAUsableCameraItIsUnavailableAndTheNextStartLooksAgain)
         EXPECT_EQ(camera->status(), Status::running);
         EXPECT_EQ(device->calls, startedOnce);
     }
+}
+
+// A camera another program holds refuses to start or never answers: the mirror shows it as unavailable, the
+// log says why once, a start that comes in too late is switched off again, and the next start tries anew.
+TEST_F(CameraTest, AStartThatFailsOrNeverAnswersIsUnavailableAndLoggedOnce)
+{
+    const std::string late = "Kamera: Start fehlgeschlagen: keine Antwort nach 5 s";
+    struct Case {
+        const char* name;
+        std::string refusal;
+        bool answersInTime;
+        std::string line;
+        Calls calls;  // the failed start and the next one
+    };
+    const Case cases[] = {
+        {"refused", "Device or resource busy", true, "Kamera: Start fehlgeschlagen: Device or resource busy",
+         {"discover", "configure cam0", "start", "discover", "configure cam0", "start"}},
+        {"no answer in time, then running", "", false, late,
+         {"discover", "configure cam0", "start", "stop", "start"}},
+        {"no answer in time, then refused", "Device or resource busy", false, late,
+         {"discover", "configure cam0", "start", "discover", "configure cam0", "start"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        device = std::make_shared<FakeCameraDevice>();
+        device->refusal = c.refusal;
+        camera = std::make_shared<Camera>(CameraPlatform{mainQueue, device, queue});
+        seen.clear();
+        follow();
+
+        camera->start();
+        if (c.answersInTime) {
+            settle();
+        } else {
+            mainQueue.advance(Camera::startTimeout - 0.01);
+            EXPECT_EQ(camera->status(), Status::starting);
+            mainQueue.advance(0.01);
+            EXPECT_EQ(camera->status(), Status::unavailable);
+            settle();  // the late answer, and the stop queued behind the start
+        }
+        EXPECT_EQ(seen, (Statuses{Status::starting, Status::unavailable}));
+        EXPECT_FALSE(device->running);
+        EXPECT_EQ(device->startTimeout, Camera::startTimeout);
+        EXPECT_EQ(log.lines(), std::vector<std::string>{c.line});
+        EXPECT_EQ(mainQueue.scheduledCount(), 0u);
+
+        device->refusal.clear();
+        camera->start();
+        settle();
+        EXPECT_EQ(camera->status(), Status::running);
+        EXPECT_EQ(device->calls, c.calls);
+        EXPECT_EQ(log.lines(), std::vector<std::string>{c.line});
+        camera->stop();
+        settle();
+    }
+}
+
+// A start that answers in time, or a stop, leaves no time-out behind to spoil a later status.
+TEST_F(CameraTest, NoTimeOutOutlivesItsStart)
+{
+    LogCapture log;
+    camera->start();
+    settle();
+    EXPECT_EQ(mainQueue.scheduledCount(), 0u);
+    camera->stop();
+    camera->start();
+    camera->stop();  // before the queue ran the start
+    EXPECT_EQ(mainQueue.scheduledCount(), 0u);
+    mainQueue.advance(2 * Camera::startTimeout);
+    settle();
+    EXPECT_EQ(camera->status(), Status::idle);
+    EXPECT_FALSE(device->running);
+    EXPECT_TRUE(log.lines().empty());
 }
 
 // Once the camera is gone its queued work does nothing, but a queued stop still switches the light off.

@@ -16,6 +16,7 @@ public:
     CameraAuthorization authorization = CameraAuthorization::authorized;
     std::optional<CameraInput> camera = CameraInput{"cam0", "Integrated Camera"};
     bool opens = true;  // configure succeeds
+    std::string refusal;  // when set, a start fails with this reason
 
     CameraAuthorization authorizationStatus() override { return authorization; }
     void requestAccess(std::function<void(bool)> answer) override
@@ -35,10 +36,12 @@ public:
         return opens;
     }
     bool isRunning() override { return running; }
-    void startRunning() override
+    CameraStart startRunning(double timeout) override
     {
         calls.push_back("start");
-        running = true;
+        startTimeout = timeout;
+        running = refusal.empty();
+        return {running, refusal};
     }
     void stopRunning() override
     {
@@ -57,6 +60,7 @@ public:
     std::vector<std::string> calls;
     std::function<void(bool)> pendingAnswer;
     bool running = false;
+    double startTimeout = 0;  // of the last start
 };
 
 // Counts how often "Kamera erlauben" asked for the privacy settings.

@@ -53,10 +53,11 @@ public:
     bool configure(const CameraInput&) override { return true; }
     bool isRunning() override { return running_; }
     // Called from the camera queue: the timer is switched on the main thread, without waiting for it.
-    void startRunning() override
+    CameraStart startRunning(double) override
     {
         running_ = true;
         QMetaObject::invokeMethod(&frames_, [this] { timer_.start(); }, Qt::QueuedConnection);
+        return {true, {}};
     }
     void stopRunning() override
     {

@@ -11,6 +11,7 @@
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
 #include <QTimer>
+#include <QVideoFrame>
 #include <QVideoSink>
 
 #include <type_traits>
@@ -19,9 +20,6 @@
 namespace nolta {
 
 namespace {
-
-// How long a start may take before the queue goes on; a camera that needs longer reports in later.
-constexpr int startTimeoutMs = 5000;
 
 bool cheapToShow(QVideoFrameFormat::PixelFormat format)
 {
@@ -171,21 +169,38 @@ bool QtCameraDevice::isRunning()
     return onCameraThread([this] { return session_ && session_->camera && session_->camera->isActive(); });
 }
 
-void QtCameraDevice::startRunning()
+CameraStart QtCameraDevice::startRunning(double timeout)
 {
-    onCameraThread([this] {
-        QCamera* camera = session().camera.get();
+    return onCameraThread([this, timeout]() -> CameraStart {
+        Session& s = session();
+        QCamera* camera = s.camera.get();
         if (!camera) {
-            return;
+            return {false, "keine Kamera eingerichtet"};
         }
-        QEventLoop started;
-        QObject::connect(camera, &QCamera::activeChanged, &started, &QEventLoop::quit);
-        QObject::connect(camera, &QCamera::errorOccurred, &started, &QEventLoop::quit);
-        QTimer::singleShot(startTimeoutMs, &started, &QEventLoop::quit);
+        // Qt's GStreamer camera calls itself active at once, even when the device is held by another program
+        // or fails: only a picture shows that it runs.
+        bool pictured = false;
+        QEventLoop waiting;
+        QObject::connect(&s.sink, &QVideoSink::videoFrameChanged, &waiting, [&](const QVideoFrame& frame) {
+            if (frame.isValid()) {
+                pictured = true;
+                waiting.quit();
+            }
+        });
+        QObject::connect(camera, &QCamera::errorOccurred, &waiting, &QEventLoop::quit);
+        QTimer::singleShot(static_cast<int>(timeout * 1000), &waiting, &QEventLoop::quit);
         camera->start();
-        if (!camera->isActive() && camera->error() == QCamera::NoError) {
-            started.exec();
+        if (!pictured && camera->error() == QCamera::NoError) {
+            waiting.exec();
         }
+        if (pictured) {
+            return {true, {}};
+        }
+        camera->stop();
+        if (camera->error() != QCamera::NoError) {
+            return {false, camera->errorString().toStdString()};
+        }
+        return {false, "kein Bild nach " + QString::number(timeout).toStdString() + " s"};
     });
 }
 

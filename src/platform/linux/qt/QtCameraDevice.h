@@ -35,7 +35,7 @@ public:
     std::optional<CameraInput> discover() override;
     bool configure(const CameraInput& input) override;
     bool isRunning() override;
-    void startRunning() override;
+    CameraStart startRunning(double timeout) override;
     void stopRunning() override;
 
     // The running session's pictures, on the main thread; lives as long as this object.

@@ -19,6 +19,14 @@ xcb_connection_t* qtConnection()
     return x11 ? x11->connection() : nullptr;
 }
 
+// A window covers the pixels from its left and top edges up to, not including, its right and bottom edges,
+// as the X server places the pointer: the point just past them lies beside it.
+bool covers(const QRect& window, QPointF point)
+{
+    return point.x() >= window.x() && point.x() < window.x() + window.width() && point.y() >= window.y() &&
+           point.y() < window.y() + window.height();
+}
+
 int defaultScreenNumber()
 {
     const QByteArray display = qgetenv("DISPLAY");
@@ -73,7 +81,7 @@ void X11PanelStack::setTakesInput(QWindow* window, bool takesInput)
 bool X11PanelStack::takesInputAt(QPointF point) const
 {
     return std::any_of(windows_.begin(), windows_.end(), [point](const Entry& e) {
-        return e.takesInput && e.window && e.window->isVisible() && QRectF(e.window->geometry()).contains(point);
+        return e.takesInput && e.window && e.window->isVisible() && covers(e.window->geometry(), point);
     });
 }
 

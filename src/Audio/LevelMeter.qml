@@ -13,6 +13,10 @@ Item {
     property bool shown: true
 
     readonly property real columnWidth: width / Metrics.levelLabels.length
+    // A pixel size is a whole number, so the labels' 5.5 go as a point size, which Qt turns into pixels at the
+    // primary screen's logical dots per inch, rounded to a whole number.
+    readonly property real labelPointSize: LiveActivityStyle.labelSize * 72
+                                           / Math.round(Qt.application.screens[0].logicalPixelDensity * 25.4)
 
     Accessible.ignored: true
 
@@ -47,10 +51,11 @@ Item {
 
             Text {
                 id: label
+                objectName: "levelLabel" + column.index
                 anchors.horizontalCenter: parent.horizontalCenter
                 anchors.bottom: parent.bottom
                 text: Metrics.levelLabels[column.index]
-                font.pixelSize: LiveActivityStyle.labelSize
+                font.pointSize: meter.labelPointSize
                 font.bold: true
                 color: meter.color
                 opacity: LiveActivityStyle.labelOpacity

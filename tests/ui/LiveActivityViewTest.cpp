@@ -7,7 +7,15 @@
 #include "ui/Views.h"
 
 #include <QAccessible>
+#include <QFont>
 #include <QTemporaryFile>
+
+#include <cmath>
+
+// What Qt turns a point size into pixels with.
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT int qt_defaultDpiY();
+QT_END_NAMESPACE
 
 using namespace nolta;
 using namespace nolta::testing;
@@ -179,6 +187,28 @@ TEST_F(LiveActivityViewTest, CoverOrNoteLeftOfTheNotchBarsRightOfItAndOneAccessi
     EXPECT_GT(qGreen(withCover.pixel(tile.x() + static_cast<int>(side) - 5, middle)), 150);
     // Rounded: the very corner shows the black notch, not the cover.
     EXPECT_LT(qRed(withCover.pixel(tile)) + qGreen(withCover.pixel(tile)), 80);
+}
+
+// The band labels are drawn at their size of 5.5, not at a whole pixel size next to it, bold, in the bars'
+// colour at their opacity.
+TEST_F(LiveActivityViewTest, BandLabelsAtTheirFractionalSize)
+{
+    play();
+    settle(root);
+    const double size = styleValue(engine, "LiveActivityStyle.labelSize");
+    ASSERT_NE(size, std::round(size));
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        QQuickItem* label = item(("levelLabel" + std::to_string(i)).c_str());
+        ASSERT_NE(label, nullptr);
+        const QFont font = label->property("font").value<QFont>();
+        const double drawn = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * qt_defaultDpiY() / 72;
+        EXPECT_NEAR(drawn, size, 1e-9);
+        EXPECT_TRUE(font.bold());
+        EXPECT_EQ(label->property("text").toString(), QString(QChar("SBMH"[i])));
+        EXPECT_DOUBLE_EQ(label->opacity(), styleValue(engine, "LiveActivityStyle.labelOpacity"));
+        EXPECT_EQ(label->property("color").value<QColor>(), QColor(Qt::white));
+    }
 }
 
 TEST_F(LiveActivityViewTest, BarsFollowTheMeasuredLevelsElseTheIdlePattern)

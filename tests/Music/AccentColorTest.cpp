@@ -50,7 +50,7 @@ TEST_P(AccentColorCases, TintFollowsTheMeanPixel)
 // Saturation 0.85 and brightness 0.82 give the channels 0.82 and 0.82 × 0.15; hue 0.6111 puts the
 // green channel at 0.82 × (1 − 0.85 × 2/3).
 INSTANTIATE_TEST_SUITE_P(
-    PartCases, AccentColorCases,
+    CoversAndTheirTints, AccentColorCases,
     ::testing::Values(
         AccentCase{"PureGreyIsGrey092", filled(3, 2, 128, 128, 128), Color::grey(0.92)},
         AccentCase{"RedIsCappedAtSaturation085AndRaisedToBrightness082", filled(2, 2, 200, 40, 40),

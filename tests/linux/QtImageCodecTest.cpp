@@ -55,6 +55,46 @@ TEST(QtImageCodec, LargePicturesAreScaledDownKeepingTheirAspect)
     EXPECT_EQ(thin->height, 1);
 }
 
+// Covers saved with a palette, in grey levels or at 16 bits per channel, decoded at full size and reduced.
+TEST(QtImageCodec, EveryStoredFormatDecodesToItsColours)
+{
+    const QColor colour(0x20, 0xa0, 0x40);
+    QImage mono(300, 200, QImage::Format_Mono);
+    mono.setColorTable({QColor(Qt::white).rgb(), colour.rgb()});
+    mono.fill(1);
+    QImage indexed(300, 200, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgb(1, 2, 3), colour.rgb()});
+    indexed.fill(1);
+    QImage grey(300, 200, QImage::Format_Grayscale8);
+    grey.fill(QColor(0x80, 0x80, 0x80));
+    QImage deep(300, 200, QImage::Format_RGBA64);
+    deep.fill(colour);
+    const struct {
+        const char* name;
+        QImage image;
+        QColor colour;
+    } cases[] = {
+        {"1-bit palette", mono, colour},
+        {"8-bit palette", indexed, colour},
+        {"grey", grey, QColor(0x80, 0x80, 0x80)},
+        {"16 bits", deep, colour},
+    };
+    for (const auto& c : cases) {
+        for (const int maxDimension : {1024, 100}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(maxDimension));
+            const auto decoded = QtImageCodec().decode(encoded(c.image, "PNG"), maxDimension);
+            ASSERT_TRUE(decoded);
+            EXPECT_EQ(decoded->width, std::min(300, maxDimension));
+            const std::size_t middle = (std::size_t(decoded->height / 2) * std::size_t(decoded->width)
+                                        + std::size_t(decoded->width / 2)) * 4;
+            EXPECT_NEAR(decoded->rgba[middle], c.colour.red(), 1);
+            EXPECT_NEAR(decoded->rgba[middle + 1], c.colour.green(), 1);
+            EXPECT_NEAR(decoded->rgba[middle + 2], c.colour.blue(), 1);
+            EXPECT_EQ(decoded->rgba[middle + 3], 255);
+        }
+    }
+}
+
 TEST(QtImageCodec, BytesThatHoldNoPictureDecodeToNone)
 {
     QImage image(64, 64, QImage::Format_RGB32);

@@ -121,6 +121,56 @@ TEST_F(QtThumbnailerTest, PicturesAreDecodedAtTheSizeAskedFor)
     }
 }
 
+// Screenshots and optimised pictures are often stored with a palette or in grey levels, not as truecolour.
+TEST_F(QtThumbnailerTest, PalettedAndGreyPicturesShowTheirOwnColours)
+{
+    const struct {
+        const char* name;
+        QStringList convert;  // ImageMagick's arguments before the output file
+        QColor colour;
+    } cases[] = {
+        {"palette-1bit.png", {QStringLiteral("-size"), QStringLiteral("300x200"), QStringLiteral("xc:#20a040")},
+         QColor(0x20, 0xa0, 0x40)},
+        {"palette-8bit.png",
+         {QStringLiteral("-size"), QStringLiteral("300x200"), QStringLiteral("xc:#c03020"), QStringLiteral("-fill"),
+          QStringLiteral("#2040c0"), QStringLiteral("-draw"), QStringLiteral("rectangle 0,0 20,20"),
+          QStringLiteral("-define"), QStringLiteral("png:color-type=3")},
+         QColor(0xc0, 0x30, 0x20)},
+        {"grey.png",
+         {QStringLiteral("-size"), QStringLiteral("300x200"), QStringLiteral("xc:#808080"), QStringLiteral("-define"),
+          QStringLiteral("png:color-type=0")},
+         QColor(0x80, 0x80, 0x80)},
+        {"grey-alpha.png",
+         {QStringLiteral("-size"), QStringLiteral("300x200"), QStringLiteral("xc:#404040c0"), QStringLiteral("-define"),
+          QStringLiteral("png:color-type=4")},
+         QColor(0x40, 0x40, 0x40, 0xc0)},
+        {"deep.png",
+         {QStringLiteral("-size"), QStringLiteral("300x200"), QStringLiteral("xc:#3366cc"), QStringLiteral("-depth"),
+          QStringLiteral("16")},
+         QColor(0x33, 0x66, 0xcc)},
+    };
+    const QtThumbnailer thumbnailer(pool, QString::fromStdString(cacheHome.path().string()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = files.path() / c.name;
+        ASSERT_EQ(QProcess::execute(QStringLiteral("convert"),
+                                    c.convert + QStringList{QString::fromStdString(file.string())}),
+                  0);
+        for (const int pixels : {112, 224, 400}) {
+            SCOPED_TRACE(pixels);
+            const auto image = thumbnailer.make(fileURL(file), pixels);
+            ASSERT_TRUE(image);
+            const int side = std::min(pixels, 300);
+            EXPECT_EQ(QSize(image->width, image->height), QSize(300, 200).scaled(side, side, Qt::KeepAspectRatio));
+            const QColor got = centre(image);
+            EXPECT_NEAR(got.red(), c.colour.red(), 2);
+            EXPECT_NEAR(got.green(), c.colour.green(), 2);
+            EXPECT_NEAR(got.blue(), c.colour.blue(), 2);
+            EXPECT_NEAR(got.alpha(), c.colour.alpha(), 2);
+        }
+    }
+}
+
 TEST_F(QtThumbnailerTest, AFreshCachedThumbnailIsTakenAStaleOneIsNot)
 {
     const fs::path report = files.path() / "Bericht 1.txt";

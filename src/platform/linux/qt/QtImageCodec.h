@@ -2,6 +2,9 @@
 
 #include "platform/ImageCodec.h"
 
+class QImage;
+class QImageReader;
+
 namespace nolta {
 
 // Decodes with Qt's image readers. Large pictures are decoded at the reduced size where the format
@@ -14,6 +17,11 @@ public:
     static constexpr long long maximumStoredPixels = 8000LL * 8000;
 
     ImagePtr decode(std::span<const std::uint8_t> bytes, int maxDimension) const override;
+
+    // The reader's picture at most `maxDimension` square, keeping its aspect; a null image when it holds
+    // none. Whatever Qt format it is stored in (palette, grey, 16 bits), it comes out as 8-bit RGBA.
+    static QImage readFitting(QImageReader& reader, int maxDimension);
+    static ImagePtr toImage(const QImage& image);
 };
 
 }  // namespace nolta

@@ -1,5 +1,6 @@
 #include "platform/linux/qt/QtThumbnailer.h"
 
+#include "platform/linux/qt/QtImageCodec.h"
 #include "platform/linux/xdg/XdgPaths.h"
 
 #include <QBuffer>
@@ -20,54 +21,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <mutex>
 
 namespace nolta {
 
 namespace {
-
-ImagePtr toImage(QImage image)
-{
-    image = image.convertToFormat(QImage::Format_RGBA8888);
-    auto decoded = std::make_shared<Image>();
-    decoded->width = image.width();
-    decoded->height = image.height();
-    const auto rowBytes = static_cast<std::size_t>(image.width()) * 4;
-    decoded->rgba.resize(rowBytes * static_cast<std::size_t>(image.height()));
-    for (int y = 0; y < image.height(); ++y) {
-        std::memcpy(decoded->rgba.data() + rowBytes * static_cast<std::size_t>(y), image.constScanLine(y), rowBytes);
-    }
-    return decoded;
-}
-
-QSize fitting(QSize size, int pixels)
-{
-    if (size.width() <= pixels && size.height() <= pixels) {
-        return size;
-    }
-    const QSize scaled = size.scaled(pixels, pixels, Qt::KeepAspectRatio);
-    return {std::max(1, scaled.width()), std::max(1, scaled.height())};
-}
-
-// Reads a picture no larger than `pixels` square; the scaled size is handed to the decoder first, so a
-// JPEG is decoded at a fraction of its size.
-QImage readFitting(QImageReader& reader, int pixels)
-{
-    reader.setAutoTransform(true);
-    const QSize stored = reader.size();
-    if (stored.isValid() && fitting(stored, pixels) != stored) {
-        reader.setScaledSize(fitting(stored, pixels));
-    }
-    QImage image;
-    if (!reader.read(&image) || image.isNull()) {
-        return {};
-    }
-    if (fitting(image.size(), pixels) != image.size()) {
-        image = image.scaled(fitting(image.size(), pixels), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    }
-    return image;
-}
 
 QString glibUri(const QString& path)
 {
@@ -231,11 +189,11 @@ ImagePtr QtThumbnailer::make(const std::string& fileURL, int pixels) const
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists()) {
         QImage icon = themeIcon({QString::fromLatin1(genericIconName)}, pixels);
-        return toImage(icon.isNull() ? drawnGenericIcon(pixels) : icon);
+        return QtImageCodec::toImage(icon.isNull() ? drawnGenericIcon(pixels) : icon);
     }
     if (info.isDir()) {
         QImage icon = themeIcon({QStringLiteral("folder")}, pixels);
-        return toImage(icon.isNull() ? drawnGenericIcon(pixels) : icon);
+        return QtImageCodec::toImage(icon.isNull() ? drawnGenericIcon(pixels) : icon);
     }
 
     // A cached thumbnail counts only while it was made from the file as it is now.
@@ -260,8 +218,8 @@ ImagePtr QtThumbnailer::make(const std::string& fileURL, int pixels) const
             QBuffer buffer(&png);
             buffer.open(QIODevice::ReadOnly);
             QImageReader reader(&buffer, "png");
-            if (QImage image = readFitting(reader, pixels); !image.isNull()) {
-                return toImage(image);
+            if (QImage image = QtImageCodec::readFitting(reader, pixels); !image.isNull()) {
+                return QtImageCodec::toImage(image);
             }
         }
     }
@@ -269,12 +227,12 @@ ImagePtr QtThumbnailer::make(const std::string& fileURL, int pixels) const
     const QMimeType mime = QMimeDatabase().mimeTypeForFile(info);
     if (mime.name().startsWith(QLatin1String("image/"))) {
         QImageReader reader(path);
-        if (QImage image = readFitting(reader, pixels); !image.isNull()) {
-            return toImage(image);
+        if (QImage image = QtImageCodec::readFitting(reader, pixels); !image.isNull()) {
+            return QtImageCodec::toImage(image);
         }
     }
     QImage icon = themeIcon({mime.iconName(), mime.genericIconName(), QString::fromLatin1(genericIconName)}, pixels);
-    return toImage(icon.isNull() ? drawnGenericIcon(pixels) : icon);
+    return QtImageCodec::toImage(icon.isNull() ? drawnGenericIcon(pixels) : icon);
 }
 
 }  // namespace nolta

@@ -7,6 +7,7 @@
 #include "platform/ImageCodec.h"
 #include "platform/RunningApplications.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -213,13 +214,18 @@ void NowPlaying::apply(const RelayLine& line)
 
 void NowPlaying::decodeCover(CoverBytes data, CoverSource source, std::string key)
 {
-    // A large cover takes long to decode: never on the main thread, and at most artworkMaxDimension square.
+    // A large cover takes long to decode: never on the main thread.
     const ImageCodec& codec = platform_.imageCodec;
     MainQueue& mainQueue = platform_.mainQueue;
     platform_.coverQueue.async([&codec, &mainQueue, data = std::move(data), source, key = std::move(key),
                                 weak = weak_from_this()]() mutable {
-        ImagePtr image = codec.decode(*data, artworkMaxDimension);
+        // The accent from the whole picture; what is shown at most artworkMaxDimension square.
+        ImagePtr image = codec.decode(*data, accentMaxDimension);
         const Color accent = image ? accentColor(image) : Color::white();
+        if (image && std::max(image->width, image->height) > artworkMaxDimension) {
+            image.reset();
+            image = codec.decode(*data, artworkMaxDimension);
+        }
         data.reset();
         mainQueue.post([weak = std::move(weak), image = std::move(image), accent, source, key = std::move(key)] {
             if (auto model = weak.lock()) {

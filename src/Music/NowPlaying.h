@@ -54,6 +54,9 @@ public:
     // A relay line longer than this is discarded up to its newline, so the buffer stays bounded.
     static constexpr std::size_t maxLineBytes = 64u << 20;
     static constexpr int artworkMaxDimension = 1024;  // pixels; larger covers are scaled down on decode
+    // The accent's mean runs over the cover decoded up to this size (64 MiB at most, for a moment on the
+    // cover queue): every cover a store sells is whole at it, where a scaled one is off by up to 2/255.
+    static constexpr int accentMaxDimension = 4096;
     static constexpr double fallbackArtworkDelay = 0.8;  // seconds from a track change to the fallback fetch
 
     explicit NowPlaying(NowPlayingPlatform platform);

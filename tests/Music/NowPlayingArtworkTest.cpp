@@ -73,8 +73,8 @@ TEST_F(NowPlayingArtwork, RelayCoverIsDecodedOffTheMainThreadThenShownWithItsAcc
     ASSERT_EQ(ports.covers.size(), 1u);
 
     decodeCovers();
-    EXPECT_EQ(images.decodeCalls, 1);
-    EXPECT_EQ(images.lastMaxDimension, NowPlaying::artworkMaxDimension);
+    EXPECT_EQ(images.decodeCalls, 1);  // small enough to be shown as it is
+    EXPECT_EQ(images.lastMaxDimension, NowPlaying::accentMaxDimension);
     EXPECT_EQ(model->artwork(), images.fixedImage);
     EXPECT_EQ(model->accent(), accentColor(images.fixedImage));
     EXPECT_TRUE(model->artworkFromRelay());
@@ -83,6 +83,31 @@ TEST_F(NowPlayingArtwork, RelayCoverIsDecodedOffTheMainThreadThenShownWithItsAcc
     queue.advance(2);
     model->waitForArtworkFetches();
     EXPECT_TRUE(ports.http.requests().empty());
+}
+
+// A scaled-down picture's mean is a little off the whole one's: the accent comes from the whole cover.
+TEST_F(NowPlayingArtwork, ALargeCoverIsShownScaledDownItsAccentTakenFromTheWholePicture)
+{
+    const auto sized = [](int width, std::uint8_t red) {
+        Image image{width, 1, {}};
+        for (int x = 0; x < width; ++x) {
+            image.rgba.insert(image.rgba.end(), {red, 150, 100, 255});
+        }
+        return std::make_shared<const Image>(std::move(image));
+    };
+    const ImagePtr whole = sized(3000, 230);
+    const ImagePtr shown = sized(NowPlaying::artworkMaxDimension, 232);
+    std::vector<int> asked;
+    images.imageAt = [&](int maxDimension) {
+        asked.push_back(maxDimension);
+        return maxDimension >= 3000 ? whole : shown;
+    };
+    feed(line("Song", relayCover()));
+    decodeCovers();
+    EXPECT_EQ(asked, (std::vector<int>{NowPlaying::accentMaxDimension, NowPlaying::artworkMaxDimension}));
+    EXPECT_EQ(model->artwork(), shown);
+    EXPECT_EQ(model->accent(), accentColor(whole));
+    EXPECT_NE(accentColor(whole), accentColor(shown)) << "the two pictures must tint apart";
 }
 
 TEST_F(NowPlayingArtwork, TrackWithoutCoverGetsTheFallback08SecondsLaterWithTheLogLine)

@@ -186,7 +186,7 @@ TEST_F(NowPlayingLines, ArtworkInALineIsDecodedAndShown)
     feedDecoded(withArtwork(cover()));
     ASSERT_TRUE(model->artwork());
     EXPECT_TRUE(model->artworkFromRelay());
-    EXPECT_EQ(images.lastMaxDimension, NowPlaying::artworkMaxDimension);
+    EXPECT_EQ(images.lastMaxDimension, NowPlaying::accentMaxDimension);  // small: shown as decoded for its accent
 
     const ImagePtr shown = model->artwork();
     feedDecoded(withArtwork(""));  // the relay's "cover went away" keeps the image

@@ -1,13 +1,18 @@
 #include "platform/linux/mpris/MprisApplications.h"
 
 #include "MprisPlayers.h"
+#include "NoltaLog.h"
 #include "base/MainQueue.h"
 #include "base/Observation.h"
+#include "base/SerialQueue.h"
 #include "platform/linux/mpris/MprisClientThread.h"
+#include "platform/linux/mpris/PlayerWindows.h"
 
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <future>
 #include <map>
@@ -20,8 +25,9 @@ namespace {
 constexpr int callTimeoutMs = 5000;
 constexpr const char* rootInterface = "org.mpris.MediaPlayer2";
 constexpr const char* objectPath = "/org/mpris/MediaPlayer2";
+constexpr std::string_view busNamePrefix = "org.mpris.MediaPlayer2.";
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 // What the root interface of a player says about its application.
 struct Root {
@@ -71,7 +77,7 @@ struct MprisApplications::State {
     struct Known {
         std::optional<RunningApplication> application;
         bool canRaise = false;
-        Clock::time_point asked;
+        SteadyClock::time_point asked;
         bool pending = false;
     };
     std::map<std::int32_t, Known> known;
@@ -79,7 +85,10 @@ struct MprisApplications::State {
 };
 
 MprisApplications::MprisApplications(std::shared_ptr<MprisClientThread> client, MainQueue& mainQueue)
-    : client_(std::move(client)), mainQueue_(mainQueue), state_(std::make_shared<State>())
+    : client_(std::move(client)),
+      mainQueue_(mainQueue),
+      state_(std::make_shared<State>()),
+      desktop_(std::make_shared<SerialQueue>("de.vexa.nolta.player-windows"))
 {
 }
 
@@ -120,6 +129,56 @@ std::string MprisApplications::iconOfDesktopEntry(const std::string& desktopEntr
     return name;
 }
 
+std::string MprisApplications::playerOfBusName(const std::string& busName)
+{
+    if (!busName.starts_with(busNamePrefix) || busName.size() == busNamePrefix.size()) {
+        return {};
+    }
+    std::string player = busName.substr(busNamePrefix.size());
+    // Players that run more than once add ".instance<pid>" (Chromium, VLC) or ".instance_<n>_<m>" (Firefox).
+    if (const auto dot = player.rfind('.'); dot != std::string::npos && dot > 0
+                                            && std::string_view(player).substr(dot + 1).starts_with("instance")) {
+        const std::string_view suffix = std::string_view(player).substr(dot + 1 + 8);
+        const auto counter = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '_'; };
+        if (std::all_of(suffix.begin(), suffix.end(), counter)) {
+            player.resize(dot);
+        }
+    }
+    return player;
+}
+
+std::vector<std::string> MprisApplications::desktopEntryCandidates(const std::string& desktopEntry,
+                                                                   const std::string& busName,
+                                                                   const std::vector<std::string>& windowClass)
+{
+    std::vector<std::string> names{desktopEntry, playerOfBusName(busName)};
+    names.insert(names.end(), windowClass.begin(), windowClass.end());
+    std::vector<std::string> candidates;
+    const auto add = [&candidates](const std::string& name) {
+        if (!name.empty() && std::find(candidates.begin(), candidates.end(), name) == candidates.end()) {
+            candidates.push_back(name);
+        }
+    };
+    for (const std::string& name : names) {
+        add(name);
+        std::string lower = name;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        add(lower);
+    }
+    return candidates;
+}
+
+RunningApplication MprisApplications::applicationOf(const std::vector<std::string>& candidates)
+{
+    for (const std::string& entry : candidates) {
+        if (std::string icon = iconOfDesktopEntry(entry); !icon.empty()) {
+            return {bundleIDForDesktopEntry(entry), std::move(icon)};
+        }
+    }
+    return {candidates.empty() ? std::string() : bundleIDForDesktopEntry(candidates.front()), {}};
+}
+
 std::optional<RunningApplication> MprisApplications::application(std::int32_t pid) const
 {
     (void)state_->revision.get();
@@ -127,7 +186,7 @@ std::optional<RunningApplication> MprisApplications::application(std::int32_t pi
         return std::nullopt;
     }
     const auto it = state_->known.find(pid);
-    if (it == state_->known.end() || (!it->second.pending && Clock::now() - it->second.asked >
+    if (it == state_->known.end() || (!it->second.pending && SteadyClock::now() - it->second.asked >
                                                                  std::chrono::duration<double>(refreshAfter))) {
         lookUp(pid);
     }
@@ -139,7 +198,7 @@ void MprisApplications::lookUp(std::int32_t pid) const
 {
     State::Known& known = state_->known[pid];
     known.pending = true;
-    known.asked = Clock::now();
+    known.asked = SteadyClock::now();
     MainQueue& mainQueue = mainQueue_;
     std::weak_ptr<State> weak = state_;
     const auto answer = [&mainQueue, weak, pid](std::optional<RunningApplication> application, bool canRaise) {
@@ -158,19 +217,34 @@ void MprisApplications::lookUp(std::int32_t pid) const
             }
         });
     };
-    client_->post([pid, answer](MprisPlayers& players) {
+    std::weak_ptr<SerialQueue> desktop = desktop_;
+    client_->post([pid, answer, desktop](MprisPlayers& players) {
         const auto busName = players.playerWithPid(pid);
         if (!busName) {
             answer(std::nullopt, false);
             return;
         }
-        readRoot(players.connection(), *busName, [answer](std::optional<Root> root) {
+        readRoot(players.connection(), *busName, [pid, answer, desktop, busName = *busName](std::optional<Root> root) {
             if (!root) {
                 answer(std::nullopt, false);
                 return;
             }
-            answer(RunningApplication{bundleIDForDesktopEntry(root->desktopEntry), iconOfDesktopEntry(root->desktopEntry)},
-                   root->canRaise);
+            if (const auto queue = desktop.lock()) {
+                queue->async([pid, answer, busName, root = *root] {
+                    RunningApplication application =
+                        applicationOf(desktopEntryCandidates(root.desktopEntry, busName, {}));
+                    if (application.iconName.empty()) {
+                        // Only then ask the X server: a player without a DesktopEntry (Chromium) or whose bus
+                        // name names no desktop file.
+                        const auto windowClass = PlayerWindows::windowClass(pid);
+                        if (!windowClass.empty()) {
+                            application =
+                                applicationOf(desktopEntryCandidates(root.desktopEntry, busName, windowClass));
+                        }
+                    }
+                    answer(std::move(application), root.canRaise);
+                });
+            }
         });
     });
 }
@@ -178,7 +252,12 @@ void MprisApplications::lookUp(std::int32_t pid) const
 void MprisApplications::activate(std::int32_t pid)
 {
     const auto it = state_->known.find(pid);
-    if (pid <= 0 || it == state_->known.end() || !it->second.application || !it->second.canRaise) {
+    if (pid <= 0 || it == state_->known.end() || !it->second.application) {
+        return;
+    }
+    if (!it->second.canRaise) {
+        // VLC and Chromium say CanRaise=false: their window is raised through the window manager instead.
+        desktop_->async([pid] { PlayerWindows::raise(pid); });
         return;
     }
     client_->post([pid](MprisPlayers& players) {
@@ -236,6 +315,8 @@ std::optional<std::string> MprisApplications::artworkAddress(const std::string& 
         }
     });
     if (future.wait_for(std::chrono::duration<double>(addressDeadline)) != std::future_status::ready) {
+        NoltaLog::write("Cover-Adresse von " + bundleID + ": die Player antworten nicht binnen " +
+                        std::to_string(static_cast<int>(addressDeadline)) + " s");
         return std::nullopt;
     }
     return future.get();

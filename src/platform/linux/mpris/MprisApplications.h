@@ -5,16 +5,19 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace nolta {
 
 class MainQueue;
 class MprisClientThread;
+class SerialQueue;
 
 // The running applications the notch knows are the MPRIS players: a process id names the player whose
-// bus name belongs to it (as the command channel finds it), its DesktopEntry the desktop file, whose Icon=
-// gives the badge. Everything is read on the MPRIS client's thread; the main thread answers from what has
-// arrived and asks again in the background for what it does not know or knew a while ago.
+// bus name belongs to it (as the command channel finds it); its DesktopEntry, else its bus name's player
+// part, else its window's class names the desktop file, whose Icon= gives the badge. The bus is read on
+// the MPRIS client's thread, desktop files and windows on a queue of their own; the main thread answers
+// from what has arrived and asks again in the background for what it does not know or knew a while ago.
 class MprisApplications final : public RunningApplications, public PlayerArtworkAddress {
 public:
     static constexpr double refreshAfter = 5;      // seconds an answer counts as current
@@ -24,10 +27,22 @@ public:
     ~MprisApplications() override;
 
     std::optional<RunningApplication> application(std::int32_t pid) const override;
-    // MPRIS Raise, when the player says CanRaise.
+    // MPRIS Raise, when the player says CanRaise; otherwise its window (or a helper's) raised and focused.
     void activate(std::int32_t pid) override;
-    // The mpris:artUrl of a player whose bundle id is `bundleID`. Blocks up to addressDeadline.
+    // The mpris:artUrl of a player whose bundle id is `bundleID`. Blocks up to addressDeadline; logs when
+    // the players did not answer by then.
     std::optional<std::string> artworkAddress(const std::string& bundleID) override;
+
+    // The player part of an MPRIS bus name, without an instance suffix: "org.mpris.MediaPlayer2.chromium.
+    // instance1234" gives "chromium"; "" for a name that is no player's.
+    static std::string playerOfBusName(const std::string& busName);
+    // The desktop entries that may name a player, best first and each once: its DesktopEntry, its bus
+    // name's player part, its window's class names, each also in lower case.
+    static std::vector<std::string> desktopEntryCandidates(const std::string& desktopEntry, const std::string& busName,
+                                                           const std::vector<std::string>& windowClass);
+    // The application named by the first candidate that has a desktop file with an icon (its bundle id, its
+    // icon), else by the first candidate alone, without an icon. Reads the desktop files.
+    static RunningApplication applicationOf(const std::vector<std::string>& candidates);
 
     // The bundle id of a player with this DesktopEntry: the entry itself, except that Spotify's two names
     // ("spotify", "com.spotify.Client") become "com.spotify.client".
@@ -43,6 +58,7 @@ private:
     std::shared_ptr<MprisClientThread> client_;
     MainQueue& mainQueue_;
     std::shared_ptr<State> state_;
+    std::shared_ptr<SerialQueue> desktop_;  // desktop files and the X server's windows
 };
 
 }  // namespace nolta

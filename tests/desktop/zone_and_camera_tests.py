@@ -9,8 +9,9 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_tests  # noqa: E402
-from desktop_tests import AWAY, DEADLINE, MID_X, NOTCH_HEIGHT, Desktop  # noqa: E402
-from nolta_session import holds_for  # noqa: E402
+from camera_desktop_tests import brightest, shows_unavailable  # noqa: E402
+from desktop_tests import AWAY, DEADLINE, MID_X, NOTCH_HEIGHT, Desktop, log_lines  # noqa: E402
+from nolta_session import holds_for, wait_until  # noqa: E402
 
 # The closed notch is 190 × 24; its hover zone reaches 4 beyond the drag sensor (202 wide, as high as the
 # notch) on each side and 2 below it: x from 855 up to, not including, 1065, and rows down to 26.
@@ -46,8 +47,38 @@ def case_hover_zone_edges(s, nolta):
             d.move(AWAY)
 
 
+def failed_starts(s):
+    return [line for line in log_lines(s) if "Kamera: Start fehlgeschlagen: " in line]
+
+
+def shows_warning(d):
+    """The warning symbol and not the person symbol of a starting camera, whose circle passes above the
+    mirror's centre where the warning symbol has nothing."""
+    return shows_unavailable(d) and brightest(d, -2, 2, -16, -13) < 35
+
+
+def case_camera_refuses_to_start(s, nolta):
+    """A camera that GStreamer finds but that never starts (tests/desktop/refusing_camera.c) shows the
+    mirror's warning symbol, not a black running mirror, and each failed start leaves its reason in the log."""
+    d = Desktop(s, nolta)
+    d.move(AWAY)
+    d.start(env_changes={"GST_PLUGIN_PATH": os.path.join(s.tools, "gstreamer")})
+    for round_ in range(3):
+        s.dbus_signal("open")
+        d.wait_open()
+        # The mirror waits 0.45 s, then the camera 5 s for its first picture.
+        wait_until(lambda: len(failed_starts(s)) == round_ + 1, DEADLINE + 6, f"failed start {round_ + 1} in the log")
+        wait_until(lambda: shows_warning(d), DEADLINE, f"the mirror's warning symbol (round {round_ + 1})")
+        assert holds_for(lambda: shows_warning(d), 0.5), "the warning symbol went away"
+        assert len(failed_starts(s)) == round_ + 1, f"round {round_ + 1}: failed starts logged: {failed_starts(s)}"
+        s.dbus_signal("close")
+        d.wait_closed()
+    print(failed_starts(s)[-1])
+
+
 CASES = {
     "hover_zone_edges": (case_hover_zone_edges, {}),
+    "camera_refuses_to_start": (case_camera_refuses_to_start, {}),
 }
 
 if __name__ == "__main__":

@@ -29,6 +29,18 @@ struct CameraTest : ::testing::Test {
 
     void SetUp() override { follow(); }
 
+    // A fresh camera on a fresh device, which `prepare` sets up first; its statuses followed from the start.
+    void renew(const std::function<void(FakeCameraDevice&)>& prepare = {})
+    {
+        device = std::make_shared<FakeCameraDevice>();
+        if (prepare) {
+            prepare(*device);
+        }
+        camera = std::make_shared<Camera>(CameraPlatform{mainQueue, device, queue});
+        seen.clear();
+        follow();
+    }
+
     void follow()
     {
         withObservationTracking([this] { (void)camera->status(); },
@@ -126,11 +138,7 @@ TEST_F(CameraTest, PermissionDecidesBeforeTheCameraIsTouched)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        device = std::make_shared<FakeCameraDevice>();
-        device->authorization = c.authorization;
-        camera = std::make_shared<Camera>(CameraPlatform{mainQueue, device, queue});
-        seen.clear();
-        follow();
+        renew([&](FakeCameraDevice& fresh) { fresh.authorization = c.authorization; });
 
         camera->start();
         EXPECT_EQ(device->pendingAnswer != nullptr, c.asked);
@@ -182,10 +190,7 @@ TEST_F(CameraTest, AStopThatOvertakesAStartLeavesTheCameraOff)
     for (const Case c : {Case{"session started, main queue not yet told", true},
                          Case{"stop queued behind the start", false}}) {
         SCOPED_TRACE(c.name);
-        device = std::make_shared<FakeCameraDevice>();
-        camera = std::make_shared<Camera>(CameraPlatform{mainQueue, device, queue});
-        seen.clear();
-        follow();
+        renew();
 
         camera->start();
         if (c.startRanOnQueue) {
@@ -212,12 +217,12 @@ TEST_F(CameraTest, WithoutAUsableCameraItIsUnavailableAndTheNextStartLooksAgain)
     for (const auto& c : {Case{"no camera", false, true, {"discover"}},
                           Case{"camera cannot be opened", true, false, {"discover", "configure cam0"}}}) {
         SCOPED_TRACE(c.name);
-        device = std::make_shared<FakeCameraDevice>();
-        if (!c.found) {
-            device->camera.reset();
-        }
-        device->opens = c.opens;
-        camera = std::make_shared<Camera>(CameraPlatform{mainQueue, device, queue});
+        renew([&](FakeCameraDevice& fresh) {
+            if (!c.found) {
+                fresh.camera.reset();
+            }
+            fresh.opens = c.opens;
+        });
 
         camera->start();
         settle();
@@ -261,11 +266,7 @@ TEST_F(CameraTest, AStartThatFailsOrNeverAnswersIsUnavailableAndLoggedOnce)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         LogCapture log;
-        device = std::make_shared<FakeCameraDevice>();
-        device->refusal = c.refusal;
-        camera = std::make_shared<Camera>(CameraPlatform{mainQueue, device, queue});
-        seen.clear();
-        follow();
+        renew([&](FakeCameraDevice& fresh) { fresh.refusal = c.refusal; });
 
         camera->start();
         if (c.answersInTime) {

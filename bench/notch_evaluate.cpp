@@ -1,30 +1,9 @@
 // Cost of one pointer event through the open/close decision, in its two common cases.
+#include "AllocationCounter.h"
 #include "Notch/NotchController.h"
 #include "support/FakePlatform.h"
 
 #include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-// Counting replacements of the global allocator; GCC cannot see that they pair malloc with free.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace nolta;
 using namespace nolta::testing;
@@ -45,13 +24,13 @@ struct Fixture {
 
 void run(benchmark::State& state, Fixture& f)
 {
-    const long before = allocations.load();
+    const long before = allocationCount();
     for (auto _ : state) {
         f.controller->evaluate(MouseEventKind::MouseMoved);
         benchmark::ClobberMemory();
     }
     state.counters["allocations/event"] =
-        benchmark::Counter(static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(static_cast<double>(allocationCount() - before), benchmark::Counter::kAvgIterations);
 }
 
 void EvaluateClosedOutsideTheZone(benchmark::State& state)

@@ -1,31 +1,11 @@
 // One analysis of the level meter against the bare 4096-point real transform it is built on, in the same run.
+#include "AllocationCounter.h"
 #include "Audio/SpectrumAnalyzer.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-// Counting replacements of the global allocator; GCC cannot see that they pair malloc with free.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -66,12 +46,12 @@ void BM_Analyze(benchmark::State& state)
     for (int i = 0; i < N + state.range(0); ++i) {  // a ring that wraps, as it does while the tap runs
         analyzer.push(noiseSample(seed));
     }
-    const long before = allocations.load();
+    const long before = allocationCount();
     for (auto _ : state) {
         auto result = analyzer.analyze(0.02f);
         benchmark::DoNotOptimize(result);
     }
-    state.counters["allocations"] = benchmark::Counter(static_cast<double>(allocations.load() - before),
+    state.counters["allocations"] = benchmark::Counter(static_cast<double>(allocationCount() - before),
                                                        benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_Analyze)->Arg(0)->Arg(1000)->Arg(2048)->Arg(3001);

@@ -1,16 +1,15 @@
 #pragma once
 
 #include "base/Path.h"
+#include "platform/linux/qt/QtPainterPath.h"
 
 #include <QObject>
-#include <QPainterPath>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 namespace nolta {
 
-// The core's outlines as Qt draws them: for painting and, as SVG path data, for Qt Quick Shapes.
-QPainterPath painterPath(const ClosedPath& outline);
+// The core's outlines as SVG path data, for Qt Quick Shapes (painterPath, for painting, comes with the header).
 QString svgPathData(const ClosedPath& outline);
 
 // The notch's outline in a rectangle of `width` × `height` at the origin, as SVG path data for a shape's

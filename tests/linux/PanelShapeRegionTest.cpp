@@ -1,8 +1,12 @@
 #include "platform/linux/qt/PanelShapeRegion.h"
+#include "platform/linux/qt/QtPainterPath.h"
 
 #include "Notch/NotchOutline.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
+#include <vector>
 
 using namespace nolta;
 
@@ -64,6 +68,37 @@ TEST(NotchShapeRegion, AnEmptyFrameDrawsNothing)
     EXPECT_TRUE(notchShapeRegion(QRectF(0, 0, 0, 24), 6, 10).isEmpty());
     EXPECT_TRUE(panelShapeRegion({ClosedPath::rectangle({10, 10, 100, 0})}).isEmpty());
     EXPECT_TRUE(panelShapeRegion({}).isEmpty());
+}
+
+TEST(QtPainterPath, KeepsEachSegmentsKindAndPointsAndCloses)
+{
+    using S = PathSegment;
+    const ClosedPath outline{{1, 2},
+                             {{S::Line, {}, {}, {10, 2}},
+                              {S::Quad, {12, 2}, {}, {12, 4}},
+                              {S::Cubic, {12, 8}, {6, 9}, {1, 9}},
+                              {S::Line, {}, {}, {1, 2}}}};
+    const QPainterPath path = painterPath(outline);
+    using E = QPainterPath::ElementType;
+    // Qt keeps a quadratic curve as the cubic it equals: controls at two thirds of the way to the control point.
+    const std::vector<std::tuple<E, double, double>> expected{
+        {E::MoveToElement, 1, 2},
+        {E::LineToElement, 10, 2},
+        {E::CurveToElement, 10 + 2.0 * 2 / 3, 2},
+        {E::CurveToDataElement, 12, 4 - 2.0 * 2 / 3},
+        {E::CurveToDataElement, 12, 4},
+        {E::CurveToElement, 12, 8},
+        {E::CurveToDataElement, 6, 9},
+        {E::CurveToDataElement, 1, 9},
+        {E::LineToElement, 1, 2}};
+    ASSERT_EQ(path.elementCount(), static_cast<int>(expected.size()));
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const auto& [type, x, y] = expected[static_cast<std::size_t>(i)];
+        EXPECT_EQ(path.elementAt(i).type, type) << "element " << i;
+        EXPECT_DOUBLE_EQ(path.elementAt(i).x, x) << "element " << i;
+        EXPECT_DOUBLE_EQ(path.elementAt(i).y, y) << "element " << i;
+    }
+    EXPECT_EQ(path.currentPosition(), QPointF(1, 2));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/linux/qt/PanelShapeRegion.h"
 
-#include <QPainterPath>
+#include "platform/linux/qt/QtPainterPath.h"
+
 #include <QPolygon>
 
 namespace nolta {
@@ -8,23 +9,8 @@ namespace nolta {
 QRegion panelShapeRegion(const std::vector<ClosedPath>& shape)
 {
     QRegion region;
-    auto q = [](Point p) { return QPointF(p.x, p.y); };
     for (const ClosedPath& outline : shape) {
-        QPainterPath path(q(outline.start));
-        for (const auto& segment : outline.segments) {
-            switch (segment.kind) {
-            case PathSegment::Line:
-                path.lineTo(q(segment.to));
-                break;
-            case PathSegment::Quad:
-                path.quadTo(q(segment.control1), q(segment.to));
-                break;
-            case PathSegment::Cubic:
-                path.cubicTo(q(segment.control1), q(segment.control2), q(segment.to));
-                break;
-            }
-        }
-        path.closeSubpath();
+        const QPainterPath path = painterPath(outline);
         if (path.boundingRect().isEmpty()) {
             continue;  // no area: a polygon of it would still cover a row of pixels
         }

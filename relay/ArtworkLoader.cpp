@@ -2,6 +2,7 @@
 
 #include "EmbeddedArtwork.h"
 #include "ImageSignature.h"
+#include "TextEscaping.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,14 +23,6 @@ bool startsWithIgnoringCase(std::string_view s, std::string_view prefix)
     return s.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), s.begin(), [](char a, char b) {
                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
            });
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 int base64Value(char c)
@@ -83,8 +76,8 @@ std::optional<std::string> ArtworkLoader::pathFromFileUrl(std::string_view url)
         if (i + 2 >= rest.size()) {
             return std::nullopt;
         }
-        const int high = hexValue(rest[i + 1]);
-        const int low = hexValue(rest[i + 2]);
+        const int high = hexDigitValue(rest[i + 1]);
+        const int low = hexDigitValue(rest[i + 2]);
         if (high < 0 || low < 0) {
             return std::nullopt;
         }

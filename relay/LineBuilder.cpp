@@ -1,5 +1,7 @@
 #include "LineBuilder.h"
 
+#include "TextEscaping.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -23,73 +25,10 @@ std::size_t base64Length(std::size_t bytes)
     return (bytes + 2) / 3 * 4;
 }
 
-// Length of the well-formed UTF-8 sequence at the start of `s`, or 0 when it is malformed.
-std::size_t utf8SequenceLength(std::string_view s)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char lead = byte(0);
-    std::size_t length = 0;
-    std::uint32_t min = 0;
-    std::uint32_t code = 0;
-    if (lead < 0x80) {
-        return 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, min = 0x80, code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, min = 0x800, code = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, min = 0x10000, code = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (s.size() < length) {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) {
-            return 0;
-        }
-        code = code << 6 | (byte(i) & 0x3F);
-    }
-    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-    return code < min || code > 0x10FFFF || surrogate ? 0 : length;
-}
-
 // A JSON string with the escapes the line format uses; malformed UTF-8 becomes U+FFFD so the line stays text.
 void appendString(std::string& out, std::string_view s)
 {
-    static constexpr char hex[] = "0123456789abcdef";
-    out += '"';
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '/': out += "\\/"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                out += "\\u00";
-                out += hex[c >> 4];
-                out += hex[c & 15];
-            } else if (c < 0x80) {
-                out += static_cast<char>(c);
-            } else if (const std::size_t n = utf8SequenceLength(s.substr(i)); n > 0) {
-                out.append(s.substr(i, n));
-                i += n;
-                continue;
-            } else {
-                out += "\xEF\xBF\xBD";
-            }
-        }
-        ++i;
-    }
-    out += '"';
+    appendJsonString(out, s, MalformedUtf8::replace);
 }
 
 // Shortest text that reads back as the same double; false for values JSON cannot carry.

@@ -1,5 +1,7 @@
 #include "Shelf/ShelfFile.h"
 
+#include "TextEscaping.h"
+
 #include <nlohmann/json.hpp>
 
 
@@ -17,95 +19,6 @@
 namespace nolta::ShelfFile {
 
 namespace {
-
-// Length of the UTF-8 sequence starting at `p`, or 0 when it is not a valid one (overlong forms,
-// surrogates and code points beyond U+10FFFF included).
-std::size_t utf8SequenceLength(const unsigned char* p, const unsigned char* end)
-{
-    const unsigned char c = p[0];
-    if (c < 0x80) {
-        return 1;
-    }
-    std::size_t length;
-    unsigned char low = 0x80, high = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-        length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        length = 3;
-        low = c == 0xE0 ? 0xA0 : 0x80;
-        high = c == 0xED ? 0x9F : 0xBF;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        length = 4;
-        low = c == 0xF0 ? 0x90 : 0x80;
-        high = c == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (static_cast<std::size_t>(end - p) < length || p[1] < low || p[1] > high) {
-        return 0;
-    }
-    for (std::size_t i = 2; i < length; ++i) {
-        if (p[i] < 0x80 || p[i] > 0xBF) {
-            return 0;
-        }
-    }
-    return length;
-}
-
-bool appendString(std::string& out, std::string_view text)
-{
-    static constexpr char hex[] = "0123456789abcdef";
-    out.push_back('"');
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    while (p < end) {
-        const unsigned char c = *p;
-        if (c >= 0x80) {
-            const std::size_t length = utf8SequenceLength(p, end);
-            if (length == 0) {
-                return false;
-            }
-            out.append(reinterpret_cast<const char*>(p), length);
-            p += length;
-            continue;
-        }
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '/': out += "\\/"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                out += "\\u00";
-                out.push_back(hex[c >> 4]);
-                out.push_back(hex[c & 0x0F]);
-            } else {
-                out.push_back(static_cast<char>(c));
-            }
-        }
-        ++p;
-    }
-    out.push_back('"');
-    return true;
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
@@ -292,7 +205,7 @@ std::optional<std::string> encode(const std::vector<ShelfItem>& items)
         out += "{\"id\":\"";
         out += items[i].id.string();
         out += "\",\"url\":";
-        if (!appendString(out, items[i].url)) {
+        if (!appendJsonString(out, items[i].url, MalformedUtf8::refuse)) {
             return std::nullopt;
         }
         out.push_back('}');
@@ -344,8 +257,8 @@ std::optional<std::string> localPath(std::string_view url)
         if (i + 2 >= rest.size()) {
             return std::nullopt;
         }
-        const int high = hexValue(rest[i + 1]);
-        const int low = hexValue(rest[i + 2]);
+        const int high = hexDigitValue(rest[i + 1]);
+        const int low = hexDigitValue(rest[i + 2]);
         if (high < 0 || low < 0) {
             return std::nullopt;
         }

@@ -1,5 +1,7 @@
 #include "base/Uuid.h"
 
+#include "TextEscaping.h"
+
 #include <random>
 
 namespace nolta {
@@ -7,20 +9,6 @@ namespace nolta {
 namespace {
 
 constexpr std::array<std::size_t, 4> hyphens{8, 13, 18, 23};
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 }  // namespace
 
@@ -58,8 +46,8 @@ std::optional<Uuid> Uuid::parse(std::string_view text)
             }
             ++i;
         }
-        const int high = hexValue(text[i]);
-        const int low = hexValue(text[i + 1]);
+        const int high = hexDigitValue(text[i]);
+        const int low = hexDigitValue(text[i + 1]);
         if (high < 0 || low < 0) {
             return std::nullopt;
         }

@@ -3,10 +3,10 @@
 #include "base/MainQueue.h"
 #include "base/NotificationBurst.h"
 #include "base/SerialQueue.h"
+#include "platform/linux/dbus/PrivateBusConnection.h"
 
 #include <gio/gio.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -19,9 +19,6 @@ namespace nolta {
 
 namespace {
 
-constexpr unsigned firstRetryMs = 1000;
-constexpr unsigned lastRetryMs = 30000;
-
 // "de.vexa.nolta.open" → interface "de.vexa.nolta", member "open".
 bool split(const std::string& name, std::string& interface, std::string& member)
 {
@@ -32,25 +29,6 @@ bool split(const std::string& name, std::string& interface, std::string& member)
     interface = name.substr(0, dot);
     member = name.substr(dot + 1);
     return g_dbus_is_interface_name(interface.c_str()) && g_dbus_is_member_name(member.c_str());
-}
-
-void runOn(GMainContext* context, unsigned delayMs, std::function<void()> task, GSource** handle = nullptr)
-{
-    GSource* source = delayMs ? g_timeout_source_new(delayMs) : g_idle_source_new();
-    g_source_set_callback(
-        source,
-        [](gpointer data) -> gboolean {
-            (*static_cast<std::function<void()>*>(data))();
-            return G_SOURCE_REMOVE;
-        },
-        new std::function<void()>(std::move(task)),
-        [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-    g_source_attach(source, context);
-    if (handle) {
-        *handle = source;  // the caller owns this reference
-    } else {
-        g_source_unref(source);
-    }
 }
 
 }  // namespace
@@ -130,50 +108,25 @@ struct DBusNotifications::Watch : std::enable_shared_from_this<Watch> {
 };
 
 struct DBusNotifications::Connection {
-    GMainContext* context;
     std::shared_ptr<Watch> watch;
-    GCancellable* cancellable = g_cancellable_new();
-    GDBusConnection* bus = nullptr;
+    PrivateBusConnection link;
     guint filter = 0;
-    gulong closedHandler = 0;
-    GSource* retry = nullptr;
-    unsigned retryMs = firstRetryMs;
     // The well-known name this process claims, asked for after the signals' match rules: on one connection
     // the bus handles them in order, so whoever sees the name owned reaches a listener.
     std::string busName;
     std::string request;  // what to send the name's owner when another process has it
 
-    Connection(GMainContext* context, std::shared_ptr<Watch> watch) : context(context), watch(std::move(watch)) {}
-    ~Connection() { g_object_unref(cancellable); }
-
-    void connect()
+    Connection(GMainContext* context, std::shared_ptr<Watch> watch)
+        : watch(std::move(watch)),
+          link(context, {.connected = [this](GDBusConnection* bus) { connected(bus); },
+                         .unreachable = [this] { unreachable(); },
+                         .closing = [this](GDBusConnection* bus) { closing(bus); }})
     {
-        dropRetry();
-        gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-        if (!address) {
-            unreachable();
-            return;
-        }
-        // A connection of its own: the shared one would end the process when the bus goes away.
-        g_dbus_connection_new_for_address(
-            address,
-            GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                 G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, cancellable,
-            [](GObject*, GAsyncResult* result, gpointer self) {
-                GError* error = nullptr;
-                GDBusConnection* bus = g_dbus_connection_new_for_address_finish(result, &error);
-                const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-                g_clear_error(&error);
-                if (!cancelled) {
-                    static_cast<Connection*>(self)->connected(bus);
-                }
-            },
-            this);
-        g_free(address);
     }
 
-    // No bus now: a claim waiting for one hears so; the connection is tried again later.
+    void connect() { link.connect(); }
+
+    // No bus now: a claim waiting for one hears so.
     void unreachable()
     {
         if (!busName.empty()) {
@@ -183,21 +136,10 @@ struct DBusNotifications::Connection {
                 watch->claimed.notify_all();
             }
         }
-        retryLater();
     }
 
-    void connected(GDBusConnection* newBus)
+    void connected(GDBusConnection* bus)
     {
-        if (!newBus || g_dbus_connection_is_closed(newBus)) {
-            if (newBus) {
-                g_object_unref(newBus);
-            }
-            unreachable();
-            return;
-        }
-        bus = newBus;
-        retryMs = firstRetryMs;
-        g_dbus_connection_set_exit_on_close(bus, FALSE);
         filter = g_dbus_connection_add_filter(
             bus,
             [](GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer data) -> GDBusMessage* {
@@ -214,13 +156,6 @@ struct DBusNotifications::Connection {
                 return nullptr;
             },
             new std::shared_ptr<Watch>(watch), [](gpointer data) { delete static_cast<std::shared_ptr<Watch>*>(data); });
-        closedHandler = g_signal_connect(bus, "closed",
-                                         G_CALLBACK(+[](GDBusConnection*, gboolean, GError*, gpointer self) {
-                                             // Not inside GDBus's own emission: the connection goes next.
-                                             auto* connection = static_cast<Connection*>(self);
-                                             runOn(connection->context, 0, [connection] { connection->lost(); });
-                                         }),
-                                         this);
         std::set<std::string> interfaces;
         {
             std::lock_guard lock(watch->mutex);
@@ -235,6 +170,7 @@ struct DBusNotifications::Connection {
 
     void requestName()
     {
+        GDBusConnection* bus = link.bus();
         if (!bus || busName.empty()) {
             return;  // asked for when the connection comes
         }
@@ -242,7 +178,7 @@ struct DBusNotifications::Connection {
         g_dbus_connection_call(
             bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
             g_variant_new("(su)", busName.c_str(), doNotQueue), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1,
-            cancellable,
+            link.cancellable(),
             [](GObject* bus, GAsyncResult* result, gpointer self) {
                 GError* error = nullptr;
                 GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
@@ -284,81 +220,36 @@ struct DBusNotifications::Connection {
             }
         }
         if (split(request, interface, member) &&
-            g_dbus_connection_emit_signal(bus, nullptr, "/", interface.c_str(), member.c_str(), nullptr, nullptr)) {
+            g_dbus_connection_emit_signal(link.bus(), nullptr, "/", interface.c_str(), member.c_str(), nullptr,
+                                          nullptr)) {
             // Out before the process ends; a stuck bus is bounded by the claim's own wait.
-            g_dbus_connection_flush_sync(bus, cancellable, nullptr);
+            g_dbus_connection_flush_sync(link.bus(), link.cancellable(), nullptr);
         }
         watch->settleClaim(Claim::taken);
     }
 
     void addMatch(const std::string& interface)
     {
+        GDBusConnection* bus = link.bus();
         if (!bus) {
             return;  // matched when the connection comes
         }
         const std::string rule = "type='signal',interface='" + interface + "'";
         g_dbus_connection_call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                                "AddMatch", g_variant_new("(s)", rule.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
-                               cancellable, nullptr, nullptr);
+                               link.cancellable(), nullptr, nullptr);
     }
 
-    void lost()
-    {
-        if (!bus || !g_dbus_connection_is_closed(bus)) {
-            return;
-        }
-        disconnect();
-        retryLater();
-    }
-
-    void retryLater()
-    {
-        dropRetry();
-        runOn(
-            context, retryMs,
-            [this] {
-                g_source_unref(retry);
-                retry = nullptr;
-                connect();
-            },
-            &retry);
-        retryMs = std::min(retryMs * 2, lastRetryMs);
-    }
-
-    void dropRetry()
-    {
-        if (retry) {
-            g_source_destroy(retry);
-            g_source_unref(retry);
-            retry = nullptr;
-        }
-    }
-
-    void disconnect()
+    void closing(GDBusConnection* bus)
     {
         watch->connected = false;
-        if (!bus) {
-            return;
-        }
-        if (closedHandler) {
-            g_signal_handler_disconnect(bus, closedHandler);
-            closedHandler = 0;
-        }
         if (filter) {
             g_dbus_connection_remove_filter(bus, filter);
             filter = 0;
         }
-        g_dbus_connection_close(bus, nullptr, nullptr, nullptr);
-        g_object_unref(bus);
-        bus = nullptr;
     }
 
-    void shutDown()
-    {
-        g_cancellable_cancel(cancellable);
-        dropRetry();
-        disconnect();
-    }
+    void shutDown() { link.shutDown(); }
 };
 
 DBusNotifications::DBusNotifications()
@@ -416,7 +307,7 @@ DBusNotifications::~DBusNotifications()
 
 void DBusNotifications::run(std::function<void()> task)
 {
-    runOn(context_, 0, std::move(task));
+    g_source_unref(runOnContext(context_, 0, std::move(task)));
 }
 
 DBusNotifications::Claim DBusNotifications::claim(const std::string& busName, const std::vector<std::string>& names,
@@ -522,14 +413,10 @@ bool DBusNotifications::sendToOwner(const std::string& busName, const std::strin
         },
         &ask);
     g_free(address);
-    GSource* deadline = nullptr;
-    runOn(
-        context, unsigned(patience * 1000),
-        [&ask] {
-            g_cancellable_cancel(ask.cancellable);
-            g_main_loop_quit(ask.loop);
-        },
-        &deadline);
+    GSource* deadline = runOnContext(context, unsigned(patience * 1000), [&ask] {
+        g_cancellable_cancel(ask.cancellable);
+        g_main_loop_quit(ask.loop);
+    });
     g_main_loop_run(ask.loop);
     g_source_destroy(deadline);
     g_source_unref(deadline);

@@ -2,112 +2,36 @@
 
 #include "MprisPlayers.h"
 #include "base/SerialQueue.h"
+#include "platform/linux/dbus/PrivateBusConnection.h"
 
 #include <gio/gio.h>
 
-#include <algorithm>
 #include <vector>
 
 namespace nolta {
 
-namespace {
-
-constexpr unsigned firstRetryMs = 1000;
-constexpr unsigned lastRetryMs = 30000;
-
-// Runs `task` once on `context` after `delayMs` (0: as soon as it iterates); the source is returned so that
-// it can be destroyed before it runs.
-GSource* runOn(GMainContext* context, unsigned delayMs, std::function<void()> task)
-{
-    GSource* source = delayMs ? g_timeout_source_new(delayMs) : g_idle_source_new();
-    g_source_set_callback(
-        source,
-        [](gpointer data) -> gboolean {
-            (*static_cast<std::function<void()>*>(data))();
-            return G_SOURCE_REMOVE;
-        },
-        new std::function<void()>(std::move(task)),
-        [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-    g_source_attach(source, context);
-    return source;
-}
-
-void destroy(GSource*& source)
-{
-    if (source) {
-        g_source_destroy(source);
-        g_source_unref(source);
-        source = nullptr;
-    }
-}
-
-}  // namespace
-
 // The connection and the players, owned by the client's thread.
 struct MprisClientThread::Client {
-    GMainContext* context;
-    GCancellable* cancellable = g_cancellable_new();
-    GDBusConnection* connection = nullptr;
+    PrivateBusConnection connection;
     GDBusConnection* shared = nullptr;
     std::unique_ptr<MprisPlayers> players;
-    GSource* retry = nullptr;
-    GSource* loss = nullptr;
-    unsigned retryMs = firstRetryMs;
-    bool connecting = false;
     std::vector<std::function<void(MprisPlayers&)>> waiting;  // posted while the players are being read
 
-    explicit Client(GMainContext* context) : context(context) {}
-    ~Client() { g_object_unref(cancellable); }
-
-    void connect()
+    explicit Client(GMainContext* context)
+        : connection(context, {.connected = [this](GDBusConnection* bus) { connected(bus); },
+                               .unreachable = [this] { waiting.clear(); },
+                               .closing = [this](GDBusConnection*) { release(); }})
     {
-        destroy(retry);
-        gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-        if (!address) {
-            retryLater();
-            return;
-        }
-        connecting = true;
-        // A connection of its own: unlike the shared one it never ends the process when the bus goes.
-        g_dbus_connection_new_for_address(
-            address,
-            GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                 G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, cancellable,
-            [](GObject*, GAsyncResult* result, gpointer self) {
-                GError* error = nullptr;
-                GDBusConnection* connection = g_dbus_connection_new_for_address_finish(result, &error);
-                const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-                g_clear_error(&error);
-                if (!cancelled) {
-                    static_cast<Client*>(self)->connected(connection);
-                }
-            },
-            this);
-        g_free(address);
     }
 
-    void connected(GDBusConnection* newConnection)
+    void connect() { connection.connect(); }
+
+    void connected(GDBusConnection* bus)
     {
-        connecting = false;
-        if (!newConnection || g_dbus_connection_is_closed(newConnection)) {
-            if (newConnection) {
-                g_object_unref(newConnection);
-            }
-            waiting.clear();
-            retryLater();
-            return;
-        }
-        connection = newConnection;
-        retryMs = firstRetryMs;
         keepSharedConnectionOnClose();
-        players = std::make_unique<MprisPlayers>(connection, [this](MprisPlayers::Event event, const std::string&) {
+        players = std::make_unique<MprisPlayers>(bus, [this](MprisPlayers::Event event, const std::string&) {
             if (event == MprisPlayers::Event::Settled) {
                 runWaiting();
-            }
-            // The players must not be released inside their own listener.
-            if (event == MprisPlayers::Event::Disconnected && !loss) {
-                loss = runOn(context, 0, [this] { lost(); });
             }
         });
     }
@@ -118,7 +42,7 @@ struct MprisClientThread::Client {
     void keepSharedConnectionOnClose()
     {
         g_bus_get(
-            G_BUS_TYPE_SESSION, cancellable,
+            G_BUS_TYPE_SESSION, connection.cancellable(),
             [](GObject*, GAsyncResult* result, gpointer self) {
                 GError* error = nullptr;
                 GDBusConnection* connection = g_bus_get_finish(result, &error);
@@ -141,7 +65,7 @@ struct MprisClientThread::Client {
     {
         if (players && players->settled()) {
             task(*players);
-        } else if (connecting || players) {
+        } else if (connection.connecting() || players) {
             waiting.push_back(std::move(task));
         }
     }
@@ -155,42 +79,17 @@ struct MprisClientThread::Client {
         }
     }
 
-    void lost()
-    {
-        g_source_unref(loss);
-        loss = nullptr;
-        disconnect();
-        retryLater();
-    }
-
-    void retryLater()
-    {
-        destroy(retry);
-        retry = runOn(context, retryMs, [this] {
-            g_source_unref(retry);
-            retry = nullptr;
-            connect();
-        });
-        retryMs = std::min(retryMs * 2, lastRetryMs);
-    }
-
-    void disconnect()
+    // The players go with their connection.
+    void release()
     {
         waiting.clear();
         players.reset();
-        if (connection) {
-            g_dbus_connection_close(connection, nullptr, nullptr, nullptr);
-            g_object_unref(connection);
-            connection = nullptr;
-        }
     }
 
     void shutDown()
     {
-        g_cancellable_cancel(cancellable);
-        destroy(retry);
-        destroy(loss);
-        disconnect();
+        connection.shutDown();
+        waiting.clear();
         g_clear_object(&shared);
     }
 };

@@ -28,8 +28,8 @@ public:
     static constexpr const char* queueLabel = "de.vexa.nolta.camera";
     // Seconds from the mirror's appearance to the camera's start: a quick glance never switches it on.
     static constexpr double mirrorStartDelay = 0.45;
-    // Seconds a start may take, from the queue's first step to the first picture; a camera another program
-    // holds often never answers, and the mirror then shows it as unavailable.
+    // Seconds a start may take, from the permission's yes to the first picture; a camera another program
+    // holds often never delivers one, and the mirror then shows it as unavailable.
     static constexpr double startTimeout = 5;
 
     explicit Camera(CameraPlatform platform);

@@ -222,6 +222,38 @@ TEST_F(QtThumbnailerTest, OtherFilesShowTheirThemeIcon)
     EXPECT_NE(rendered("text-x-generic", 112)->rgba, rendered("folder", 112)->rgba);
 }
 
+// A video has no picture Qt reads: the desktop's thumbnailer makes one, and leaves it in the shared cache
+// as the thumbnail specification says, where the next look finds it.
+TEST_F(QtThumbnailerTest, AVideoGetsTheDesktopThumbnailersPictureWhichLandsInTheSharedCache)
+{
+    const fs::path video = files.path() / "Film mit Leerzeichen.mp4";
+    ASSERT_EQ(QProcess::execute(QStringLiteral("ffmpeg"),
+                                {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
+                                 QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                 QStringLiteral("color=c=0x2060d0:s=320x240:d=2"), QStringLiteral("-pix_fmt"),
+                                 QStringLiteral("yuv420p"), QString::fromStdString(video.string())}),
+              0);
+    const QtThumbnailer thumbnailer(pool, QString::fromStdString(cacheHome.path().string()));
+    const auto image = thumbnailer.make(fileURL(video), 224);
+    ASSERT_TRUE(image);
+    const QColor got = centre(image);
+    EXPECT_NEAR(got.red(), 0x20, 12);
+    EXPECT_NEAR(got.green(), 0x60, 12);
+    EXPECT_NEAR(got.blue(), 0xd0, 12);
+
+    const QString uri = QUrl::fromLocalFile(QString::fromStdString(video.string())).toString(QUrl::FullyEncoded);
+    const QByteArray md5 = QCryptographicHash::hash(uri.toUtf8(), QCryptographicHash::Md5).toHex();
+    const QString cached = QString::fromStdString((cacheHome.path() / "thumbnails" / "large").string()) +
+                           QLatin1Char('/') + QString::fromLatin1(md5) + QStringLiteral(".png");
+    const QImage stored(cached);
+    ASSERT_FALSE(stored.isNull()) << cached.toStdString();
+    EXPECT_EQ(stored.text(QStringLiteral("Thumb::URI")), uri);
+    EXPECT_EQ(stored.text(QStringLiteral("Thumb::MTime")), QString::number(mtimeOf(video)));
+    EXPECT_LE(std::max(stored.width(), stored.height()), 256);
+    EXPECT_EQ(QFileInfo(cached).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+    EXPECT_EQ(QDir(QFileInfo(cached).path()).entryList(QDir::Files).size(), 1);  // nothing left aside
+}
+
 TEST_F(QtThumbnailerTest, LoadsRunOffTheCallingThreadAndAlwaysComplete)
 {
     const fs::path text = files.path() / "a.txt";

@@ -14,6 +14,11 @@
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QPixmap>
+#include <QProcess>
+#include <QSaveFile>
+#include <QMap>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -22,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <semaphore>
 
 namespace nolta {
 
@@ -151,6 +157,58 @@ void prepareIconTheme()
     }
 }
 
+
+// The desktop's thumbnailers (freedesktop thumbnail specification): the first .thumbnailer file whose
+// MimeType lists `mime` and whose program is installed gives the command.
+QStringList thumbnailerCommand(const QMimeType& mime)
+{
+    QStringList folders{XdgPaths::dataHome()};
+    folders.append(XdgPaths::dataDirs());
+    for (const QString& folder : folders) {
+        const QDir dir(folder + QStringLiteral("/thumbnailers"));
+        for (const QString& name : dir.entryList({QStringLiteral("*.thumbnailer")}, QDir::Files, QDir::Name)) {
+            // Read by hand: QSettings takes the ";" between the types for a comment.
+            QFile file(dir.filePath(name));
+            if (!file.open(QIODevice::ReadOnly) || file.size() > (64 << 10)) {
+                continue;
+            }
+            QMap<QString, QString> entry;
+            bool inEntry = false;
+            for (const QByteArray& raw : file.readAll().split('\n')) {
+                const QString line = QString::fromUtf8(raw).trimmed();
+                if (line.startsWith(QLatin1Char('['))) {
+                    inEntry = line == QLatin1String("[Thumbnailer Entry]");
+                } else if (const auto equals = line.indexOf(QLatin1Char('=')); inEntry && equals > 0) {
+                    entry.insert(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
+                }
+            }
+            const QStringList types =
+                entry.value(QStringLiteral("MimeType")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+            const QStringList aliases = mime.aliases();
+            if (!types.contains(mime.name())
+                && std::none_of(aliases.begin(), aliases.end(), [&](const QString& a) { return types.contains(a); })) {
+                continue;
+            }
+            const QString tryExec = entry.value(QStringLiteral("TryExec"));
+            if (!tryExec.isEmpty() && QStandardPaths::findExecutable(tryExec).isEmpty()) {
+                continue;
+            }
+            const QStringList command = QProcess::splitCommand(entry.value(QStringLiteral("Exec")));
+            if (!command.isEmpty()) {
+                return command;
+            }
+        }
+    }
+    return {};
+}
+
+// At most two thumbnailers run at once, whatever the pool's size.
+std::counting_semaphore<2>& thumbnailerSlots()
+{
+    static std::counting_semaphore<2> running(2);
+    return running;
+}
+
 }  // namespace
 
 QtThumbnailer::QtThumbnailer(QThreadPool& pool, QString cacheHome)
@@ -231,8 +289,85 @@ ImagePtr QtThumbnailer::make(const std::string& fileURL, int pixels) const
             return QtImageCodec::toImage(image);
         }
     }
+    if (QImage image = runThumbnailer(info, mime, uris.front(), mtime, pixels); !image.isNull()) {
+        return QtImageCodec::toImage(image);
+    }
     QImage icon = themeIcon({mime.iconName(), mime.genericIconName(), QString::fromLatin1(genericIconName)}, pixels);
     return QtImageCodec::toImage(icon.isNull() ? drawnGenericIcon(pixels) : icon);
+}
+
+}  // namespace nolta
+
+namespace nolta {
+
+QImage QtThumbnailer::runThumbnailer(const QFileInfo& file, const QMimeType& mime, const QString& uri,
+                                     const QString& mtime, int pixels) const
+{
+    const QStringList command = thumbnailerCommand(mime);
+    if (command.isEmpty() || uri.isEmpty()) {
+        return {};
+    }
+    const bool large = pixels > 128;
+    const QString size = QString::number(large ? 256 : 128);
+    QTemporaryDir work;
+    if (!work.isValid()) {
+        return {};
+    }
+    const QString output = work.filePath(QStringLiteral("thumbnail.png"));
+    QStringList arguments;
+    for (const QString& part : command) {
+        // Each code stands for a whole argument: a file name never becomes part of a command.
+        if (part == QLatin1String("%i")) {
+            arguments.append(file.absoluteFilePath());
+        } else if (part == QLatin1String("%u")) {
+            arguments.append(uri);
+        } else if (part == QLatin1String("%o")) {
+            arguments.append(output);
+        } else if (part == QLatin1String("%s")) {
+            arguments.append(size);
+        } else {
+            arguments.append(part);
+        }
+    }
+    {
+        thumbnailerSlots().acquire();
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(arguments.takeFirst(), arguments);
+        const bool finished = process.waitForStarted(2000) && process.waitForFinished(thumbnailerTimeoutMs);
+        if (!finished) {
+            process.kill();
+            process.waitForFinished(1000);
+        }
+        thumbnailerSlots().release();
+        if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+            return {};
+        }
+    }
+    QImage thumbnail;
+    if (QImageReader reader(output); !reader.read(&thumbnail) || thumbnail.isNull()) {
+        return {};
+    }
+    // Into the shared cache, as a file manager would have put it: written aside, then renamed into place.
+    const QString folder = thumbnailFolder_ + (large ? QStringLiteral("/large") : QStringLiteral("/normal"));
+    if (QDir().mkpath(folder)) {
+        const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+        QFile::setPermissions(thumbnailFolder_, owner);
+        QFile::setPermissions(folder, owner);
+        QImage stamped = thumbnail;
+        stamped.setText(QStringLiteral("Thumb::URI"), uri);
+        stamped.setText(QStringLiteral("Thumb::MTime"), mtime);
+        stamped.setText(QStringLiteral("Software"), QStringLiteral("Nolta"));
+        const QByteArray md5 = QCryptographicHash::hash(uri.toUtf8(), QCryptographicHash::Md5).toHex();
+        QSaveFile cached(folder + QLatin1Char('/') + QString::fromLatin1(md5) + QStringLiteral(".png"));
+        if (cached.open(QIODevice::WriteOnly) && stamped.save(&cached, "png")) {
+            cached.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            cached.commit();
+        }
+    }
+    QImageReader shown(output);
+    return QtImageCodec::readFitting(shown, pixels);
 }
 
 }  // namespace nolta

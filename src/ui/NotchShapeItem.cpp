@@ -178,6 +178,43 @@ struct Builder {
             }
         }
     }
+
+    // The fill's antialiased edge: coverage falls from full half a pixel inside the outline to none half a
+    // pixel outside.
+    void edge(const std::vector<Vec>& chain, const std::vector<Vec>& miter, double pixel, const Tint& color)
+    {
+        band(chain, miter, pixel / 2, 1, -pixel / 2, 0, color);
+    }
+
+    // What a cut keeps: the fill's coverage, the same band of the same vertices; nothing outside it.
+    void keepInside(const std::vector<Vec>& chain, const std::vector<Vec>& miter, double pixel)
+    {
+        const Tint keep = QColor(Qt::black);
+        edge(chain, miter, pixel, keep);
+        outside(chain, miter, -pixel / 2, -pixel, keep, 0);
+    }
+
+    // A line of `lineWidth` centred on the outline (the top edge included), its two edges antialiased over a
+    // quarter of a pixel: a hairline as crisp as a multisampled one, which does not bleed into the
+    // neighbouring row.
+    void stroke(const std::vector<Vec>& chain, const std::vector<Vec>& miter, double lineWidth, double pixel,
+                const Tint& color)
+    {
+        const double fringe = pixel / 4;
+        const double outer = lineWidth / 2 + fringe / 2;
+        const double inner = std::max(0.0, lineWidth / 2 - fringe / 2);
+        const double peak = std::min(1.0, lineWidth / pixel);
+        band(chain, miter, outer, 0, inner, peak, color);
+        band(chain, miter, inner, peak, -inner, peak, color);
+        band(chain, miter, -inner, peak, -outer, 0, color);
+        auto top = [&](double y, double alpha) {
+            return std::pair{vertex({0, y}, color, alpha), vertex({width, y}, color, alpha)};
+        };
+        const std::pair<Vertex, Vertex> rows[] = {top(-outer, 0), top(-inner, peak), top(inner, peak), top(outer, 0)};
+        for (int i = 0; i < 3; ++i) {
+            quad(rows[i].first, rows[i].second, rows[i + 1].second, rows[i + 1].first);
+        }
+    }
 };
 
 struct ShapeNode final : QSGNode {
@@ -200,6 +237,54 @@ QColor premultiplied(const QColor& color)
 {
     const double a = color.alphaF();
     return QColor::fromRgbF(float(color.redF() * a), float(color.greenF() * a), float(color.blueF() * a), float(a));
+}
+
+// Two children: the opaque inside, which the renderer draws first and which hides whatever lies under it (the
+// shadow) from the rasteriser, and the blended rest (edges, stroke, a translucent fill; all of it when the
+// shape goes behind or cuts). `old` is kept while it composites the same way.
+ShapeNode* shapeNode(QSGNode* old, NotchShapeItem::Compositing compositing)
+{
+    auto* root = static_cast<ShapeNode*>(old);
+    if (root && root->compositing != compositing) {
+        delete root;
+        root = nullptr;
+    }
+    if (root) {
+        return root;
+    }
+    root = new ShapeNode;
+    root->compositing = compositing;
+    auto* inside = new QSGGeometryNode;
+    inside->setGeometry(new QSGGeometry(QSGGeometry::defaultAttributes_Point2D(), 0));
+    inside->geometry()->setDrawingMode(QSGGeometry::DrawTriangles);
+    inside->setMaterial(new QSGFlatColorMaterial);
+    inside->setFlags(QSGNode::OwnsGeometry | QSGNode::OwnsMaterial);
+    root->appendChildNode(inside);
+    auto* rest = new QSGGeometryNode;
+    rest->setGeometry(new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), 0));
+    rest->geometry()->setDrawingMode(QSGGeometry::DrawTriangles);
+    rest->setMaterial(restMaterial(compositing));
+    rest->setFlags(QSGNode::OwnsGeometry | QSGNode::OwnsMaterial);
+    root->appendChildNode(rest);
+    return root;
+}
+
+// The built vertices into the node's two children, the inside in `fill`.
+void upload(ShapeNode& root, const Builder& builder, const QColor& fill)
+{
+    auto* inside = static_cast<QSGGeometryNode*>(root.firstChild());
+    auto* material = static_cast<QSGFlatColorMaterial*>(inside->material());
+    if (material->color() != fill) {
+        material->setColor(fill);
+        inside->markDirty(QSGNode::DirtyMaterial);
+    }
+    inside->geometry()->allocate(static_cast<int>(builder.opaque.size()));
+    std::copy(builder.opaque.begin(), builder.opaque.end(), inside->geometry()->vertexDataAsPoint2D());
+    inside->markDirty(QSGNode::DirtyGeometry);
+    auto* rest = static_cast<QSGGeometryNode*>(root.lastChild());
+    rest->geometry()->allocate(static_cast<int>(builder.vertices.size()));
+    std::copy(builder.vertices.begin(), builder.vertices.end(), rest->geometry()->vertexDataAsColoredPoint2D());
+    rest->markDirty(QSGNode::DirtyGeometry);
 }
 
 }  // namespace
@@ -300,75 +385,20 @@ QSGNode* NotchShapeItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     // Behind what is there the fill can hide nothing: all of it is blended.
     builder.opaqueFill = compositing_ == Over;
     if (cuts) {
-        // What is kept: the fill's coverage, the same band of the same vertices; nothing outside it.
-        const Builder::Tint keep = QColor(Qt::black);
-        builder.band(chain, miter, pixel / 2, 1, -pixel / 2, 0, keep);
-        builder.outside(chain, miter, -pixel / 2, -pixel, keep, 0);
+        builder.keepInside(chain, miter, pixel);
     }
     if (fillsInside) {
         builder.fill(chain, miter, pixel / 2, premultiplied(fillColor_));
     }
     if (fillsEdge) {
-        // Coverage falls from full half a pixel inside the edge to none half a pixel outside.
-        builder.band(chain, miter, pixel / 2, 1, -pixel / 2, 0, premultiplied(fillColor_));
+        builder.edge(chain, miter, pixel, premultiplied(fillColor_));
     }
     if (strokes) {
-        // A line centred on the outline (the top edge included), its two edges antialiased over a quarter of
-        // a pixel: a hairline as crisp as a multisampled one, which does not bleed into the neighbouring row.
-        const Builder::Tint color = premultiplied(strokeColor_);
-        const double fringe = pixel / 4;
-        const double outer = strokeWidth_ / 2 + fringe / 2;
-        const double inner = std::max(0.0, strokeWidth_ / 2 - fringe / 2);
-        const double peak = std::min(1.0, strokeWidth_ / pixel);
-        builder.band(chain, miter, outer, 0, inner, peak, color);
-        builder.band(chain, miter, inner, peak, -inner, peak, color);
-        builder.band(chain, miter, -inner, peak, -outer, 0, color);
-        auto top = [&](double y, double alpha) {
-            return std::pair{Builder::vertex({0, y}, color, alpha), Builder::vertex({w, y}, color, alpha)};
-        };
-        const std::pair<Vertex, Vertex> rows[] = {top(-outer, 0), top(-inner, peak), top(inner, peak), top(outer, 0)};
-        for (int i = 0; i < 3; ++i) {
-            builder.quad(rows[i].first, rows[i].second, rows[i + 1].second, rows[i + 1].first);
-        }
+        builder.stroke(chain, miter, strokeWidth_, pixel, premultiplied(strokeColor_));
     }
 
-    // Two children: the opaque inside, which the renderer draws first and which hides whatever lies under
-    // it (the shadow) from the rasteriser, and the blended rest (edges, stroke, a translucent fill; all of
-    // it when the shape goes behind or cuts).
-    auto* root = static_cast<ShapeNode*>(old);
-    if (root && root->compositing != compositing_) {
-        delete root;
-        root = nullptr;
-    }
-    if (!root) {
-        root = new ShapeNode;
-        root->compositing = compositing_;
-        auto* inside = new QSGGeometryNode;
-        inside->setGeometry(new QSGGeometry(QSGGeometry::defaultAttributes_Point2D(), 0));
-        inside->geometry()->setDrawingMode(QSGGeometry::DrawTriangles);
-        inside->setMaterial(new QSGFlatColorMaterial);
-        inside->setFlags(QSGNode::OwnsGeometry | QSGNode::OwnsMaterial);
-        root->appendChildNode(inside);
-        auto* rest = new QSGGeometryNode;
-        rest->setGeometry(new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), 0));
-        rest->geometry()->setDrawingMode(QSGGeometry::DrawTriangles);
-        rest->setMaterial(restMaterial(compositing_));
-        rest->setFlags(QSGNode::OwnsGeometry | QSGNode::OwnsMaterial);
-        root->appendChildNode(rest);
-    }
-    auto* inside = static_cast<QSGGeometryNode*>(root->firstChild());
-    auto* material = static_cast<QSGFlatColorMaterial*>(inside->material());
-    if (material->color() != fillColor_) {
-        material->setColor(fillColor_);
-        inside->markDirty(QSGNode::DirtyMaterial);
-    }
-    inside->geometry()->allocate(static_cast<int>(builder.opaque.size()));
-    std::copy(builder.opaque.begin(), builder.opaque.end(), inside->geometry()->vertexDataAsPoint2D());
-    inside->markDirty(QSGNode::DirtyGeometry);
-    auto* rest = static_cast<QSGGeometryNode*>(root->lastChild());
-    rest->geometry()->allocate(static_cast<int>(builder.vertices.size()));
-    std::copy(builder.vertices.begin(), builder.vertices.end(), rest->geometry()->vertexDataAsColoredPoint2D());
-    rest->markDirty(QSGNode::DirtyGeometry);
+    ShapeNode* root = shapeNode(old, compositing_);
+    upload(*root, builder, fillColor_);
     return root;
 }
 

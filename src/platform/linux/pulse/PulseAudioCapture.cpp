@@ -34,16 +34,16 @@ private:
 
 AudioCaptureError failure(int status) { return AudioCaptureError{static_cast<std::int32_t>(status)}; }
 
+}  // namespace
+
 // What the start asks of the server, filled in by the reply callbacks.
-struct SinkQuery {
+struct PulseAudioCapture::SinkQuery {
     pa_threaded_mainloop* loop = nullptr;
     std::string name;
     bool found = false;
     pa_sample_spec spec{};
     pa_channel_map map{};
 };
-
-}  // namespace
 
 struct PulseAudioCapture::Callbacks {
     static void signal(void* self) { pa_threaded_mainloop_signal(static_cast<PulseAudioCapture*>(self)->loop_, 0); }
@@ -222,6 +222,33 @@ bool PulseAudioCapture::finish(pa_operation* operation)
 
 std::optional<AudioCaptureError> PulseAudioCapture::connect()
 {
+    if (auto error = connectContext()) {
+        return error;
+    }
+    SinkQuery sink;
+    if (auto error = findDefaultSink(sink)) {
+        return error;
+    }
+    sink_ = sink.name;
+    if (handlers_.onFormat) {
+        handlers_.onFormat({static_cast<double>(sink.spec.rate), static_cast<int>(sink.spec.channels), true});
+    }
+    followServerChanges();
+    if (auto error = recordMonitor(sink)) {
+        return error;
+    }
+    pa_threaded_mainloop_get_api(loop_)->time_free(deadline_);
+    deadline_ = nullptr;
+    return std::nullopt;
+}
+
+AudioCaptureError PulseAudioCapture::errorOrTimeout() const
+{
+    return failure(timedOut_ ? PA_ERR_TIMEOUT : pa_context_errno(context_));
+}
+
+std::optional<AudioCaptureError> PulseAudioCapture::connectContext()
+{
     context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Nolta");
     if (!context_) {
         return failure(PA_ERR_INTERNAL);
@@ -242,13 +269,15 @@ std::optional<AudioCaptureError> PulseAudioCapture::connect()
     if (!settled) {
         return failure(PA_ERR_TIMEOUT);
     }
-    auto errorOrTimeout = [&] { return failure(timedOut_ ? PA_ERR_TIMEOUT : pa_context_errno(context_)); };
     if (pa_context_get_state(context_) != PA_CONTEXT_READY) {
         return errorOrTimeout();
     }
+    return std::nullopt;
+}
 
-    // The monitor of the default sink by its name: "@DEFAULT_MONITOR@" is a microphone on PipeWire.
-    SinkQuery query;
+// The monitor of the default sink by its name: "@DEFAULT_MONITOR@" is a microphone on PipeWire.
+std::optional<AudioCaptureError> PulseAudioCapture::findDefaultSink(SinkQuery& query)
+{
     query.loop = loop_;
     if (!finish(pa_context_get_server_info(context_, Callbacks::serverInfo, &query))) {
         return errorOrTimeout();
@@ -262,18 +291,21 @@ std::optional<AudioCaptureError> PulseAudioCapture::connect()
     if (!query.found) {
         return failure(PA_ERR_NOENTITY);
     }
-    sink_ = query.name;
-    if (handlers_.onFormat) {
-        handlers_.onFormat({static_cast<double>(query.spec.rate), static_cast<int>(query.spec.channels), true});
-    }
+    return std::nullopt;
+}
 
+void PulseAudioCapture::followServerChanges()
+{
     pa_context_set_subscribe_callback(context_, Callbacks::serverEvent, this);
     if (pa_operation* op = pa_context_subscribe(context_, PA_SUBSCRIPTION_MASK_SERVER, nullptr, nullptr)) {
         pa_operation_unref(op);
     }
+}
 
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, query.spec.rate, query.spec.channels};
-    const pa_channel_map* map = pa_channel_map_valid(&query.map) ? &query.map : nullptr;
+std::optional<AudioCaptureError> PulseAudioCapture::recordMonitor(const SinkQuery& sink)
+{
+    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, sink.spec.rate, sink.spec.channels};
+    const pa_channel_map* map = pa_channel_map_valid(&sink.map) ? &sink.map : nullptr;
     stream_ = pa_stream_new(context_, "Nolta Pegel", &spec, map);
     if (!stream_) {
         return failure(pa_context_errno(context_));
@@ -300,8 +332,6 @@ std::optional<AudioCaptureError> PulseAudioCapture::connect()
     if (!ready || pa_stream_get_state(stream_) != PA_STREAM_READY) {
         return errorOrTimeout();
     }
-    pa_threaded_mainloop_get_api(loop_)->time_free(deadline_);
-    deadline_ = nullptr;
     return std::nullopt;
 }
 

@@ -38,7 +38,15 @@ public:
 private:
     void startNow(AudioCaptureHandlers handlers);
     void stopNow();
+    struct SinkQuery;
+    // A start, in its steps; the first step that fails ends it with its error.
     std::optional<AudioCaptureError> connect();
+    std::optional<AudioCaptureError> connectContext();
+    std::optional<AudioCaptureError> findDefaultSink(SinkQuery& query);
+    void followServerChanges();
+    std::optional<AudioCaptureError> recordMonitor(const SinkQuery& sink);
+    // The context's error, or the timeout when the start's deadline passed.
+    AudioCaptureError errorOrTimeout() const;
     template <class Done>
     bool waitUntil(Done done);
     bool finish(pa_operation* operation);

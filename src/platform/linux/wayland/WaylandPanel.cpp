@@ -177,128 +177,148 @@ void WaylandPanel::leaveView()
 void WaylandPanel::connectInput()
 {
     auto& pointer = surface_.pointer;
-    auto viewMove = [this](QPointF local) {
-        const QPointF view = toView(local);
-        const QPointF global = view + QPointF(frame_.topLeft());
-        if (inputTransparent_) {
-            leaveView();
-            return;
-        }
-        if (!pointerInView_) {
-            pointerInView_ = true;
-            QEnterEvent enter(view, view, global);
-            sendToView(enter);
-        }
-        QMouseEvent move(QEvent::MouseMove, view, view, global, Qt::NoButton, buttons_,
-                         QGuiApplication::keyboardModifiers());
-        sendToView(move);
-    };
-    pointer.entered = [this, viewMove](QPointF local) {
-        pointerLocal_ = local;
-        input_.pointerMoved(QPointF(surfaceFrame_.topLeft()) + local, inputTransparent_);
-        viewMove(local);
-    };
+    pointer.entered = [this](QPointF local) { pointerAt(local); };
     pointer.moved = pointer.entered;
-    pointer.left = [this] {
-        buttons_ = Qt::NoButton;
-        leaveView();
-        input_.pointerLeft(inputTransparent_);
-    };
-    pointer.button = [this](Qt::MouseButton button, bool pressed) {
-        const bool clickThrough = inputTransparent_;
-        buttons_ = pressed ? (buttons_ | button) : (buttons_ & ~button);
-        input_.buttonChanged(buttonBit(button), pressed, clickThrough);
-        if (clickThrough || !pointerInView_) {
-            return;
-        }
-        const QPointF view = toView(pointerLocal_);
-        const QPointF global = view + QPointF(frame_.topLeft());
-        QMouseEvent event(pressed ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, view, view, global,
-                          button, buttons_, QGuiApplication::keyboardModifiers());
-        sendToView(event);
-    };
-    pointer.wheel = [this](QPoint angleDelta) {
-        if (inputTransparent_ || !pointerInView_) {
-            return;
-        }
-        const QPointF view = toView(pointerLocal_);
-        const QPointF global = view + QPointF(frame_.topLeft());
-        QWheelEvent event(view, global, QPoint(), angleDelta, buttons_, QGuiApplication::keyboardModifiers(),
-                          Qt::NoScrollPhase, false);
-        sendToView(event);
-    };
+    pointer.left = [this] { pointerLeft(); };
+    pointer.button = [this](Qt::MouseButton button, bool pressed) { pointerButton(button, pressed); };
+    pointer.wheel = [this](QPoint angleDelta) { pointerWheel(angleDelta); };
 
     auto& drag = surface_.drag;
-    // The drag's data arrives only with the drop; until then the view sees which types it brings.
-    auto dragAt = [this](QPointF local, bool entering, const QStringList& types) {
-        const QPointF global = QPointF(surfaceFrame_.topLeft()) + local;
-        if (entering) {
-            std::vector<std::string> list;
-            for (const QString& type : types) {
-                list.push_back(type.toStdString());
-            }
-            input_.dragEntered(global, std::move(list));
-            dragTypes_ = types;
-        } else {
-            input_.dragMoved(global);
+    drag.entered = [this](QPointF local, const QStringList& types) { dragAt(local, true, types); };
+    drag.moved = [this](QPointF local) { dragAt(local, false, {}); };
+    drag.left = [this] { dragLeft(); };
+    drag.dropped = [this] { dragDropped(); };
+}
+
+void WaylandPanel::pointerAt(QPointF local)
+{
+    pointerLocal_ = local;
+    input_.pointerMoved(QPointF(surfaceFrame_.topLeft()) + local, inputTransparent_);
+    const QPointF view = toView(local);
+    const QPointF global = view + QPointF(frame_.topLeft());
+    if (inputTransparent_) {
+        leaveView();
+        return;
+    }
+    if (!pointerInView_) {
+        pointerInView_ = true;
+        QEnterEvent enter(view, view, global);
+        sendToView(enter);
+    }
+    QMouseEvent move(QEvent::MouseMove, view, view, global, Qt::NoButton, buttons_,
+                     QGuiApplication::keyboardModifiers());
+    sendToView(move);
+}
+
+void WaylandPanel::pointerLeft()
+{
+    buttons_ = Qt::NoButton;
+    leaveView();
+    input_.pointerLeft(inputTransparent_);
+}
+
+void WaylandPanel::pointerButton(Qt::MouseButton button, bool pressed)
+{
+    const bool clickThrough = inputTransparent_;
+    buttons_ = pressed ? (buttons_ | button) : (buttons_ & ~button);
+    input_.buttonChanged(buttonBit(button), pressed, clickThrough);
+    if (clickThrough || !pointerInView_) {
+        return;
+    }
+    const QPointF view = toView(pointerLocal_);
+    const QPointF global = view + QPointF(frame_.topLeft());
+    QMouseEvent event(pressed ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, view, view, global, button,
+                      buttons_, QGuiApplication::keyboardModifiers());
+    sendToView(event);
+}
+
+void WaylandPanel::pointerWheel(QPoint angleDelta)
+{
+    if (inputTransparent_ || !pointerInView_) {
+        return;
+    }
+    const QPointF view = toView(pointerLocal_);
+    const QPointF global = view + QPointF(frame_.topLeft());
+    QWheelEvent event(view, global, QPoint(), angleDelta, buttons_, QGuiApplication::keyboardModifiers(),
+                      Qt::NoScrollPhase, false);
+    sendToView(event);
+}
+
+// The drag's data arrives only with the drop; until then the view sees which types it brings.
+void WaylandPanel::dragAt(QPointF local, bool entering, const QStringList& types)
+{
+    const QPointF global = QPointF(surfaceFrame_.topLeft()) + local;
+    if (entering) {
+        std::vector<std::string> list;
+        for (const QString& type : types) {
+            list.push_back(type.toStdString());
         }
-        const bool files = dragTypes_.contains(QString::fromLatin1(fileURLType));
-        if (inputTransparent_) {
-            if (files && dragArrives_) {
-                dragArrives_(global);
-            }
-            return;
+        input_.dragEntered(global, std::move(list));
+        dragTypes_ = types;
+    } else {
+        input_.dragMoved(global);
+    }
+    const bool files = dragTypes_.contains(QString::fromLatin1(fileURLType));
+    if (inputTransparent_) {
+        if (files && dragArrives_) {
+            dragArrives_(global);
         }
-        const QPointF view = toView(local);
-        if (!dragInView_) {
-            dragInView_ = true;
-            dragMime_ = std::make_unique<QMimeData>();
-            for (const QString& type : dragTypes_) {
-                dragMime_->setData(type, QByteArray());
-            }
-            QDragEnterEvent enter(view.toPoint(), Qt::CopyAction, dragMime_.get(), Qt::LeftButton,
-                                  QGuiApplication::keyboardModifiers());
-            sendToView(enter);
-        } else {
-            QDragMoveEvent move(view.toPoint(), Qt::CopyAction, dragMime_.get(), Qt::LeftButton,
-                                QGuiApplication::keyboardModifiers());
-            sendToView(move);
+        return;
+    }
+    const QPointF view = toView(local);
+    if (!dragInView_) {
+        dragInView_ = true;
+        dragMime_ = std::make_unique<QMimeData>();
+        for (const QString& type : dragTypes_) {
+            dragMime_->setData(type, QByteArray());
         }
-        dragPosition_ = view;
-    };
-    drag.entered = [dragAt](QPointF local, const QStringList& types) { dragAt(local, true, types); };
-    drag.moved = [dragAt](QPointF local) { dragAt(local, false, {}); };
-    drag.left = [this] {
-        input_.dragLeft();
-        if (dragInView_) {
-            dragInView_ = false;
-            QDragLeaveEvent leave;
-            sendToView(leave);
-        }
-    };
-    drag.dropped = [this] {
-        input_.dragLeft();
-        if (!dragInView_ || !dragTypes_.contains(QString::fromLatin1(fileURLType))) {
-            display_.finishDrop(false);
-            return;
-        }
-        const QPointF at = dragPosition_;
-        display_.receiveDragData(QString::fromLatin1(fileURLType),
-                                 [this, alive = QPointer<QObject>(context_.get()), at](QByteArray data) {
-                                     if (!alive) {
-                                         return;
-                                     }
-                                     QMimeData mime;
-                                     mime.setData(QString::fromLatin1(fileURLType), data);
-                                     QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton,
-                                                     QGuiApplication::keyboardModifiers());
-                                     drop.setAccepted(false);
-                                     sendToView(drop);
-                                     display_.finishDrop(drop.isAccepted() && !data.isEmpty());
-                                     dragInView_ = false;
-                                     dragMime_.reset();
-                                 });
-    };
+        QDragEnterEvent enter(view.toPoint(), Qt::CopyAction, dragMime_.get(), Qt::LeftButton,
+                              QGuiApplication::keyboardModifiers());
+        sendToView(enter);
+    } else {
+        QDragMoveEvent move(view.toPoint(), Qt::CopyAction, dragMime_.get(), Qt::LeftButton,
+                            QGuiApplication::keyboardModifiers());
+        sendToView(move);
+    }
+    dragPosition_ = view;
+}
+
+void WaylandPanel::dragLeft()
+{
+    input_.dragLeft();
+    if (dragInView_) {
+        dragInView_ = false;
+        QDragLeaveEvent leave;
+        sendToView(leave);
+    }
+}
+
+void WaylandPanel::dragDropped()
+{
+    input_.dragLeft();
+    if (!dragInView_ || !dragTypes_.contains(QString::fromLatin1(fileURLType))) {
+        display_.finishDrop(false);
+        return;
+    }
+    const QPointF at = dragPosition_;
+    display_.receiveDragData(QString::fromLatin1(fileURLType),
+                             [this, alive = QPointer<QObject>(context_.get()), at](QByteArray data) {
+                                 if (alive) {
+                                     dropInView(at, data);
+                                 }
+                             });
+}
+
+void WaylandPanel::dropInView(QPointF at, const QByteArray& data)
+{
+    QMimeData mime;
+    mime.setData(QString::fromLatin1(fileURLType), data);
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, QGuiApplication::keyboardModifiers());
+    drop.setAccepted(false);
+    sendToView(drop);
+    display_.finishDrop(drop.isAccepted() && !data.isEmpty());
+    dragInView_ = false;
+    dragMime_.reset();
 }
 
 }  // namespace nolta

@@ -51,7 +51,16 @@ private:
     QPointF toView(QPointF surfacePoint) const;
     void sendToView(QEvent& event);
     void leaveView();
+    // The surface's pointer and drag events, handed on to the input and, where the view takes them, to it.
     void connectInput();
+    void pointerAt(QPointF local);
+    void pointerLeft();
+    void pointerButton(Qt::MouseButton button, bool pressed);
+    void pointerWheel(QPoint angleDelta);
+    void dragAt(QPointF local, bool entering, const QStringList& types);
+    void dragLeft();
+    void dragDropped();
+    void dropInView(QPointF at, const QByteArray& data);
 
     WaylandDisplay& display_;
     WaylandInput& input_;

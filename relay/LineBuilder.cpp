@@ -119,6 +119,7 @@ std::optional<std::string_view> LineBuilder::build(const std::optional<NowPlayin
     std::string line;
     bool hasArtwork = false;
     std::uint64_t artworkHashValue = 0;
+    std::string track;
 
     if (!info || !info->title || info->title->empty()) {
         line = "{\"empty\":true}";
@@ -126,7 +127,11 @@ std::optional<std::string_view> LineBuilder::build(const std::optional<NowPlayin
         const ArtworkBytes& artwork = info->artwork;
         const bool artworkPresent = artwork && !artwork->empty();
         const std::uint64_t hash = artworkPresent ? artworkHash(*artwork) : 0;
-        const bool sendArtwork = artworkPresent && (!hadArtwork_ || hash != lastArtworkHash_);
+        // A new track gets its cover again even when it is the same picture (the next track of an album, a
+        // player that corrects its title): Nolta takes a track without one for a track without a cover.
+        track.append(info->album.value_or("")).append(1, '\0').append(info->artist.value_or(""));
+        track.append(1, '\0').append(*info->title);
+        const bool sendArtwork = artworkPresent && (!hadArtwork_ || hash != lastArtworkHash_ || track != lastTrack_);
         const bool clearArtwork = !artworkPresent && hadArtwork_;
 
         line += '{';
@@ -168,6 +173,7 @@ std::optional<std::string_view> LineBuilder::build(const std::optional<NowPlayin
 
     hadArtwork_ = hasArtwork;
     lastArtworkHash_ = artworkHashValue;
+    lastTrack_ = std::move(track);
     if (line == lastLine_) {
         return std::nullopt;
     }

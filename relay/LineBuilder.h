@@ -15,8 +15,8 @@ namespace nolta {
 std::uint64_t artworkHash(std::span<const std::uint8_t> bytes);
 
 // Turns now-playing states into the relay's JSON lines: compact, keys in ascending order, "/" escaped, the
-// cover as standard base64 (RFC 4648, no line breaks) only when it changed, and nothing when the line would
-// repeat the previous one.
+// cover as standard base64 (RFC 4648, no line breaks) only when it or the track changed, and nothing when the
+// line would repeat the previous one.
 class LineBuilder {
 public:
     // The line to write (without its newline) for this state, or none when there is nothing new to say or
@@ -29,6 +29,7 @@ private:
     std::string lastLine_;  // empty until the first line
     bool hadArtwork_ = false;
     std::uint64_t lastArtworkHash_ = 0;
+    std::string lastTrack_;  // album, artist and title of the last line; empty after the empty shape
 };
 
 }  // namespace nolta

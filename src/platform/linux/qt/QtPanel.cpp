@@ -11,6 +11,7 @@
 #include <QWindow>
 #include <QtMath>
 
+#include <cstdint>
 #include <vector>
 
 namespace nolta {
@@ -36,6 +37,12 @@ QtPanel::QtPanel(std::unique_ptr<QWindow> window, Level level, std::shared_ptr<X
 {
     window_->setFlags(flags());
     window_->create();  // the native window exists from now on, so its shapes can be set before it shows
+    // Resized, the window keeps the middle of its top edge from the old picture until Qt draws the new one:
+    // the windows hang from the top centre, so the closed notch stays where it was while the sheet shrinks.
+    if (xcb_connection_t* c = qtConnection()) {
+        const std::uint32_t gravity = XCB_GRAVITY_NORTH;
+        xcb_change_window_attributes(c, xcb_window_t(window_->winId()), XCB_CW_BIT_GRAVITY, &gravity);
+    }
     stack_->add(window_.get(), level_);
     compositorListener_ = stack_->addCompositorListener([this](bool) { shapeChanged(); });
     QObject::connect(window_.get(), &QWindow::widthChanged, context_.get(), [this] { shapeChanged(); });

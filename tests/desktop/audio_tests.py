@@ -160,7 +160,9 @@ def case_tone_moves_the_bars(s, nolta):
     peak = float(a.log()[tone].rsplit(" ", 1)[1])
     assert abs(peak - TONE_PEAK) < 0.02, f"peak {peak}, the tone's is {TONE_PEAK}"
     assert _monitor_of_stream(a) == "Lautsprecher.monitor", a.pulse.recording_streams()
-    assert is_black(s.pixel(MID_X - LIVE_WIDTH // 2 + 2, NOTCH_HEIGHT // 2)), "the closed notch did not widen"
+    # The tap's first samples may come before the widened notch is drawn.
+    wait_until(lambda: is_black(s.pixel(MID_X - LIVE_WIDTH // 2 + 2, NOTCH_HEIGHT // 2)), DEADLINE,
+               "the closed notch to widen")
 
     # Bars that follow the sound: many different pictures within two seconds.
     pictures = set()
@@ -243,5 +245,4 @@ CASES = {
 }
 
 if __name__ == "__main__":
-    desktop_tests.CASES = CASES  # the desktop tests' runner, with these cases
-    sys.exit(desktop_tests.main())
+    sys.exit(desktop_tests.main(CASES))

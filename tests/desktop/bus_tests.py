@@ -142,5 +142,4 @@ CASES = {
 }
 
 if __name__ == "__main__":
-    desktop_tests.CASES = CASES  # the desktop tests' runner, with these cases
-    sys.exit(desktop_tests.main())
+    sys.exit(desktop_tests.main(CASES))

@@ -257,7 +257,8 @@ static int drag_to(xcb_window_t target, int x, int y, int count, char** types)
     const xcb_atom_t status = atom("XdndStatus");
     struct pollfd fd = {xcb_get_file_descriptor(connection), POLLIN, 0};
     const char* answer = "silent";
-    for (int waited = 0; waited < 100 && strcmp(answer, "silent") == 0; ++waited) {
+    // 20 s, the desktop tests' deadline for anything to show: generous for a loaded machine.
+    for (int waited = 0; waited < 200 && strcmp(answer, "silent") == 0; ++waited) {
         xcb_generic_event_t* event;
         while ((event = xcb_poll_for_event(connection))) {
             const xcb_client_message_event_t* message = (const xcb_client_message_event_t*)event;

@@ -103,6 +103,16 @@ class Desktop:
         """Nolta's shown windows the size of the closed notch: the notch and its drag sensor."""
         return [w for w in self.s.nolta_windows() if w["mapped"] and w["height"] == self.nh and w["width"] == 202]
 
+    def wait_shrunk(self):
+        """The ids of the notch's two windows once the notch window has shrunk to the closed notch, which it
+        does when the closing sheet has come to rest (X11). The closed notch stays on the screen meanwhile,
+        also while the server shows the shrunk window before Nolta has drawn it anew."""
+        def shrunk():
+            assert self.closed_notch_shown(), "the closed notch vanished while its window shrank"
+            windows = self.closed_notch_windows()
+            return len(windows) == 2 and {w["id"] for w in windows}
+        return wait_until(shrunk, DEADLINE, "the notch window at the closed notch's size", interval=0)
+
     def mapped_window_ids(self):
         return {w["id"] for w in self.s.nolta_windows() if w["mapped"]}
 
@@ -249,10 +259,7 @@ def case_notifications(s, nolta):
     assert holds_for(d.is_open, 1.5), "the pinned notch closed with the pointer away"
     s.dbus_signal("close")
     d.wait_closed()
-
-    # The notch window shrinks to the closed notch once the closing sheet has settled.
-    notch = wait_until(lambda: len(d.closed_notch_windows()) == 2 and {w["id"] for w in d.closed_notch_windows()},
-                       DEADLINE, "the notch window at the closed notch's size")
+    notch = d.wait_shrunk()
     assert d.mapped_window_ids() == notch, s.nolta_windows()
     s.dbus_signal("ringlight")
     wait_until(d.glow_shown, DEADLINE, "the glow along the screen edges")
@@ -318,6 +325,7 @@ def case_file_drag(s, nolta):
     d.wait_open("the sensor's drag-enter to open the notch")
     d.move(AWAY)
     d.wait_closed()
+    d.wait_shrunk()  # what follows looks at the closed notch alone
 
     # A source with more than three types lists them in XdndTypeList, where Nolta can read them.
     start = (MID_X, 500)
@@ -636,6 +644,9 @@ SKIPPED = 77  # the exit status ctest reads as a skipped test
 
 
 def main(cases=None, session_class=Session):
+    """Runs one case in its own session. It fails on an error of its own, on a crash of any Nolta it started
+    (at once: see Session.watching) and when a Nolta still running at its end does not end with status 0
+    on SIGTERM."""
     cases = cases or CASES
     parser = argparse.ArgumentParser()
     parser.add_argument("case", choices=sorted(cases))
@@ -649,21 +660,31 @@ def main(cases=None, session_class=Session):
 
     run, options = cases[args.case]
     session = session_class(args.tools, **options)
+    failed = False
     try:
         session.start()
-        run(session, os.path.abspath(args.nolta))
+        with session.watching():
+            run(session, os.path.abspath(args.nolta))
     except getattr(session_class, "CannotStart", ()) as reason:
         print(f"{args.case}: skipped: {reason}")
         session.close()
         return SKIPPED
     except BaseException:
-        traceback.print_exc()
+        traceback.print_exc(file=sys.stdout)  # in order with the reports below
+        failed = True
         if args.artifacts:
             os.makedirs(args.artifacts, exist_ok=True)
-            try:
+            try:  # before Nolta ends, while its windows show
                 print("screenshot:", session.screenshot(os.path.join(args.artifacts, args.case + ".png")))
             except Exception:
                 pass
+    reports = session.end_noltas()
+    if failed and not reports:
+        reports = [run.report(f"{run.name()} ended {run.how_it_ended()}") for run in session.runs]
+    for report in reports:
+        print(report)
+    if failed or reports:
+        if args.artifacts:
             session.keep_dir = os.path.join(args.artifacts, args.case)
             print("session files:", session.keep_dir)
         session.close()

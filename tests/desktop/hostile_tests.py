@@ -92,14 +92,12 @@ def case_second_instance(s, nolta):
     assert windows > 0, "no windows of the first start"
     assert d.is_closed()
 
-    second = subprocess.Popen([nolta], env=s.env(), stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    second = s.start_another_nolta(nolta)
     try:
-        said, _ = second.communicate(timeout=DEADLINE)
+        second.wait(DEADLINE)
     except subprocess.TimeoutExpired:
-        second.kill()
-        second.wait()
-        raise AssertionError("the second start kept running")
-    assert second.returncode == 0, f"the second start ended with {second.returncode}: {said!r}"
+        raise AssertionError("the second start kept running") from None
+    assert second.returncode == 0, f"the second start ended with {second.returncode}: {s.nolta_said(second)!r}"
     d.wait_open("the second start to open the notch")
     assert holds_for(d.is_open, 1.0), "the opened notch did not stay open"
     assert not [w for w in s.windows() if w["pid"] == second.pid], "windows of the second start"
@@ -199,5 +197,4 @@ CASES = {
 }
 
 if __name__ == "__main__":
-    desktop_tests.CASES = CASES
-    sys.exit(desktop_tests.main())
+    sys.exit(desktop_tests.main(CASES))

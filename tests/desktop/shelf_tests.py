@@ -8,7 +8,6 @@ through the file manager on the bus; removing and clearing leave every file as i
 
 With NOLTA_DESKTOP_SHOTS naming a folder, the cases leave pictures of the shelf there."""
 
-import argparse
 import hashlib
 import json
 import os
@@ -16,12 +15,11 @@ import re
 import subprocess
 import sys
 import time
-import traceback
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_tests import AWAY, DEADLINE, MID_X, ON_NOTCH, SHEET_BODY, Desktop  # noqa: E402
-from nolta_session import Session, holds_for, wait_until  # noqa: E402
+from desktop_tests import AWAY, DEADLINE, MID_X, ON_NOTCH, SHEET_BODY, Desktop, main  # noqa: E402
+from nolta_session import holds_for, wait_until  # noqa: E402
 
 # The shelf sits at the right end of the opened sheet's row: 214 wide, from 4 below the notch, 126 high.
 SHELF_RIGHT = MID_X + SHEET_BODY // 2 - 22
@@ -270,38 +268,9 @@ def case_shelf_out_open_reveal_remove(s, nolta):
 
 
 CASES = {
-    "shelf_drop_and_restart": case_shelf_drop_and_restart,
-    "shelf_out_open_reveal_remove": case_shelf_out_open_reveal_remove,
+    "shelf_drop_and_restart": (case_shelf_drop_and_restart, {}),
+    "shelf_out_open_reveal_remove": (case_shelf_out_open_reveal_remove, {}),
 }
 
-
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=sorted(CASES))
-    parser.add_argument("--nolta", required=True)
-    parser.add_argument("--tools", required=True)
-    parser.add_argument("--artifacts")
-    args = parser.parse_args()
-    session = Session(args.tools)
-    try:
-        session.start()
-        CASES[args.case](session, os.path.abspath(args.nolta))
-    except BaseException:
-        traceback.print_exc()
-        if args.artifacts:
-            os.makedirs(args.artifacts, exist_ok=True)
-            try:
-                print("screenshot:", session.screenshot(os.path.join(args.artifacts, args.case + ".png")))
-            except Exception:
-                pass
-            session.keep_dir = os.path.join(args.artifacts, args.case)
-            print("session files:", session.keep_dir)
-        session.close()
-        return 1
-    session.close()
-    print(f"{args.case}: passed")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(CASES))

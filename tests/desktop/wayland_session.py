@@ -76,7 +76,11 @@ class WaylandSession(Session):
                 raise CannotStart("sway did not start: " + self._tail("sway"))
             time.sleep(0.05)
         with open(ready) as f:
-            wayland, display, socket = f.read().split()
+            said = f.read().split()
+        if len(said) != 3:
+            # wlroots gives XWayland one of the displays :0 to :32; all of them can be taken on a busy machine.
+            raise RuntimeError("sway runs without XWayland: " + self._tail("sway"))
+        wayland, display, socket = said
         self.wayland_display = os.path.join(runtime, wayland)
         self.display = display
         self.sway_socket = socket

@@ -206,7 +206,9 @@ TEST(MprisMediaCommands, ThePlayerWithThePidWinsOverTheMostRecentlyActive)
     commands.send(MediaCommand::PreviousTrack, first.pid);
     commands.send(MediaCommand::NextTrack, second.pid);
     EXPECT_TRUE(waitUntil([&] { return second.title() == "First / Song"; })) << second.title();
-    EXPECT_EQ(first.title(), "First / Song");
+    // Back from the looping playlist's only track loads it anew; mpv names it by its file until it has read
+    // its tags again.
+    EXPECT_TRUE(waitUntil([&] { return first.title() == "First / Song"; })) << first.title();
 }
 
 TEST(MprisMediaCommands, AnUnknownPidMeansTheMostRecentlyActivePlayer)

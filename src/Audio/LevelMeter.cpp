@@ -29,6 +29,37 @@ std::array<float, 4> currentLevels(Instant at, Instant now, const AudioSpectrum:
     return idleLevels(at);
 }
 
+std::array<int, 4> barPixelHeights(const std::array<float, 4>& levels, double barPixels)
+{
+    std::array<int, 4> heights{};
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        heights[i] = static_cast<int>(std::lround(barScale(levels[i]) * barPixels));
+    }
+    return heights;
+}
+
+unsigned changedBars(const std::array<int, 4>& before, const std::array<int, 4>& after)
+{
+    unsigned changed = 0;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        if (before[i] != after[i]) {
+            changed |= 1u << i;
+        }
+    }
+    return changed;
+}
+
+Instant nextIdleChange(Instant from, double barPixels, double interval, double horizon)
+{
+    const auto now = barPixelHeights(idleLevels(from), barPixels);
+    for (int k = 1; k * interval < horizon; ++k) {
+        if (changedBars(now, barPixelHeights(idleLevels(from + k * interval), barPixels))) {
+            return from + k * interval;
+        }
+    }
+    return from + horizon;
+}
+
 bool FramePacer::admit(Instant at)
 {
     if (at + earliness < due_) {

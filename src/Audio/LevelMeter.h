@@ -25,6 +25,32 @@ bool showsMeasured(Instant now, const AudioSpectrum::Snapshot& snapshot);
 // The snapshot's levels when it shows measured ones at `now`, else the idle pattern at `at`.
 std::array<float, 4> currentLevels(Instant at, Instant now, const AudioSpectrum::Snapshot& snapshot);
 
+// Each bar's height in device pixels, rounded, for a bar `barPixels` high at full scale: a repaint that
+// leaves all four as they were would change no pixel worth a frame.
+std::array<int, 4> barPixelHeights(const std::array<float, 4>& levels, double barPixels);
+
+// Which of the four bars differ in height between `before` and `after`, one bit each (bar i is bit i).
+unsigned changedBars(const std::array<int, 4>& before, const std::array<int, 4>& after);
+
+// The first of the instants `from` + k × `interval` (k ≥ 1) at which the idle pattern's pixel heights differ
+// from those at `from`, looking no further than `horizon` seconds ahead (returned then): the idle pattern
+// needs a repaint only there.
+Instant nextIdleChange(Instant from, double barPixels, double interval, double horizon = 1);
+
+// When a repaint may happen: at once, unless the previous one was less than one interval (1 / `rate`)
+// before, then one interval after it.
+class RepaintSchedule {
+public:
+    explicit RepaintSchedule(double rate) : interval_(1 / rate) {}
+    Instant dueAt(Instant now) const { return now < last_ + interval_ ? last_ + interval_ : now; }
+    void painted(Instant at) { last_ = at; }
+    double interval() const { return interval_; }
+
+private:
+    double interval_;
+    Instant last_ = Instant::distantPast();
+};
+
 // Lets through `rate` of a display's frames per second at most: every frame of a display at that rate (whose
 // frames come a little early or late), an even share of a faster one's. Each frame's due time is one
 // interval after the previous one's; a frame up to 2 ms early still counts, without moving the schedule.

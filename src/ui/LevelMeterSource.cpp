@@ -31,6 +31,11 @@ void LevelMeterSource::setPlaying(bool playing)
     }
     playing_ = playing;
     emit playingChanged();
+    if (painted_) {
+        refresh(false);
+        emit levelsChanged();
+        return;
+    }
     if (playing_) {
         pacer_ = LevelMeter::FramePacer(LevelMeter::maximumFrameRate);
         refresh(true);
@@ -55,6 +60,30 @@ void LevelMeterSource::frame()
     refresh(true);
 }
 
+void LevelMeterSource::setPainted(bool painted)
+{
+    if (painted == painted_) {
+        return;
+    }
+    painted_ = painted;
+    if (!painted_) {
+        // The view's bars show what was painted last, at once, before its timeline moves them on.
+        if (playing_) {
+            show(levels(clock_.now()));
+        }
+        pacer_ = LevelMeter::FramePacer(LevelMeter::maximumFrameRate);
+    }
+    refresh(false);
+}
+
+std::array<float, 4> LevelMeterSource::levels(Instant now) const
+{
+    if (!playing_) {
+        return {};
+    }
+    return measured_ ? measuredLevels_ : LevelMeter::idleLevels(now);
+}
+
 void LevelMeterSource::refresh(bool timelineFrame)
 {
     if (!playing_ || !shown_) {
@@ -64,14 +93,25 @@ void LevelMeterSource::refresh(bool timelineFrame)
     const Instant now = clock_.now();
     const auto snapshot = spectrum_ ? spectrum_->snapshot() : AudioSpectrum::Snapshot{};
     const bool measured = LevelMeter::showsMeasured(now, snapshot);
-    setNeedsFrames(!measured);
+    const bool wasMeasured = measured_;
+    measured_ = measured;
     if (measured) {
+        measuredLevels_ = snapshot.levels;
+    }
+    setNeedsFrames(!measured && !painted_);
+    if (painted_) {
+        if (measured || wasMeasured) {
+            emit levelsChanged();
+        }
+    } else if (measured) {
         show(snapshot.levels);
+    }
+    if (measured) {
         if (!signalExpiry_.isActive()) {
             const double left = snapshot.lastSignal + LevelMeter::signalRecency - now.absoluteSeconds();
             signalExpiry_.start(std::max(1, static_cast<int>(std::ceil(left * 1000))));
         }
-    } else if (timelineFrame && pacer_.admit(now)) {
+    } else if (!painted_ && timelineFrame && pacer_.admit(now)) {
         show(LevelMeter::idleLevels(now));
     }
 }

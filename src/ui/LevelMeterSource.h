@@ -18,6 +18,9 @@ namespace nolta {
 // The idle pattern moves by itself: only while it shows is `needsFrames` true, and then every `frame()` (the
 // view's timeline) reads it anew, at most 60 times a second. Not playing, the bars rest at their floor; not
 // shown, they keep what they showed.
+// While `painted` (the closed notch at rest paints the bars itself), the view's bars keep what they showed and
+// its timeline stands still; `levels()` is then what the bars show now, and `levelsChanged` tells of new
+// measured ones and of the switch between measured levels and the idle pattern.
 class LevelMeterSource : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -41,11 +44,20 @@ public:
 
     Q_INVOKABLE void frame();
 
+    void setPainted(bool painted);
+    // The levels to show at `now`: measured ones while sound is recent, else the idle pattern; zeros while
+    // not playing.
+    std::array<float, 4> levels(Instant now) const;
+    // Whether `levels` shows the idle pattern, which moves by itself.
+    bool showsIdle() const { return playing_ && !measured_; }
+    const Clock& clock() const { return clock_; }
+
 signals:
     void barScalesChanged();
     void playingChanged();
     void shownChanged();
     void needsFramesChanged();
+    void levelsChanged();
 
 private:
     // Reads the spectrum; the idle pattern only for a frame of the timeline.
@@ -59,6 +71,9 @@ private:
     bool playing_ = false;
     bool shown_ = true;
     bool needsFrames_ = false;
+    bool painted_ = false;
+    bool measured_ = false;
+    std::array<float, 4> measuredLevels_{};
     QList<qreal> barScales_;
     int watch_ = 0;
     // Measured levels hold only while sound is recent: should the analyses stop coming, this ends them.

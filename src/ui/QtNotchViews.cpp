@@ -2,7 +2,9 @@
 
 #include "Mirror/EdgeGlow.h"
 #include "platform/Panel.h"
+#include "ui/ClosedNotchPainter.h"
 #include "ui/EdgeGlowImageProvider.h"
+#include "ui/LevelMeterSource.h"
 #include "ui/NotchWindowShape.h"
 #include "ui/Views.h"
 
@@ -13,6 +15,7 @@
 #include <QPromise>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QThreadPool>
 
 namespace nolta {
@@ -49,6 +52,11 @@ void QtNotchViews::hostRootView(Panel& notchPanel, const NotchRootViewInputs& in
     QQuickItem* root = createNotchRootView(*engine_, complete, places.front(), presentMenu_);
     if (QVideoSink* sink = root ? cameraPictureSinkOf(*root) : nullptr; sink && showCameraPicture_) {
         showCameraPicture_(*sink);
+    }
+    // The closed notch's bars, while they rest, paint without the scene.
+    if (auto* levels = root ? root->property("levelMeter").value<LevelMeterSource*>() : nullptr;
+        levels && root->window() && ClosedNotchPainter::canPaint(*root->window())) {
+        new ClosedNotchPainter(*root, *levels);
     }
     NotchWindowShape* shape = root ? windowShapeOf(*root) : nullptr;
     if (!shape) {

@@ -92,3 +92,71 @@ TEST(LevelMeterTest, FramePacerLetsThroughSixtyFramesASecondFromAnyFasterDisplay
 }
 
 }  // namespace
+
+TEST(LevelMeterTest, BarPixelHeightsAndWhichOfThemChanged)
+{
+    // A bar 11.5 pixels high at full scale: 18 % of it rounds to 2, all of it to 12.
+    const struct {
+        std::array<float, 4> levels;
+        std::array<int, 4> heights;
+    } cases[] = {
+        {{0, 0, 0, 0}, {2, 2, 2, 2}},
+        {{1, 1, 1, 1}, {12, 12, 12, 12}},
+        {{0.5f, 0.25f, 0.75f, 0.1f}, {7, 4, 9, 3}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LevelMeter::barPixelHeights(c.levels, 11.5), c.heights);
+    }
+    // Levels that move by less than what rounds to a pixel change nothing.
+    const auto before = LevelMeter::barPixelHeights({0.5f, 0.5f, 0.5f, 0.5f}, 11.5);
+    EXPECT_EQ(LevelMeter::changedBars(before, LevelMeter::barPixelHeights({0.51f, 0.49f, 0.5f, 0.52f}, 11.5)), 0u);
+    EXPECT_EQ(LevelMeter::changedBars(before, LevelMeter::barPixelHeights({0.5f, 1, 0.5f, 0}, 11.5)), 0b1010u);
+    // On a screen of twice the pixels the same change is two pixels, a smaller one already one.
+    EXPECT_EQ(LevelMeter::changedBars(LevelMeter::barPixelHeights({0.5f, 0.5f, 0.5f, 0.5f}, 23),
+                                      LevelMeter::barPixelHeights({0.56f, 0.5f, 0.5f, 0.5f}, 23)),
+              0b0001u);
+}
+
+TEST(LevelMeterTest, IdlePatternRepaintsOnlyWhereAPixelChanges)
+{
+    const double interval = 1 / LevelMeter::maximumFrameRate;
+    for (const double barPixels : {11.5, 23.0}) {
+        Instant t = Instant::fromAbsolute(800000000);
+        int repaints = 0;
+        for (const Instant end = t + 10; t < end; ++repaints) {
+            const Instant next = LevelMeter::nextIdleChange(t, barPixels, interval);
+            // Every frame skipped in between shows the heights of `t`; the one at `next` differs.
+            const auto shown = LevelMeter::barPixelHeights(LevelMeter::idleLevels(t), barPixels);
+            for (int k = 1; t + k * interval < next; ++k) {
+                EXPECT_EQ(LevelMeter::barPixelHeights(LevelMeter::idleLevels(t + k * interval), barPixels), shown);
+            }
+            EXPECT_NE(LevelMeter::barPixelHeights(LevelMeter::idleLevels(next), barPixels), shown);
+            EXPECT_GE(next.absoluteSeconds() - t.absoluteSeconds(), interval - 1e-6);
+            t = next;
+        }
+        // Fewer repaints than the 600 frames of a 60 Hz timeline; more pixels, more of them.
+        EXPECT_LT(repaints, 600) << barPixels;
+        EXPECT_GT(repaints, 100) << barPixels;
+    }
+}
+
+TEST(LevelMeterTest, RepaintScheduleKeepsRepaintsOneSixtiethOfASecondApart)
+{
+    LevelMeter::RepaintSchedule schedule(LevelMeter::maximumFrameRate);
+    const Instant start = Instant::fromAbsolute(800000000);
+    EXPECT_EQ(schedule.dueAt(start), start);  // the first one at once
+    schedule.painted(start);
+    const struct {
+        double changeAt;  // seconds after the repaint at `start`
+        double dueAt;
+    } cases[] = {
+        {0.001, 1.0 / 60},  // analyses come every 20 ms, a faster change waits for its interval
+        {1.0 / 60, 1.0 / 60},
+        {0.02, 0.02},  // later than the interval: at once
+        {5, 5},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(schedule.dueAt(start + c.changeAt).absoluteSeconds() - start.absoluteSeconds(), c.dueAt, 1e-6)
+            << c.changeAt;
+    }
+}

@@ -4,6 +4,8 @@
 #include "ViewFixture.h"
 #include "support/FakeAudioCapture.h"
 #include "support/LogCapture.h"
+#include "ui/ClosedNotchPainter.h"
+#include "ui/LevelMeterSource.h"
 #include "ui/Views.h"
 
 #include <QAccessible>
@@ -340,3 +342,79 @@ TEST_F(LiveActivityViewTest, ACoversTintFadesInOverFourTenthsOfASecondAndWhiteRe
 }
 
 }  // namespace
+
+// At rest the closed notch's bars are painted in a small raster window over the scene, which renders no frame
+// for them; they look as the scene draws them, and a repaint comes only with a changed pixel height.
+TEST_F(LiveActivityViewTest, BarsAtRestArePaintedWithoutTheSceneAndLookAsItDrawsThem)
+{
+    auto* levels = root->property("levelMeter").value<LevelMeterSource*>();
+    ASSERT_NE(levels, nullptr);
+    ASSERT_TRUE(ClosedNotchPainter::canPaint(*window));
+    auto* painter = new ClosedNotchPainter(*root, *levels);  // the root view's
+    EXPECT_FALSE(painter->painting());  // nothing plays: nothing to paint
+    play();
+    settle(root);
+    ASSERT_TRUE(painter->painting());
+    ASSERT_TRUE(waitFor([&] { return painter->repaints() > 0; }));
+    auto timeline = root->findChild<QObject*>(QStringLiteral("meterTimeline"));
+    ASSERT_NE(timeline, nullptr);
+    EXPECT_FALSE(timeline->property("running").toBool());  // the idle pattern moves the painted bars alone
+
+    const auto sound = loudStereo();
+    for (int round = 0; round < 3; ++round) {
+        frames(0.3, &sound);
+        const auto frozen = barScales();
+        capture.deliver(sound);
+        queue.runPending();
+        EXPECT_EQ(barScales(), frozen);  // the scene's bars stand still meanwhile
+        // A change within 1/60 s of the last repaint waits for its turn.
+        clock.advance(1.0 / 60);
+        waitFor([] { return false; }, 40);
+        // The same levels again: no pixel changes, no repaint.
+        const int before = painter->repaints();
+        levels->levelsChanged();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(painter->repaints(), before);
+
+        // Opening hands the bars back to the scene with the levels painted last: the same pixels.
+        const QImage painted = painter->picture();
+        const QRect frame = painter->frame().toAlignedRect();
+        model->setIsOpen(true);
+        EXPECT_FALSE(painter->painting());
+        const QImage scene = window->grabWindow().copy(QRect(frame.topLeft() * window->devicePixelRatio(),
+                                                             frame.size() * window->devicePixelRatio()));
+        ASSERT_EQ(scene.size(), painted.size());
+        // The two rasterisers cover an edge pixel a little apart, so each pixel may differ by a part of it, but
+        // each bar's ink (white pixels' worth) comes to the same within one and a half pixels: the rounded ends.
+        int worst = 0;
+        std::vector<double> ink(std::size_t(scene.width()), 0.0);
+        for (int y = 0; y < scene.height(); ++y) {
+            for (int x = 0; x < scene.width(); ++x) {
+                const QRgb a = scene.pixel(x, y);
+                const QRgb b = painted.pixel(x, y);
+                EXPECT_EQ(qAlpha(a), 255);
+                EXPECT_EQ(qAlpha(b), 255);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+                ink[std::size_t(x)] += (qGray(a) - qGray(b)) / 255.0;
+            }
+        }
+        EXPECT_LE(worst, 96) << round;
+        for (std::size_t i = 0; i < 4; ++i) {
+            const QRectF bar = item(("levelBar" + std::to_string(i)).c_str())->mapRectToScene(QRectF(0, 0, 3, 1));
+            double difference = 0;
+            for (int x = int(bar.x() - frame.x() - 1) * int(window->devicePixelRatio());
+                 x <= int(bar.x() - frame.x() + 4) * int(window->devicePixelRatio()); ++x) {
+                difference += x >= 0 && x < int(ink.size()) ? ink[std::size_t(x)] : 0;
+            }
+            EXPECT_LE(std::abs(difference), 1.5) << round << " bar " << i;
+        }
+        if (round == 0) {
+            keep(painted, "live-activity-painted-bars");
+            keep(scene, "live-activity-scene-bars");
+        }
+        model->setIsOpen(false);
+        settle(root);
+        EXPECT_TRUE(painter->painting());
+    }
+}

@@ -1,9 +1,10 @@
 // The shelf's disk work and its costliest picture. Load: the store built from a 500-entry file (read,
-// decode, one existence check per entry). Save: one change of that shelf until its file is on disk
-// (serialised on the main thread, written, synced and renamed by the writer); the main thread's share alone
-// is the encode. The reference is a plain read of the same file. Thumbnail: a 12000 × 9000 JPEG (about 30 MB, made here) through the
-// Linux thumbnailer at 112 points × 2, from the request to the completion on a pool thread, with the peak
-// resident memory above the level before it ("extra_MB", from VmHWM reset through /proc/self/clear_refs).
+// decode, one existence check per entry), and from one of 100 000 entries. Save: one change of that shelf
+// until its file is on disk (serialised on the main thread, written, synced and renamed by the writer); the
+// main thread's share alone is the encode. The reference is a plain read of the same file. Thumbnail: a
+// 12000 × 9000 JPEG (about 30 MB, made here) through the Linux thumbnailer at 112 points × 2, from the
+// request to the completion on a pool thread, with the peak resident memory above the level before it
+// ("extra_MB", from VmHWM reset through /proc/self/clear_refs).
 #include "Shelf/ShelfFile.h"
 #include "Shelf/ShelfStore.h"
 #include "platform/linux/qt/QtThumbnailer.h"
@@ -35,10 +36,10 @@ struct ShelfOnDisk {
     TemporaryFolder folder{"nolta-bench-shelf-"};
     fs::path file = folder.path() / "Nolta" / "ablage.json";
 
-    ShelfOnDisk()
+    explicit ShelfOnDisk(int entries = shelfSize)
     {
         std::vector<ShelfItem> items;
-        for (int i = 0; i < shelfSize; ++i) {
+        for (int i = 0; i < entries; ++i) {
             const fs::path target = folder.path() / "Dateien" / ("Dokument Nummer " + std::to_string(i) + ".pdf");
             writeFile(target, "x");
             items.push_back({Uuid::random(), QUrl::fromLocalFile(QString::fromStdString(target.string()))
@@ -67,6 +68,22 @@ void BM_LoadShelf500(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LoadShelf500)->Unit(benchmark::kMillisecond);
+
+// A shelf far longer than any: 100 000 entries, about 11 MB, as Nolta's start reads it.
+void BM_LoadShelf100000(benchmark::State& state)
+{
+    constexpr int entries = 100'000;
+    ShelfOnDisk disk(entries);
+    Services services;
+    for (auto _ : state) {
+        ShelfStore store({services.queue, services.thumbnailer, disk.file});
+        if (store.items().size() != entries) {
+            state.SkipWithError("entries lost");
+        }
+    }
+    state.counters["file_MB"] = static_cast<double>(fs::file_size(disk.file)) / 1e6;
+}
+BENCHMARK(BM_LoadShelf100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_SaveShelf500(benchmark::State& state)
 {

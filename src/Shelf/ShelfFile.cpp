@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cctype>
+#include <random>
 #include <unordered_set>
 
 namespace nolta::ShelfFile {
@@ -81,6 +82,26 @@ std::string temporaryPrefix(const std::filesystem::path& file)
 }
 
 constexpr std::string_view temporarySuffix = "XXXXXX";
+
+// A file of a free name in place of `pattern`'s trailing "XXXXXX", opened for writing and made as open()
+// makes files, 0666 less the umask (mkstemp's are 0600); its descriptor and `name`, or -1 with errno.
+int createTemporary(const std::string& pattern, std::string& name)
+{
+    static constexpr std::string_view letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> letter(0, letters.size() - 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = pattern;
+        for (std::size_t i = name.size() - temporarySuffix.size(); i < name.size(); ++i) {
+            name[i] = letters[letter(random)];
+        }
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;  // errno is EEXIST
+}
 
 // "<file>.unreadable", then "<file>.unreadable.2" and on.
 std::string keptName(const std::filesystem::path& file, int number)
@@ -161,7 +182,7 @@ private:
         }
         const auto parsed = Uuid::parse(*id_);
         // The store never writes one id twice; views key their tiles by it.
-        if (!parsed || !localPath(*url_) || !ids_.insert(*parsed).second) {
+        if (!parsed || !isURL(*url_) || !ids_.insert(*parsed).second) {
             return false;
         }
         items.push_back({*parsed, std::move(*url_)});
@@ -224,6 +245,25 @@ std::optional<std::vector<ShelfItem>> decode(std::string_view bytes)
     return std::move(reader.items);
 }
 
+bool isURL(std::string_view url)
+{
+    const auto colon = url.find(':');
+    if (colon == 0 || colon == std::string_view::npos || !std::isalpha(static_cast<unsigned char>(url[0]))) {
+        return false;
+    }
+    for (const char c : url.substr(0, colon)) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') {
+            return false;
+        }
+    }
+    for (std::size_t at = url.find('%', colon); at != std::string_view::npos; at = url.find('%', at + 1)) {
+        if (at + 2 >= url.size() || hexDigitValue(url[at + 1]) < 0 || hexDigitValue(url[at + 2]) < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::optional<std::string> localPath(std::string_view url)
 {
     constexpr std::string_view scheme = "file:";
@@ -284,19 +324,23 @@ std::error_code writeAtomically(const std::filesystem::path& file, std::string_v
     const auto failure = [] { return std::error_code(errno, std::generic_category()); };
     const auto folder = file.parent_path();
     const std::string pattern = (folder / (temporaryPrefix(file) + std::string(temporarySuffix))).string();
-    std::string temporary = pattern;
-    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    std::string temporary;
+    int fd = createTemporary(pattern, temporary);
     if (fd < 0 && errno == ENOENT) {
         std::error_code created;
         std::filesystem::create_directories(folder, created);
         if (created) {
             return created;
         }
-        temporary = pattern;
-        fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+        fd = createTemporary(pattern, temporary);
     }
     if (fd < 0) {
         return failure();
+    }
+    // The replacement keeps the permissions the file had; a new one has those of any new file.
+    struct stat existing;
+    if (::stat(file.c_str(), &existing) == 0) {
+        ::fchmod(fd, existing.st_mode & 0777);
     }
     std::error_code error;
     if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {

@@ -31,8 +31,15 @@ std::optional<std::string> encode(const std::vector<ShelfItem>& items);
 
 // The entries of a shelf file, in file order; none when any part of it is not of that shape (no partial
 // read): not JSON, not an array, an element without a string "id" and "url", an id not in the 8-4-4-4-12
-// form, a URL that is not a local file URL, nesting deeper than `maximumDepth`. Builds no document.
+// form or given twice, a "url" that is not a URL (`isURL`), nesting deeper than `maximumDepth`. An entry
+// whose URL is not a local file URL is a valid one: it has no file to find, so the store leaves it out as it
+// does an entry whose file is gone. Builds no document.
 std::optional<std::vector<ShelfItem>> decode(std::string_view bytes);
+
+// Whether `url` is an absolute URL: a scheme (a letter, then letters, digits, "+", "-" or ".") and a colon,
+// and every "%" the start of a percent-escape of two hexadecimal digits. Other characters are taken as they
+// stand, as a drop delivers them.
+bool isURL(std::string_view url);
 
 // The file-system path of a local file URL ("file:///…", "file:/…" or "file://localhost/…", the scheme in
 // any case), percent-escapes decoded, query and fragment left out; none for anything else, a malformed
@@ -44,7 +51,9 @@ bool targetExists(std::string_view url);
 
 // Replaces `file` by `bytes` so that a reader and a crash see the old or the new content, never a mix:
 // a temporary file in the same folder, written and synced, renamed over `file`, then the folder synced.
-// The folder is created if missing. The reason of a failure, with `file` untouched; none on success.
+// The folder is created if missing. The new file keeps the permission bits of the one it replaces; in place
+// of none it is made as other programs make theirs, 0666 less the umask (0644 under the usual 022). The
+// reason of a failure, with `file` untouched; none on success.
 std::error_code writeAtomically(const std::filesystem::path& file, std::string_view bytes);
 
 // Keeps an unreadable shelf file beside it as "<name>.unreadable" ("…unreadable.2" and on when that name is

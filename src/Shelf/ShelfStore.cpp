@@ -67,6 +67,12 @@ const std::vector<ShelfItem>& ShelfStore::items() const
     return items_;
 }
 
+const ShelfStore::Thumbnails& ShelfStore::thumbnails() const
+{
+    thumbnailsRegistrar_.access();
+    return thumbnails_;
+}
+
 void ShelfStore::add(const std::vector<std::string>& urls)
 {
     std::unordered_set<std::string_view> onShelf;
@@ -94,10 +100,8 @@ void ShelfStore::remove(const ShelfItem& entry)
     const ShelfItem item = entry;  // `entry` may be one of the items about to move
     std::erase_if(items_, [&](const ShelfItem& e) { return e.id == item.id; });
     itemsRegistrar_.notifyChange();
-    if (thumbnails_.peek().contains(item.url)) {
-        auto thumbnails = thumbnails_.peek();
-        thumbnails.erase(item.url);
-        thumbnails_.set(std::move(thumbnails));
+    if (thumbnails_.erase(item.url) > 0) {
+        thumbnailsRegistrar_.notifyChange();
     }
     save();
 }
@@ -108,13 +112,16 @@ void ShelfStore::clear()
         items_.clear();
         itemsRegistrar_.notifyChange();
     }
-    thumbnails_.set({});
+    if (!thumbnails_.empty()) {
+        thumbnails_.clear();
+        thumbnailsRegistrar_.notifyChange();
+    }
     save();
 }
 
 void ShelfStore::loadThumbnail(const ShelfItem& item, double scale)
 {
-    if (thumbnails_.peek().contains(item.url)) {
+    if (thumbnails_.contains(item.url)) {
         return;
     }
     platform_.thumbnailer.load(
@@ -133,9 +140,11 @@ void ShelfStore::storeThumbnail(const std::string& url, ImagePtr image)
     if (!image) {
         return;
     }
-    auto thumbnails = thumbnails_.peek();
-    thumbnails[url] = std::move(image);
-    thumbnails_.set(std::move(thumbnails));
+    ImagePtr& stored = thumbnails_[url];
+    if (stored != image) {
+        stored = std::move(image);
+        thumbnailsRegistrar_.notifyChange();
+    }
 }
 
 void ShelfStore::save()

@@ -41,9 +41,9 @@ public:
     // The longest quitting waits for the file.
     static constexpr std::chrono::seconds saveWait{5};
 
-    // Loads the file: an entry whose target is gone is left out, a file that is not a whole shelf gives
-    // an empty one (kept beside it as "….unreadable"; one larger than ShelfFile::maximumSize is moved
-    // there unread); the file is not rewritten here.
+    // Loads the file: an entry whose target is gone or whose URL is not a local file's is left out, alone; a
+    // file that is not a whole shelf gives an empty one (kept beside it as "….unreadable"; one larger than
+    // ShelfFile::maximumSize is moved there unread); the file is not rewritten here.
     explicit ShelfStore(ShelfPlatform platform);
     // Writes what is still waiting, for `saveWait` at most: a write stuck on a disk that does not answer is
     // left to end with the process.
@@ -53,7 +53,8 @@ public:
     ShelfStore& operator=(const ShelfStore&) = delete;
 
     const std::vector<ShelfItem>& items() const;
-    const Thumbnails& thumbnails() const { return thumbnails_.get(); }
+    // Observable: a change of any picture notifies (a new one, one taken away), as the items do.
+    const Thumbnails& thumbnails() const;
     const std::filesystem::path& fileURL() const { return platform_.fileURL; }
 
     // Appends, as one change, every URL not on the shelf when the call starts, each with a fresh id; a URL
@@ -82,7 +83,8 @@ private:
     ShelfPlatform platform_;
     std::vector<ShelfItem> items_;
     ObservationRegistrar itemsRegistrar_;
-    Observable<Thumbnails> thumbnails_;
+    Thumbnails thumbnails_;  // changed in place: a shelf's worth of pictures is not copied for one more
+    ObservationRegistrar thumbnailsRegistrar_;
     std::shared_ptr<PendingSave> pendingSave_;
     std::unique_ptr<SerialQueue> saveQueue_;  // last: joined before the rest goes
 };

@@ -57,8 +57,14 @@ QtObject {
     readonly property real removeEnterScale: 0.5
     readonly property real removeDiscOpacity: 0.85
 
+    // Tiles are made for the row positions in view and this many views' widths either side of it.
+    readonly property real nearViews: 1
+
     // The left end of the tile in row position `slot`, in the row's content.
     function tileX(slot) { return rowMargin + slot * tileStride }
+    // The row position whose tile (or the gap after it) is at `x` in the row's content; negative before the
+    // first.
+    function slotAt(x) { return Math.floor((x - rowMargin) / tileStride) }
     // The row's content width for `count` tiles.
     function rowWidth(count) { return count > 0 ? tileX(count) - tileSpacing + rowMargin : 0 }
 }

@@ -15,13 +15,13 @@ Item {
     required property string shownName
     required property bool leaving
     required property int slot
+    // Its picture's image source; none until the picture has come. A leaving tile keeps it.
+    required property string picture
+    // Its entry has just come onto the shelf.
+    required property bool arriving
     property bool entersWithTransition: false
-    property real viewLeft: 0
-    property real viewRight: ShelfStyle.width
-    readonly property bool inView: x + width >= viewLeft - width && x <= viewRight + width
-    onInViewChanged: if (inView) content.active = true
 
-    readonly property bool hovering: content.item ? content.item.hovering : false
+    readonly property bool hovering: !leaving && (area.containsMouse || removeButtonPlace.hovered)
 
     objectName: "shelfTile"
     width: ShelfStyle.tileWidth
@@ -37,8 +37,8 @@ Item {
         dampingFraction: ShelfStyle.itemsDampingFraction
     }
     ItemsMotion { id: position; target: ShelfStyle.tileX(tile.slot) }
-    // In as it appears (unless it was there when the shelf appeared), out once its entry has gone.
-    property bool arrived: !entersWithTransition
+    // In as its entry arrives (unless it was there when the shelf appeared), out once its entry has gone.
+    property bool arrived: !(entersWithTransition && arriving)
     ItemsMotion {
         id: presence
         target: tile.arrived && !tile.leaving ? 1 : 0
@@ -50,192 +50,176 @@ Item {
 
     Component.onCompleted: {
         arrived = true
-        if (inView)
-            content.active = true
         if (leaving)
             shelf.tiles.forget(itemId)
+        else if (tile.picture === "")
+            shelf.loadThumbnail(itemId, Screen.devicePixelRatio)
     }
 
-    // What the tile draws is made once the tile first comes near the row's view (`viewLeft` to
-    // `viewRight` in the row's content): a long shelf opens with only the tiles one sees.
-    Loader {
-        id: content
+    AnimatedValue {
+        id: hover
+        target: tile.hovering ? 1 : 0
+        response: ShelfStyle.hoverResponse
+        dampingFraction: ShelfStyle.hoverDampingFraction
+    }
+
+    Rectangle {
+        objectName: "tileBackground"
         anchors.fill: parent
-        active: false  // set once, never unset: scrolling back costs nothing
-        sourceComponent: Item {
-            id: drawn
-            readonly property bool hovering: !tile.leaving && (area.containsMouse || removeButtonPlace.hovered)
-            Component.onCompleted: {
-                if (!tile.leaving)
-                    tile.shelf.loadThumbnail(tile.itemId, Screen.devicePixelRatio)
+        radius: ShelfStyle.tileCornerRadius
+        color: Qt.rgba(1, 1, 1, ShelfStyle.hoverOpacity * hover.value)
+        visible: hover.value > 0
+    }
+
+    Item {
+        id: frame
+        x: (tile.width - width) / 2
+        y: ShelfStyle.tileVerticalPadding
+        width: Metrics.shelfPictureSize
+        height: Metrics.shelfPictureSize
+
+        Image {
+            objectName: "placeholderShadow"
+            x: -Metrics.shelfPictureMargin
+            y: -Metrics.shelfPictureMargin
+            width: Metrics.shelfPictureSize + 2 * Metrics.shelfPictureMargin
+            height: width
+            sourceSize: drawnPicture.sourceSize
+            source: drawnPicture.status !== Image.Ready ? "image://shelfpicture/placeholder-shadow" : ""
+            asynchronous: true
+            visible: drawnPicture.status !== Image.Ready
+        }
+        Rectangle {
+            objectName: "picturePlaceholder"
+            anchors.fill: parent
+            radius: Metrics.shelfPlaceholderRadius
+            color: Qt.rgba(1, 1, 1, Metrics.shelfPlaceholderOpacity)
+            visible: drawnPicture.status !== Image.Ready
+        }
+        // The picture fitted into the frame, its shadow drawn in around it.
+        Image {
+            id: drawnPicture
+            objectName: "picture"
+            x: -Metrics.shelfPictureMargin
+            y: -Metrics.shelfPictureMargin
+            width: Metrics.shelfPictureSize + 2 * Metrics.shelfPictureMargin
+            height: width
+            sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
+            source: tile.picture
+            asynchronous: true
+            smooth: true
+        }
+    }
+
+    Text {
+        id: label
+        objectName: "tileName"
+        x: ShelfStyle.tileHorizontalPadding
+        y: frame.y + frame.height + ShelfStyle.columnSpacing
+        width: Metrics.shelfNameWidth
+        height: ShelfStyle.nameHeight
+        text: tile.shownName
+        textFormat: Text.PlainText
+        font.pixelSize: Metrics.shelfNameSize
+        font.weight: Font.Medium
+        color: Qt.rgba(1, 1, 1, ShelfStyle.nameOpacity)
+        wrapMode: Text.Wrap
+        maximumLineCount: Metrics.shelfNameLines
+        elide: Text.ElideRight
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignTop
+        Accessible.ignored: true
+    }
+
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        property point pressedAt
+        property bool dragging: false
+
+        onPressed: mouse => {
+            toolTip.stop()
+            tile.shelf.showToolTip("", Qt.point(0, 0))
+            if (mouse.button === Qt.RightButton) {
+                const at = area.mapToGlobal(mouse.x, mouse.y)
+                tile.shelf.showMenu(tile.itemId, at)
+            } else {
+                pressedAt = Qt.point(mouse.x, mouse.y)
             }
-
-            AnimatedValue {
-                id: hover
-                target: drawn.hovering ? 1 : 0
-                response: ShelfStyle.hoverResponse
-                dampingFraction: ShelfStyle.hoverDampingFraction
+        }
+        onPositionChanged: mouse => {
+            if (!(mouse.buttons & Qt.LeftButton) || dragging) {
+                toolTip.restart()
+                return
             }
-
-            Rectangle {
-                objectName: "tileBackground"
-                anchors.fill: parent
-                radius: ShelfStyle.tileCornerRadius
-                color: Qt.rgba(1, 1, 1, ShelfStyle.hoverOpacity * hover.value)
-                visible: hover.value > 0
+            const distance = Math.max(Math.abs(mouse.x - pressedAt.x), Math.abs(mouse.y - pressedAt.y))
+            if (distance >= Qt.styleHints.startDragDistance) {
+                dragging = true
+                tile.shelf.drag(tile.itemId, tile)
+                dragging = false
             }
-
-            Item {
-                id: frame
-                x: (tile.width - width) / 2
-                y: ShelfStyle.tileVerticalPadding
-                width: Metrics.shelfPictureSize
-                height: Metrics.shelfPictureSize
-
-                Image {
-                    objectName: "placeholderShadow"
-                    x: -Metrics.shelfPictureMargin
-                    y: -Metrics.shelfPictureMargin
-                    width: Metrics.shelfPictureSize + 2 * Metrics.shelfPictureMargin
-                    height: width
-                    sourceSize: picture.sourceSize
-                    source: picture.status !== Image.Ready ? "image://shelfpicture/placeholder-shadow" : ""
-                    asynchronous: true
-                    visible: picture.status !== Image.Ready
-                }
-                Rectangle {
-                    objectName: "picturePlaceholder"
-                    anchors.fill: parent
-                    radius: Metrics.shelfPlaceholderRadius
-                    color: Qt.rgba(1, 1, 1, Metrics.shelfPlaceholderOpacity)
-                    visible: picture.status !== Image.Ready
-                }
-                // The picture fitted into the frame, its shadow drawn in around it.
-                Image {
-                    id: picture
-                    objectName: "picture"
-                    x: -Metrics.shelfPictureMargin
-                    y: -Metrics.shelfPictureMargin
-                    width: Metrics.shelfPictureSize + 2 * Metrics.shelfPictureMargin
-                    height: width
-                    sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
-                    source: tile.shelf.thumbnails[tile.url] ?? ""
-                    asynchronous: true
-                    smooth: true
-                }
+        }
+        onDoubleClicked: mouse => {
+            if (mouse.button === Qt.LeftButton)
+                tile.shelf.open(tile.url)
+        }
+        onContainsMouseChanged: {
+            if (containsMouse) {
+                toolTip.restart()
+            } else {
+                toolTip.stop()
+                tile.shelf.showToolTip("", Qt.point(0, 0))
             }
+        }
+    }
 
-            Text {
-                id: label
-                objectName: "tileName"
-                x: ShelfStyle.tileHorizontalPadding
-                y: frame.y + frame.height + ShelfStyle.columnSpacing
-                width: Metrics.shelfNameWidth
-                height: ShelfStyle.nameHeight
-                text: tile.shownName
-                textFormat: Text.PlainText
-                font.pixelSize: Metrics.shelfNameSize
-                font.weight: Font.Medium
-                color: Qt.rgba(1, 1, 1, ShelfStyle.nameOpacity)
-                wrapMode: Text.Wrap
-                maximumLineCount: Metrics.shelfNameLines
-                elide: Text.ElideRight
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignTop
-                Accessible.ignored: true
-            }
+    // The whole name by the pointer once it rests on the tile.
+    Timer {
+        id: toolTip
+        interval: 700
+        onTriggered: {
+            if (area.containsMouse && !area.pressed)
+                tile.shelf.showToolTip(tile.name, area.mapToGlobal(area.mouseX, area.mouseY + 18))
+        }
+    }
 
-            MouseArea {
-                id: area
-                anchors.fill: parent
-                hoverEnabled: true
-                acceptedButtons: Qt.LeftButton | Qt.RightButton
-                property point pressedAt
-                property bool dragging: false
+    // Grows in from half its size while the pointer is on the tile; made only then, so a long shelf
+    // opens without a button per tile.
+    Loader {
+        id: removeButtonPlace
+        objectName: "removeButtonPlace"
+        active: hover.value > 0.001
+        x: tile.width - width + ShelfStyle.removeOffset
+        y: -ShelfStyle.removeOffset
+        opacity: hover.value
+        scale: ShelfStyle.removeEnterScale + (1 - ShelfStyle.removeEnterScale) * hover.value
+        readonly property bool hovered: item ? item.hovered : false
 
-                onPressed: mouse => {
-                    toolTip.stop()
-                    tile.shelf.showToolTip("", Qt.point(0, 0))
-                    if (mouse.button === Qt.RightButton) {
-                        const at = area.mapToGlobal(mouse.x, mouse.y)
-                        tile.shelf.showMenu(tile.itemId, at)
-                    } else {
-                        pressedAt = Qt.point(mouse.x, mouse.y)
-                    }
+        sourceComponent: PressableStyle {
+            objectName: "removeButton"
+            pressedScale: ShelfStyle.removePressedScale
+            hoverEnabled: true
+            focusPolicy: Qt.NoFocus
+            Accessible.name: tile.name + " entfernen"
+            contentItem: Item {
+                implicitWidth: disc.width
+                implicitHeight: disc.height
+                SymbolImage {
+                    id: disc
+                    name: "circle.fill"
+                    pointSize: ShelfStyle.removeSymbolSize
+                    color: Qt.rgba(1, 1, 1, ShelfStyle.removeDiscOpacity)
                 }
-                onPositionChanged: mouse => {
-                    if (!(mouse.buttons & Qt.LeftButton) || dragging) {
-                        toolTip.restart()
-                        return
-                    }
-                    const distance = Math.max(Math.abs(mouse.x - pressedAt.x), Math.abs(mouse.y - pressedAt.y))
-                    if (distance >= Qt.styleHints.startDragDistance) {
-                        dragging = true
-                        tile.shelf.drag(tile.itemId, tile)
-                        dragging = false
-                    }
-                }
-                onDoubleClicked: mouse => {
-                    if (mouse.button === Qt.LeftButton)
-                        tile.shelf.open(tile.url)
-                }
-                onContainsMouseChanged: {
-                    if (containsMouse) {
-                        toolTip.restart()
-                    } else {
-                        toolTip.stop()
-                        tile.shelf.showToolTip("", Qt.point(0, 0))
-                    }
-                }
-            }
-
-            // The whole name by the pointer once it rests on the tile.
-            Timer {
-                id: toolTip
-                interval: 700
-                onTriggered: {
-                    if (area.containsMouse && !area.pressed)
-                        tile.shelf.showToolTip(tile.name, area.mapToGlobal(area.mouseX, area.mouseY + 18))
-                }
-            }
-
-            // Grows in from half its size while the pointer is on the tile; made only then, so a long shelf
-            // opens without a button per tile.
-            Loader {
-                id: removeButtonPlace
-                objectName: "removeButtonPlace"
-                active: hover.value > 0.001
-                x: tile.width - width + ShelfStyle.removeOffset
-                y: -ShelfStyle.removeOffset
-                opacity: hover.value
-                scale: ShelfStyle.removeEnterScale + (1 - ShelfStyle.removeEnterScale) * hover.value
-                readonly property bool hovered: item ? item.hovered : false
-
-                sourceComponent: PressableStyle {
-                    objectName: "removeButton"
-                    pressedScale: ShelfStyle.removePressedScale
-                    hoverEnabled: true
-                    focusPolicy: Qt.NoFocus
-                    Accessible.name: tile.name + " entfernen"
-                    contentItem: Item {
-                        implicitWidth: disc.width
-                        implicitHeight: disc.height
-                        SymbolImage {
-                            id: disc
-                            name: "circle.fill"
-                            pointSize: ShelfStyle.removeSymbolSize
-                            color: Qt.rgba(1, 1, 1, ShelfStyle.removeDiscOpacity)
-                        }
-                        SymbolImage {
-                            anchors.fill: disc
-                            name: "xmark"
-                            pointSize: ShelfStyle.removeSymbolSize
-                            color: "black"
-                        }
-                    }
-                    onClicked: tile.shelf.remove(tile.itemId)
+                SymbolImage {
+                    anchors.fill: disc
+                    name: "xmark"
+                    pointSize: ShelfStyle.removeSymbolSize
+                    color: "black"
                 }
             }
+            onClicked: tile.shelf.remove(tile.itemId)
         }
     }
 }

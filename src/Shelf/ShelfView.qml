@@ -13,7 +13,13 @@ Item {
     readonly property bool isEmpty: shelf.count === 0
     // Tiles there when the view appears simply show; later ones enter with their transition.
     property bool showsEntrances: false
-    Component.onCompleted: showsEntrances = true
+    // The tiles are made once the row has said which ones it wants, not those an earlier view wanted.
+    property bool makesTiles: false
+    Component.onCompleted: {
+        row.showTilesNear()
+        makesTiles = true
+        showsEntrances = true
+    }
 
     // Outside the view's own animations: it follows the drop flag as the notch does, at once.
     scale: isTargeted ? ShelfStyle.targetedScale : 1
@@ -163,6 +169,16 @@ Item {
 
         onContentWidthChanged: contentX = Math.max(0, Math.min(contentX, contentWidth - width))
 
+        // Tiles exist for the row positions in view and a view's width either side, whatever the shelf's
+        // length: scrolling shows them drawn, and each asks for its picture as it is made. Both ends are
+        // handed over at once: an end moved alone would ask for all the tiles between.
+        function showTilesNear() {
+            view.shelf.tiles.showSlots(ShelfStyle.slotAt(contentX - ShelfStyle.nearViews * width),
+                                       ShelfStyle.slotAt(contentX + (1 + ShelfStyle.nearViews) * width))
+        }
+        onContentXChanged: showTilesNear()
+        onWidthChanged: showTilesNear()
+
         WheelHandler {
             onWheel: event => {
                 const step = event.pixelDelta.x !== 0 || event.pixelDelta.y !== 0
@@ -174,12 +190,10 @@ Item {
 
         Repeater {
             id: tiles
-            model: view.shelf.tiles
+            model: view.makesTiles ? view.shelf.tiles : null
             delegate: ShelfTile {
                 shelf: view.shelf
                 entersWithTransition: view.showsEntrances
-                viewLeft: row.contentX
-                viewRight: row.contentX + row.width
                 y: (row.height - height) / 2
             }
         }

@@ -13,22 +13,24 @@
 #include <QQuickWindow>
 #include <QToolTip>
 
-#include <algorithm>
-
 namespace nolta {
 
 ShelfFacade::ShelfFacade(std::shared_ptr<ShelfStore> shelf, Workspace* workspace,
                          std::shared_ptr<ShelfPictures> pictures, MenuPresenter presentMenu, QObject* parent)
-    : QObject(parent), shelf_(std::move(shelf)), workspace_(workspace), pictures_(std::move(pictures)),
+    : QObject(parent), shelf_(std::move(shelf)), workspace_(workspace), tiles_(shelf_, std::move(pictures), this),
       menu_(std::move(presentMenu), this)
 {
+    // The mirror reads the entries alone: the tiles follow each change of them before `count` announces it,
+    // so the row's width and the tiles in it change together.
     mirror_.start([this](const std::function<void()>& emitSignals) {
-        if (items_.changed()) {
-            tiles_.update(items_);
-        }
+        tiles_.update();
         emitSignals();
     });
-    tiles_.update(items_);
+    tiles_.update();
+    if (shelf_) {
+        observeContinuously(
+            alive_, [this] { (void)shelf_->thumbnails(); }, [this] { tiles_.updatePictures(); });
+    }
 }
 
 ShelfFacade::~ShelfFacade()
@@ -36,25 +38,9 @@ ShelfFacade::~ShelfFacade()
     QToolTip::hideText();
 }
 
-std::vector<ShelfItem> ShelfFacade::items() const
-{
-    return shelf_ ? shelf_->items() : std::vector<ShelfItem>{};
-}
-
-QVariantMap ShelfFacade::publishedThumbnails()
-{
-    return shelf_ && pictures_ ? pictures_->publish(shelf_->thumbnails()) : QVariantMap{};
-}
-
 const ShelfItem* ShelfFacade::find(const QString& id) const
 {
-    if (!shelf_) {
-        return nullptr;
-    }
-    const std::string wanted = id.toStdString();
-    const auto& all = shelf_->items();
-    auto it = std::find_if(all.begin(), all.end(), [&](const ShelfItem& item) { return item.id.string() == wanted; });
-    return it != all.end() ? &*it : nullptr;
+    return tiles_.entry(id);
 }
 
 void ShelfFacade::remove(const QString& id)

@@ -11,11 +11,9 @@
 #include <QObject>
 #include <QPointF>
 #include <QString>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
-#include <vector>
 
 class QQuickItem;
 
@@ -24,8 +22,8 @@ namespace nolta {
 class ShelfPictures;
 class Workspace;
 
-// ShelfStore as QML sees it: the tiles, how many entries there are, and each URL's picture source; the
-// actions of the tiles and of the header. Getters return the mirrored values.
+// ShelfStore as QML sees it: the tiles near the view with their pictures, and how many entries there are;
+// the actions of the tiles and of the header. Getters return the mirrored values.
 class ShelfFacade : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -33,14 +31,12 @@ class ShelfFacade : public QObject {
     Q_PROPERTY(ShelfTiles* tiles READ tiles CONSTANT)
     std::shared_ptr<ShelfStore> shelf_;
     Workspace* workspace_;
-    std::shared_ptr<ShelfPictures> pictures_;
-    ShelfTiles tiles_{this};
+    ShelfTiles tiles_;
     NativeShelfMenu menu_;
     ModelMirror mirror_{this};
-    Mirrored<std::vector<ShelfItem>> items_ = mirror_.of(&ShelfFacade::itemsChanged, [this] { return items(); });
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 
-    NOLTA_MIRRORED(int, count, static_cast<int>(items().size()))
-    NOLTA_MIRRORED(QVariantMap, thumbnails, publishedThumbnails())
+    NOLTA_MIRRORED(int, count, shelf_ ? static_cast<int>(shelf_->items().size()) : 0)
 
 public:
     // Without a store the shelf shows empty and its actions do nothing. `presentMenu` shows the tiles' menu
@@ -66,13 +62,8 @@ public:
 
     NativeShelfMenu& menu() { return menu_; }
 
-signals:
-    void itemsChanged();  // the tiles follow
-
 private:
-    std::vector<ShelfItem> items() const;
     const ShelfItem* find(const QString& id) const;
-    QVariantMap publishedThumbnails();
 };
 
 }  // namespace nolta

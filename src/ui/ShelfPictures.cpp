@@ -10,32 +10,49 @@
 
 namespace nolta {
 
-QVariantMap ShelfPictures::publish(const ShelfStore::Thumbnails& thumbnails)
+QString ShelfPictures::source(const ImagePtr& image)
 {
-    QVariantMap sources;
-    std::lock_guard lock(mutex_);
-    std::map<QString, ImagePtr> byKey;
-    std::map<const Image*, QString> keys;
-    for (const auto& [url, image] : thumbnails) {
-        if (!image) {
-            continue;
-        }
-        auto known = keys_.find(image.get());
-        const QString key = known != keys_.end() ? known->second : QString::number(nextKey_++);
-        keys.emplace(image.get(), key);
-        byKey.emplace(key, image);
-        sources.insert(QString::fromStdString(url), QStringLiteral("image://%1/%2").arg(providerId, key));
+    if (!image) {
+        return {};
     }
-    byKey_ = std::move(byKey);
-    keys_ = std::move(keys);
-    return sources;
+    std::lock_guard lock(mutex_);
+    if (auto known = keys_.find(image.get()); known != keys_.end()) {
+        const QString key = known->second;
+        // The same address is the same image only while the one named there lives.
+        if (byKey_.at(key).lock() == image) {
+            return QStringLiteral("image://%1/%2").arg(providerId, key);
+        }
+        byKey_.erase(key);
+        keys_.erase(known);
+    }
+    if (byKey_.size() >= forgetAt_) {
+        forgetGoneImages();
+    }
+    const QString key = QString::number(nextKey_++);
+    keys_.emplace(image.get(), key);
+    byKey_.emplace(key, image);
+    return QStringLiteral("image://%1/%2").arg(providerId, key);
+}
+
+void ShelfPictures::forgetGoneImages()
+{
+    for (auto it = keys_.begin(); it != keys_.end();) {
+        auto named = byKey_.find(it->second);
+        if (named->second.expired()) {
+            byKey_.erase(named);
+            it = keys_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    forgetAt_ = std::max<std::size_t>(64, 2 * byKey_.size());
 }
 
 ImagePtr ShelfPictures::image(const QString& key) const
 {
     std::lock_guard lock(mutex_);
     auto it = byKey_.find(key);
-    return it != byKey_.end() ? it->second : nullptr;
+    return it != byKey_.end() ? it->second.lock() : nullptr;
 }
 
 namespace {

@@ -3,7 +3,7 @@
 #include "Shelf/ShelfStore.h"
 
 #include <QQuickImageProvider>
-#include <QVariantMap>
+#include <QString>
 
 #include <map>
 #include <memory>
@@ -13,14 +13,14 @@ namespace nolta {
 
 // The shelf's pictures as the views draw them, "image://shelfpicture/<key>": the thumbnail fitted into the
 // tile's picture frame with its shadow drawn in, at the size the view asks for (the frame grown by the
-// shadow's margin). Made off the main thread; the main thread only publishes the store's cache.
+// shadow's margin). Made off the main thread; the main thread only names the images its tiles show.
 class ShelfPictures {
 public:
     static constexpr const char* providerId = "shelfpicture";
 
-    // Makes the cache's images available and returns each URL's image source; an image keeps its key for
-    // as long as it stays published, so a view shows it again without a new picture being made.
-    QVariantMap publish(const ShelfStore::Thumbnails& thumbnails);
+    // The image source of `image`. An image keeps its key for as long as it lives, so a view shows it again
+    // without a new picture being made; it is served while its holders (a tile, the store's cache) keep it.
+    QString source(const ImagePtr& image);
 
     ImagePtr image(const QString& key) const;
 
@@ -32,10 +32,13 @@ public:
     static QImage placeholderShadow(double pixelsPerPoint);
 
 private:
+    void forgetGoneImages();
+
     mutable std::mutex mutex_;
-    std::map<QString, ImagePtr> byKey_;
+    std::map<QString, std::weak_ptr<const Image>> byKey_;
     std::map<const Image*, QString> keys_;
     unsigned long nextKey_ = 1;
+    std::size_t forgetAt_ = 64;  // names kept before the gone images' are looked for
 };
 
 class ShelfPictureProvider final : public QQuickImageProvider {

@@ -3,12 +3,12 @@
 #include "Shelf/ShelfMetrics.h"
 #include "Shelf/ShelfNames.h"
 #include "ui/MiddleTruncation.h"
+#include "ui/ShelfPictures.h"
 
 #include <QFont>
 #include <QGuiApplication>
 
-#include <unordered_map>
-#include <unordered_set>
+#include <algorithm>
 
 namespace nolta {
 
@@ -25,56 +25,148 @@ QFont nameFont()
 
 }  // namespace
 
-ShelfTiles::ShelfTiles(QObject* parent) : QAbstractListModel(parent) {}
-
-void ShelfTiles::update(const std::vector<ShelfItem>& items)
+ShelfTiles::ShelfTiles(std::shared_ptr<const ShelfStore> store, std::shared_ptr<ShelfPictures> pictures,
+                       QObject* parent)
+    : QAbstractListModel(parent), store_(std::move(store)), pictures_(std::move(pictures))
 {
-    std::unordered_map<std::string, int> slotOf;
-    for (int i = 0; i < static_cast<int>(items.size()); ++i) {
-        slotOf.emplace(items[static_cast<std::size_t>(i)].id.string(), i);
-    }
+}
 
-    // Tiles whose entries went start leaving where they are.
-    std::unordered_set<std::string> shown;
+const std::vector<ShelfItem>& ShelfTiles::entries() const
+{
+    static const std::vector<ShelfItem> none;
+    return store_ ? store_->items() : none;
+}
+
+const int* ShelfTiles::slotOf(const Slots& positions, const Uuid& id)
+{
+    auto it = std::lower_bound(positions.begin(), positions.end(), id,
+                               [](const std::pair<Uuid, int>& entry, const Uuid& wanted) { return entry.first < wanted; });
+    return it != positions.end() && it->first == id ? &it->second : nullptr;
+}
+
+void ShelfTiles::changed(int row, int role)
+{
+    emit dataChanged(index(row), index(row), {role});
+}
+
+void ShelfTiles::update()
+{
+    const auto& items = entries();
+    Slots positions;
+    positions.reserve(items.size());
+    for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+        positions.emplace_back(items[static_cast<std::size_t>(i)].id, i);
+    }
+    std::sort(positions.begin(), positions.end());
+    const Slots before = std::exchange(slots_, std::move(positions));
+
+    // Tiles whose entries went start leaving where they are; the others take their new positions.
     for (int row = 0; row < static_cast<int>(tiles_.size()); ++row) {
         Tile& tile = tiles_[static_cast<std::size_t>(row)];
-        const std::string id = tile.id.toStdString();
-        if (!tile.leaving && !slotOf.contains(id)) {
+        if (tile.leaving) {
+            continue;
+        }
+        if (const int* slot = slotOf(slots_, tile.item.id)) {
+            if (tile.slot != *slot) {
+                tile.slot = *slot;
+                changed(row, SlotRole);
+            }
+        } else {
             tile.leaving = true;
-            emit dataChanged(index(row), index(row), {LeavingRole});
-        } else if (!tile.leaving) {
-            shown.insert(id);
+            changed(row, LeavingRole);
+        }
+    }
+    layOut(&before);
+}
+
+void ShelfTiles::showSlots(int first, int last)
+{
+    if (first == first_ && last == last_) {
+        return;
+    }
+    first_ = first;
+    last_ = last;
+    layOut(nullptr);
+}
+
+void ShelfTiles::layOut(const Slots* before)
+{
+    // Rows out of the view's reach go: entries scrolled or moved away, leaving tiles no longer seen.
+    for (int row = static_cast<int>(tiles_.size()) - 1; row >= 0; --row) {
+        const int slot = tiles_[static_cast<std::size_t>(row)].slot;
+        if (slot < first_ || slot > last_) {
+            beginRemoveRows({}, row, row);
+            tiles_.erase(tiles_.begin() + row);
+            endRemoveRows();
         }
     }
 
-    // New entries go in after the row of the entry before them; the others take their new slotOf.
-    static const QFont font = nameFont();
-    int row = 0;
-    for (int slot = 0; slot < static_cast<int>(items.size()); ++slot) {
-        const ShelfItem& item = items[static_cast<std::size_t>(slot)];
-        const std::string id = item.id.string();
-        if (shown.contains(id)) {
-            while (tiles_[static_cast<std::size_t>(row)].leaving || tiles_[static_cast<std::size_t>(row)].id.toStdString() != id) {
-                ++row;
-            }
-            Tile& tile = tiles_[static_cast<std::size_t>(row)];
-            if (tile.slot != slot) {
-                tile.slot = slot;
-                emit dataChanged(index(row), index(row), {SlotRole});
-            }
-            ++row;
+    // Entries in reach without a row get one after the row of the entry before them. Remaining rows are in
+    // the entries' order, leaving ones where they were among them.
+    const auto& items = entries();
+    const int first = std::max(first_, 0);
+    const int last = std::min(last_, static_cast<int>(items.size()) - 1);
+    std::size_t row = 0;
+    for (int slot = first; slot <= last; ++slot) {
+        std::size_t next = row;
+        while (next < tiles_.size() && tiles_[next].leaving) {
+            ++next;
+        }
+        if (next < tiles_.size() && tiles_[next].slot == slot) {
+            row = next + 1;
             continue;
         }
-        Tile tile;
-        tile.id = QString::fromStdString(id);
-        tile.url = QString::fromStdString(item.url);
-        tile.name = QString::fromStdString(ShelfNames::fileName(item.url));
-        tile.shownName = middleTruncated(tile.name, font, ShelfMetrics::nameWidth, ShelfMetrics::nameLines);
-        tile.slot = slot;
-        beginInsertRows({}, row, row);
-        tiles_.insert(tiles_.begin() + row, std::move(tile));
+        const ShelfItem& item = items[static_cast<std::size_t>(slot)];
+        const bool arriving = before && !slotOf(*before, item.id);
+        const int at = static_cast<int>(row);
+        beginInsertRows({}, at, at);
+        tiles_.insert(tiles_.begin() + at, makeTile(item, slot, arriving));
         endInsertRows();
         ++row;
+    }
+}
+
+ShelfTiles::Tile ShelfTiles::makeTile(const ShelfItem& item, int slot, bool arriving) const
+{
+    static const QFont font = nameFont();
+    Tile tile;
+    tile.item = item;
+    tile.id = QString::fromStdString(item.id.string());
+    tile.url = QString::fromStdString(item.url);
+    tile.name = QString::fromStdString(ShelfNames::fileName(item.url));
+    tile.shownName = middleTruncated(tile.name, font, ShelfMetrics::nameWidth, ShelfMetrics::nameLines);
+    tile.arriving = arriving;
+    tile.slot = slot;
+    const auto& thumbnails = store_->thumbnails();
+    if (auto cached = thumbnails.find(item.url); cached != thumbnails.end()) {
+        setPicture(tile, cached->second);
+    }
+    return tile;
+}
+
+void ShelfTiles::setPicture(Tile& tile, ImagePtr picture) const
+{
+    tile.pictureSource = pictures_ ? pictures_->source(picture) : QString();
+    tile.picture = std::move(picture);
+}
+
+void ShelfTiles::updatePictures()
+{
+    if (!store_) {
+        return;
+    }
+    const auto& thumbnails = store_->thumbnails();
+    for (int row = 0; row < static_cast<int>(tiles_.size()); ++row) {
+        Tile& tile = tiles_[static_cast<std::size_t>(row)];
+        if (tile.leaving) {
+            continue;  // it fades out as it was
+        }
+        auto cached = thumbnails.find(tile.item.url);
+        ImagePtr picture = cached != thumbnails.end() ? cached->second : nullptr;
+        if (picture != tile.picture) {
+            setPicture(tile, std::move(picture));
+            changed(row, PictureRole);
+        }
     }
 }
 
@@ -88,6 +180,13 @@ void ShelfTiles::forget(const QString& id)
             return;
         }
     }
+}
+
+const ShelfItem* ShelfTiles::entry(const QString& id) const
+{
+    const auto parsed = Uuid::parse(id.toStdString());
+    const int* slot = parsed ? slotOf(slots_, *parsed) : nullptr;
+    return slot ? &entries()[static_cast<std::size_t>(*slot)] : nullptr;
 }
 
 int ShelfTiles::rowCount(const QModelIndex& parent) const
@@ -114,6 +213,10 @@ QVariant ShelfTiles::data(const QModelIndex& index, int role) const
         return tile.leaving;
     case SlotRole:
         return tile.slot;
+    case PictureRole:
+        return tile.pictureSource;
+    case ArrivingRole:
+        return tile.arriving;
     default:
         return {};
     }
@@ -121,8 +224,9 @@ QVariant ShelfTiles::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> ShelfTiles::roleNames() const
 {
-    return {{ItemIdRole, "itemId"}, {UrlRole, "url"},         {NameRole, "name"},
-            {ShownNameRole, "shownName"}, {LeavingRole, "leaving"}, {SlotRole, "slot"}};
+    return {{ItemIdRole, "itemId"},   {UrlRole, "url"},         {NameRole, "name"},
+            {ShownNameRole, "shownName"}, {LeavingRole, "leaving"}, {SlotRole, "slot"},
+            {PictureRole, "picture"}, {ArrivingRole, "arriving"}};
 }
 
 }  // namespace nolta

@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <thread>
 
 using namespace nolta;
@@ -298,9 +299,11 @@ TEST(ShelfStore, AFileThatHoldsNoShelfGivesAnEmptyOneAndIsKeptBesideIt)
         {"an id in braces", R"([{"id":"{6F1C2D3E-0000-4000-8000-00000000000A}","url":"<a>"}])"},
         {"an id that is a number", R"([{"id":7,"url":"<a>"}])"},
         {"an entry without url", std::string(R"([{"id":")") + id1 + R"("}])"},
-        {"a URL that is not a file URL", std::string(R"([{"id":")") + id1 + R"(","url":"https:\/\/example.com\/a"}])"},
-        {"a remote file URL", std::string(R"([{"id":")") + id1 + R"(","url":"file:\/\/server\/a"}])"},
+        {"a URL without a scheme", std::string(R"([{"id":")") + id1 + R"(","url":"\/home\/a.txt"}])"},
+        {"an empty URL", std::string(R"([{"id":")") + id1 + R"(","url":""}])"},
         {"a malformed percent-escape", std::string(R"([{"id":")") + id1 + R"(","url":"file:\/\/\/a%2"}])"},
+        {"a malformed percent-escape in a web URL",
+         std::string(R"([{"id":")") + id1 + R"(","url":"https:\/\/example.com\/%zz"}])"},
         {"one id twice", "[" + entry + "," + entry + "]"},
         {"an id member twice, the last a number", std::string(R"([{"id":")") + id1 + R"(","url":"<a>","id":7}])"},
         {"invalid UTF-8", std::string(R"([{"id":")") + id1 + "\",\"url\":\"file:\\/\\/\\/a\xC3\x28\"}]"},
@@ -327,6 +330,80 @@ TEST(ShelfStore, AFileThatHoldsNoShelfGivesAnEmptyOneAndIsKeptBesideIt)
         f.store->add({f.url("c")});
         EXPECT_EQ(f.saved(), f.expand(R"([{"id":"<id0>","url":"<c>"}])"));
         EXPECT_EQ(readFile(kept), bytes);
+    }
+}
+
+// An entry that is a URL but no local file's has no file to find: it is left out as an entry whose file is
+// gone, and the rest of the shelf stays. The file keeps it until the next change.
+TEST(ShelfStore, AnEntryThatIsNoLocalFileIsLeftOutAlone)
+{
+    const char* others[] = {"https:\\/\\/example.com\\/a.txt", "file:\\/\\/server\\/share\\/a.txt", "file:relative.txt",
+                            "mailto:someone@example.com", "HTTP:\\/\\/example.com\\/%C3%A9"};
+    std::string text = std::string(R"([{"id":")") + id1 + R"(","url":"<a>"},)";
+    for (std::size_t i = 0; i < std::size(others); ++i) {
+        text += std::string(R"({"id":"6F1C2D3E-0000-4000-8000-0000000000)") + std::to_string(10 + i) + R"(","url":")"
+                + others[i] + R"("},)";
+    }
+    text += std::string(R"({"id":")") + id2 + R"(","url":"<b>"}])";
+    ShelfFixture f;
+    const std::string bytes = f.expand(text);
+    writeFile(f.file, bytes);
+    const auto before = identity(f.file);
+    f.open();
+    ASSERT_EQ(f.itemURLs(), (std::vector<std::string>{f.url("a"), f.url("b")}));
+    EXPECT_EQ(f.store->items()[0].id.string(), id1);
+    f.store->waitUntilSaved();
+    EXPECT_EQ(identity(f.file), before);  // not rewritten for it
+    EXPECT_EQ(readFile(f.file), bytes);
+    EXPECT_FALSE(fs::exists(f.file.string() + ".unreadable"));
+
+    f.store->add({f.url("c")});
+    EXPECT_EQ(f.saved(), f.expand(std::string(R"([{"id":")") + id1 + R"(","url":"<a>"},{"id":")" + id2
+                                  + R"(","url":"<b>"},{"id":"<id2>","url":"<c>"}])"));
+}
+
+// A save replaces the file by a new one: it has the old one's permissions, and a first file those that any
+// program's new file has under the umask.
+TEST(ShelfStore, ASavedFileKeepsItsPermissions)
+{
+    struct Case {
+        const char* name;
+        std::optional<mode_t> before;  // none: no file yet
+        mode_t umask;
+        mode_t after;
+    };
+    const Case cases[] = {
+        {"the usual 0644", 0644, 022, 0644},
+        {"readable by the group only", 0640, 022, 0640},
+        {"private", 0600, 022, 0600},
+        {"read-only", 0444, 022, 0444},
+        {"readable by all under a private umask", 0644, 077, 0644},
+        {"a first file under the usual umask", std::nullopt, 022, 0644},
+        {"a first file under umask 027", std::nullopt, 027, 0640},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShelfFixture f;
+        if (c.before) {
+            writeFile(f.file, "[]");
+            ASSERT_EQ(::chmod(f.file.c_str(), *c.before), 0);
+        }
+        const mode_t umaskBefore = ::umask(c.umask);
+        f.open();
+        f.store->add({f.url("a")});
+        const std::string added = f.expand(R"([{"id":"<id0>","url":"<a>"}])");
+        EXPECT_EQ(f.saved(), added);
+        f.store->remove(f.store->items().front());
+        EXPECT_EQ(f.saved(), "[]");  // a second replacement
+        ::umask(umaskBefore);
+        struct stat info;
+        ASSERT_EQ(::stat(f.file.c_str(), &info), 0);
+        const auto octal = [](mode_t mode) {
+            std::ostringstream text;
+            text << std::oct << mode;
+            return text.str();
+        };
+        EXPECT_EQ(octal(info.st_mode & 07777), octal(c.after));
     }
 }
 

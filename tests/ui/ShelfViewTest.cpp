@@ -12,7 +12,11 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QQuickItemGrabResult>
+#include <QSignalSpy>
 #include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace nolta;
 using namespace nolta::testing;
@@ -343,6 +347,178 @@ TEST_F(ShelfViewTest, HoverOffersTheRemoveButtonAndRemovingFadesTheTileOut)
     EXPECT_EQ(named("shelfPrompt")->opacity(), 1);
     EXPECT_FALSE(named("clearShelfButton")->isVisible());
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "files" / "a.txt"));
+}
+
+TEST_F(ShelfViewTest, ARemovedTileFadesOutWithItsPicture)
+{
+    drop({"a.txt", "b.txt"});
+    open();
+    answerThumbnails();
+    auto shown = tiles();
+    ASSERT_EQ(shown.size(), 2);
+    QQuickItem* picture = part(shown[0], "picture");
+    ASSERT_TRUE(waitFor([&] { return picture->property("status").toInt() == 1; }));  // Image.Ready
+    const QString source = picture->property("source").toUrl().toString();
+
+    facade->remove(shown[0]->property("itemId").toString());
+    ASSERT_EQ(shelf->items().size(), 1u);
+    EXPECT_TRUE(shelf->thumbnails().find(urls[0]) == shelf->thumbnails().end());  // gone from the cache
+    animations.run(0.1, 0.016);
+    ASSERT_GT(shown[0]->opacity(), 0.1);
+    ASSERT_LT(shown[0]->opacity(), 1);
+    EXPECT_EQ(picture->property("source").toUrl().toString(), source);
+    EXPECT_EQ(picture->property("status").toInt(), 1);
+    EXPECT_FALSE(part(shown[0], "picturePlaceholder")->isVisible());
+    // Red as it was, only fainter: never the grey stand-in.
+    const QImage shot = frame();
+    const QColor middle = shot.pixelColor(
+        picture->mapToScene(QPointF(picture->width() / 2, picture->height() / 2)).toPoint());
+    EXPECT_GT(middle.red(), middle.green() + 40) << middle.name().toStdString();
+    settle(root);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(tiles().size(), 1);
+}
+
+TEST_F(ShelfViewTest, ALongShelfMakesOnlyTheTilesNearTheViewEachWithItsOwnPicture)
+{
+    constexpr int entries = 300;
+    std::vector<std::string> names;
+    for (int i = 0; i < entries; ++i) {
+        names.push_back("Datei " + std::to_string(i) + ".txt");
+    }
+    drop(names);
+    // What is in view and a view's width either side.
+    const int near = static_cast<int>(std::ceil(3 * style("ShelfStyle.width") / style("ShelfStyle.tileStride"))) + 2;
+    open();
+    auto shown = tiles();
+    ASSERT_GE(shown.size(), 3);
+    EXPECT_LE(shown.size(), near);
+    EXPECT_EQ(shown.front()->property("url").toString().toStdString(), urls[0]);
+    auto requests = thumbnailer.takeRequests();
+    EXPECT_EQ(requests.size(), static_cast<std::size_t>(shown.size()));
+
+    // A picture that comes changes its own tile's row and no other.
+    auto* tileModel = facade->tiles();
+    const int pictureRole = tileModel->roleNames().key("picture");
+    ASSERT_NE(pictureRole, 0);
+    QSignalSpy changes(tileModel, &QAbstractItemModel::dataChanged);
+    auto red = std::make_shared<Image>();
+    red->width = red->height = 4;
+    red->rgba.assign(4 * 4 * 4, 0xff);
+    for (std::size_t i = 1; i < red->rgba.size(); i += 4) {
+        red->rgba[i] = red->rgba[i + 1] = 0;
+    }
+    ASSERT_EQ(requests.at(1).fileURL, urls[1]);
+    requests[1].done(red);
+    queue.runPending();
+    ASSERT_EQ(changes.size(), 1);
+    const auto first = changes[0][0].value<QModelIndex>();
+    const auto last = changes[0][1].value<QModelIndex>();
+    EXPECT_EQ(first.row(), last.row());
+    EXPECT_EQ(tileModel->data(first, tileModel->roleNames().key("url")).toString().toStdString(), urls[1]);
+    EXPECT_EQ(changes[0][2].value<QList<int>>(), QList<int>{pictureRole});
+    QQuickItem* picture = part(shown[1], "picture");
+    ASSERT_TRUE(waitFor([&] { return picture->property("status").toInt() == 1; }));
+    EXPECT_TRUE(part(shown[0], "picturePlaceholder")->isVisible());
+    for (auto& request : requests) {
+        if (request.fileURL != urls[1]) {
+            request.done(red);
+        }
+    }
+    queue.runPending();
+
+    // Scrolled to the far end: the last tiles are made there at once, each asking for its picture, and the
+    // first ones are gone.
+    auto* row = named("shelfRow");
+    const QPointF inside = centreOf(row);
+    QWheelEvent far(inside, window->mapToGlobal(inside), QPoint(-1000000, 0), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window.get(), &far);
+    ASSERT_EQ(row->property("contentX").toDouble(), style(("ShelfStyle.rowWidth(" + std::to_string(entries) + ") - ShelfStyle.width").c_str()));
+    animations.advance(0.016);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    shown = tiles();
+    ASSERT_GE(shown.size(), 3);
+    EXPECT_LE(shown.size(), near);
+    EXPECT_EQ(shown.back()->property("url").toString().toStdString(), urls.back());
+    EXPECT_EQ(shown.back()->x(), style(("ShelfStyle.tileX(" + std::to_string(entries - 1) + ")").c_str()));
+    EXPECT_EQ(shown.back()->opacity(), 1);  // scrolled to, not arriving
+    EXPECT_EQ(shown.back()->scale(), 1);
+    requests = thumbnailer.takeRequests();
+    EXPECT_EQ(requests.size(), static_cast<std::size_t>(shown.size()));
+    for (auto& request : requests) {
+        request.done(red);
+    }
+    queue.runPending();
+    picture = part(shown.back(), "picture");
+    ASSERT_TRUE(waitFor([&] { return picture->property("status").toInt() == 1; }));
+    const QImage shot = frame();
+    const QColor middle = shot.pixelColor(picture->mapToScene(QPointF(picture->width() / 2, picture->height() / 2)).toPoint());
+    EXPECT_GT(middle.red(), 200) << middle.name().toStdString();
+    EXPECT_LT(middle.green(), 60) << middle.name().toStdString();
+
+    // Back at the start, and on the next opening: the pictures are cached, nothing is asked again.
+    QWheelEvent back(inside, window->mapToGlobal(inside), QPoint(1000000, 0), QPoint(0, 120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window.get(), &back);
+    EXPECT_EQ(row->property("contentX").toDouble(), 0);
+    EXPECT_EQ(tiles().front()->property("url").toString().toStdString(), urls[0]);
+    model->setIsOpen(false);
+    settle(root);
+    open();
+    EXPECT_EQ(tiles().front()->property("url").toString().toStdString(), urls[0]);
+    EXPECT_TRUE(thumbnailer.takeRequests().empty());
+}
+
+TEST_F(ShelfViewTest, ALongShelfClosesItsRowOverARemovedTileAndFadesOutAllItShowsWhenCleared)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i) {
+        names.push_back("Datei " + std::to_string(i) + ".txt");
+    }
+    drop(names);
+    open();
+    answerThumbnails();
+    auto shown = tiles();
+    const int made = static_cast<int>(shown.size());
+    ASSERT_GE(made, 3);
+    const QString beyond = QString::fromStdString(urls[static_cast<std::size_t>(made)]);  // the first one not made
+
+    facade->remove(shown[1]->property("itemId").toString());
+    animations.advance(0.016);
+    auto now = tiles();
+    ASSERT_EQ(now.size(), made + 1);  // the leaving one, and the one that came into reach
+    EXPECT_LT(shown[1]->opacity(), 1);
+    const auto arrived = std::find_if(now.begin(), now.end(), [&](QQuickItem* t) { return t->property("url") == beyond; });
+    ASSERT_NE(arrived, now.end());
+    EXPECT_EQ((*arrived)->x(), style(("ShelfStyle.tileX(" + std::to_string(made - 1) + ")").c_str()));
+    EXPECT_EQ((*arrived)->opacity(), 1);
+    settle(root);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    now = tiles();
+    ASSERT_EQ(now.size(), made);
+    EXPECT_EQ(now[1], shown[2]);
+    EXPECT_EQ(now[1]->x(), style("ShelfStyle.tileX(1)"));
+    answerThumbnails();
+    ASSERT_TRUE(waitFor([&] {
+        return std::all_of(now.begin(), now.end(), [](QQuickItem* t) { return part(t, "picture")->property("status").toInt() == 1; });
+    }));
+
+    // Cleared, the tiles shown fade out with their pictures, and the prompt comes back.
+    facade->clear();
+    animations.run(0.1, 0.016);
+    now = tiles();
+    ASSERT_EQ(now.size(), made);
+    for (QQuickItem* tile : now) {
+        EXPECT_TRUE(tile->property("leaving").toBool());
+        EXPECT_LT(tile->opacity(), 1);
+        EXPECT_EQ(part(tile, "picture")->property("status").toInt(), 1);
+    }
+    settle(root);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(tiles().isEmpty());
+    EXPECT_EQ(facade->tiles()->rowCount(), 0);
+    EXPECT_TRUE(named("shelfPrompt")->isVisible());
 }
 
 TEST_F(ShelfViewTest, ATileDroppedWhileTheShelfShowsGrowsInFromSixTenths)

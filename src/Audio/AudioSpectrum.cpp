@@ -1,5 +1,6 @@
 #include "Audio/AudioSpectrum.h"
 
+#include "Audio/LevelMeter.h"
 #include "NoltaLog.h"
 
 #include <algorithm>
@@ -161,6 +162,11 @@ void AudioSpectrum::unwatchLevels(int id) const
     watched_ = !watchers_.empty();
 }
 
+void AudioSpectrum::announceOnlyChangedBars(double barPixels) const
+{
+    announcedBarPixels_.store(std::max(barPixels, 0.0), std::memory_order_relaxed);
+}
+
 void AudioSpectrum::announceLevels()
 {
     if (!watched_.load(std::memory_order_relaxed) || announced_.exchange(true)) {
@@ -236,6 +242,15 @@ void AudioSpectrum::consume(std::uint64_t session, AudioBufferList buffers)
         if (!result->silent) {
             shared_.lastSignal = at;
         }
+    }
+    if (const double barPixels = announcedBarPixels_.load(std::memory_order_relaxed); barPixels > 0) {
+        const auto heights = LevelMeter::barPixelHeights(result->levels, barPixels);
+        if (heights == announcedHeights_) {
+            return;  // no bar would move by a pixel
+        }
+        announcedHeights_ = heights;
+    } else {
+        announcedHeights_.fill(-1);
     }
     announceLevels();
 }

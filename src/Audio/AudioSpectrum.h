@@ -72,6 +72,10 @@ public:
     // Main thread only; watching does not change the spectrum. The returned id ends it.
     int watchLevels(std::function<void()> watcher) const;
     void unwatchLevels(int id) const;
+    // While the bars are drawn `barPixels` high at full scale (device pixels; 0: not known), the watchers hear
+    // only of analyses that change a bar's height by a whole pixel, so an unchanged picture wakes nobody.
+    // Main thread; the snapshot keeps every analysis.
+    void announceOnlyChangedBars(double barPixels) const;
 
     // The capture's format as of the last successful start, after the fallbacks for a missing rate or
     // channel count.
@@ -114,6 +118,8 @@ private:
     mutable int lastWatcherId_ = 0;
     mutable std::atomic<bool> watched_{false};
     mutable std::atomic<bool> announced_{false};  // a delivery is posted and has not run yet
+    mutable std::atomic<double> announcedBarPixels_{0};
+    std::array<int, 4> announcedHeights_{-1, -1, -1, -1};  // the audio queue's: the bars at the last announcement
 
     // On the capture's thread while running; written by prepare() before the first buffer.
     double diagnosticsLast_ = 0;

@@ -186,7 +186,7 @@ void ClosedNotchPainter::begin()
     }
     window_->setGeometry(aligned);
     painting_ = true;
-    source_.setPainted(true);
+    source_.setPainted(true, barPixels_);
     const Instant now = source_.clock().now();
     levels_ = source_.levels(now);
     heights_ = LevelMeter::barPixelHeights(levels_, barPixels_);

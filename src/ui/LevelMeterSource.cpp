@@ -60,8 +60,11 @@ void LevelMeterSource::frame()
     refresh(true);
 }
 
-void LevelMeterSource::setPainted(bool painted)
+void LevelMeterSource::setPainted(bool painted, double barPixels)
 {
+    if (spectrum_) {
+        spectrum_->announceOnlyChangedBars(painted ? barPixels : 0);
+    }
     if (painted == painted_) {
         return;
     }

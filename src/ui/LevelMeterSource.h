@@ -44,7 +44,9 @@ public:
 
     Q_INVOKABLE void frame();
 
-    void setPainted(bool painted);
+    // `barPixels`: the painted bars' height at full scale in device pixels, so that only analyses that move
+    // one of them reach the main thread.
+    void setPainted(bool painted, double barPixels = 0);
     // The levels to show at `now`: measured ones while sound is recent, else the idle pattern; zeros while
     // not playing.
     std::array<float, 4> levels(Instant now) const;

@@ -390,6 +390,44 @@ TEST_F(AudioSpectrumTest, WatchersHearOfNewLevelsOnTheMainQueueOnceForAllAnalyse
     EXPECT_EQ(seenB.size(), 2u);
 }
 
+TEST_F(AudioSpectrumTest, WhileBarsArePaintedOnlyAnalysesThatMoveABarByAPixelAreAnnounced)
+{
+    int heard = 0;
+    const int watch = spectrum->watchLevels([&] { ++heard; });
+    spectrum->start();
+    queue.runPending();
+    capture.deliver(loudStereo(1024));
+    const auto analyse = [&](const std::vector<float>& samples) {
+        clock.advance(0.02);
+        capture.deliver(samples);
+        queue.runPending();
+    };
+    spectrum->announceOnlyChangedBars(18);
+    // The same sound again and again: once the smoothing has settled the bars would not move, and nobody is
+    // woken; the snapshot still follows every analysis.
+    for (int i = 0; i < 30; ++i) {
+        analyse(loudStereo(4096, 10));
+    }
+    const int settled = heard;
+    EXPECT_GE(settled, 1);
+    EXPECT_LT(settled, 10);
+    const double signalBefore = spectrum->snapshot().lastSignal;
+    for (int i = 0; i < 10; ++i) {
+        analyse(loudStereo(4096, 10));
+    }
+    EXPECT_EQ(heard, settled);
+    EXPECT_GT(spectrum->snapshot().lastSignal, signalBefore);
+    analyse(std::vector<float>(2 * 4096, 0.0f));  // silence moves the bars
+    EXPECT_EQ(heard, settled + 1);
+    // Not painted: every analysis is news again.
+    spectrum->announceOnlyChangedBars(0);
+    for (int i = 0; i < 3; ++i) {
+        analyse(loudStereo(4096, 10));
+    }
+    EXPECT_EQ(heard, settled + 4);
+    spectrum->unwatchLevels(watch);
+}
+
 TEST_F(AudioSpectrumTest, DiagnosticLineAtTheFirstCallbackThenAtMostEveryThirtySeconds)
 {
     spectrum->start();

@@ -81,6 +81,7 @@ void NotchController::start()
     rootView.clock = &platform_.clock;
     rootView.applications = &platform_.applications;
     rootView.musicApplication = &platform_.musicApplication;
+    rootView.haptics = &platform_.haptics;
     views_.hostRootView(*panel_, rootView);
     sensor_ = platform_.panels.makeSensorPanel(weakly(self, [](NotchController& c) { c.open(); }));
     sensor_->setShape(closedNotchShape);

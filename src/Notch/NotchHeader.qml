@@ -53,6 +53,7 @@ Item {
         SettingsMenu {
             anchors.verticalCenter: parent.verticalCenter
             settingsMenu: header.settingsMenu
+            sheet: header
         }
     }
 }

@@ -255,8 +255,8 @@ Item {
             topRadius: topRadius.value
             bottomRadius: bottomRadius.value
             fillColor: "transparent"
-            strokeColor: Qt.rgba(1, 1, 1, NotchStyle.hairlineOpacity)
-            strokeWidth: NotchStyle.hairlineWidth
+            strokeColor: Qt.rgba(1, 1, 1, Metrics.hairlineOpacity)
+            strokeWidth: Metrics.hairlineWidth
             opacity: openness.value
             visible: openness.value > 0.002
             // The line lies just inside the shape: its outline grown by the line's width on every side,

@@ -4,11 +4,8 @@ import QtQml
 // The opened notch's own look, in points: `NotchStyle.rowSpacing`. The shape's radii, the sheet's size and
 // its shadow's blur are the controller's and the shape's (`Metrics.openTopRadius`).
 QtObject {
-    // The shadow of the opened sheet is black at this opacity; around the sheet runs a hairline of 1 point of
-    // white 0.08.
+    // The shadow of the opened sheet is black at this opacity; its hairline is the menus' too (Metrics.hairlineWidth).
     readonly property real shadowOpacity: 0.55
-    readonly property real hairlineWidth: 1
-    readonly property real hairlineOpacity: 0.08
 
     // The header row is as high as the notch; its buttons are padded 18 from the right end, 6 apart.
     readonly property real headerInset: 18

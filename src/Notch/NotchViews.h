@@ -14,6 +14,7 @@ class Camera;
 class CameraPrivacySettings;
 class AudioSpectrum;
 class Clock;
+class Haptics;
 class LoginItems;
 class MusicApplicationLauncher;
 class NotchModel;
@@ -41,6 +42,7 @@ struct NotchRootViewInputs {
     const Clock* clock = nullptr;
     RunningApplications* applications = nullptr;          // the cover's badge and click
     MusicApplicationLauncher* musicApplication = nullptr;  // "Musik öffnen"
+    const Haptics* haptics = nullptr;  // the settings menu offers its toggle only where there is a device
 };
 
 // Puts the views into the windows the controller made; the composition root implements it. A hosted view

@@ -7,6 +7,8 @@ T.AbstractButton {
     id: gear
 
     required property NativeSettingsMenu settingsMenu
+    // The sheet, whose right edge the menu keeps within when it can.
+    required property Item sheet
 
     objectName: "settingsButton"
 
@@ -30,5 +32,5 @@ T.AbstractButton {
         }
     }
 
-    onPressed: settingsMenu.popup(gear.mapToGlobal(0, gear.height))
+    onPressed: settingsMenu.popup(gear.mapToGlobal(0, gear.height), sheet.mapToGlobal(sheet.width, 0).x)
 }

@@ -35,6 +35,12 @@ class Metrics : public QObject {
     NOLTA_CONSTANT(qreal, openDepth, NotchMetrics::openDepth)
     NOLTA_CONSTANT(qreal, shadowSigma, NotchMetrics::shadowSigma)
     NOLTA_CONSTANT(qreal, shadowOffset, NotchMetrics::shadowOffset)
+    NOLTA_CONSTANT(qreal, hairlineWidth, NotchMetrics::hairlineWidth)
+    NOLTA_CONSTANT(qreal, hairlineOpacity, NotchMetrics::hairlineOpacity)
+    NOLTA_CONSTANT(qreal, labelSize, NotchMetrics::labelSize)
+    NOLTA_CONSTANT(qreal, labelOpacity, NotchMetrics::labelOpacity)
+    NOLTA_CONSTANT(qreal, rowHeight, NotchMetrics::rowHeight)
+    NOLTA_CONSTANT(qreal, litOpacity, NotchMetrics::litOpacity)
 
     NOLTA_CONSTANT(qreal, scrubBarAreaHeight, ScrubBar::barAreaHeight)
     NOLTA_CONSTANT(qreal, scrubRowSpacing, ScrubBar::rowSpacing)

@@ -2,43 +2,27 @@
 
 #include "Notch/LaunchAtLogin.h"
 #include "Notch/NotchModel.h"
+#include "platform/Haptics.h"
+#include "ui/NotchMenuStyle.h"
 #include "ui/OffscreenMenu.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMenu>
-#include <QPalette>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace nolta {
 
-QPalette NativeSettingsMenu::darkPalette()
-{
-    QPalette palette;
-    const QColor background(0x2a, 0x2a, 0x2c);
-    const QColor text(0xf2, 0xf2, 0xf2);
-    const QColor disabled(0x80, 0x80, 0x84);
-    palette.setColor(QPalette::Window, background);
-    palette.setColor(QPalette::Base, background);
-    palette.setColor(QPalette::Button, background);
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::ButtonText, text);
-    palette.setColor(QPalette::Highlight, QColor(0x0a, 0x64, 0xd6));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::Light, QColor(0x48, 0x48, 0x4c));
-    palette.setColor(QPalette::Midlight, QColor(0x3a, 0x3a, 0x3e));
-    palette.setColor(QPalette::Mid, QColor(0x30, 0x30, 0x33));
-    palette.setColor(QPalette::Dark, QColor(0x1c, 0x1c, 0x1e));
-    palette.setColor(QPalette::Shadow, Qt::black);
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-        palette.setColor(QPalette::Disabled, role, disabled);
-    }
-    return palette;
-}
-
 NativeSettingsMenu::NativeSettingsMenu(std::shared_ptr<NotchModel> model, LoginItems* loginItems,
-                                       MenuPresenter presenter, QObject* parent)
-    : QObject(parent), model_(std::move(model)), loginItems_(loginItems), presenter_(std::move(presenter))
+                                       const Haptics* haptics, MenuPresenter presenter, QObject* parent)
+    : QObject(parent),
+      model_(std::move(model)),
+      loginItems_(loginItems),
+      haptics_(haptics),
+      presenter_(std::move(presenter))
 {
 }
 
@@ -51,7 +35,7 @@ void NativeSettingsMenu::prepare()
     }
     if (!menu_) {
         menu_ = std::make_unique<QMenu>();
-        menu_->setPalette(darkPalette());
+        styleNotchMenu(*menu_);
         menu_->setAccessibleName(QStringLiteral("Einstellungen"));
     }
     menu_->clear();
@@ -86,11 +70,13 @@ void NativeSettingsMenu::prepare()
             model->setLiveActivityEnabled(on);
         }
     });
-    addToggle(hapticsTitle, model_->hapticsEnabled(), [weakModel](bool on) {
-        if (auto model = weakModel.lock()) {
-            model->setHapticsEnabled(on);
-        }
-    });
+    if (haptics_ && haptics_->available()) {
+        addToggle(hapticsTitle, model_->hapticsEnabled(), [weakModel](bool on) {
+            if (auto model = weakModel.lock()) {
+                model->setHapticsEnabled(on);
+            }
+        });
+    }
     menu_->addSeparator();
 
     QAction* quit = menu_->addAction(QString::fromUtf8(quitTitle));
@@ -98,12 +84,30 @@ void NativeSettingsMenu::prepare()
     connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
-void NativeSettingsMenu::popup(QPointF globalPosition)
+QPoint NativeSettingsMenu::place(QPoint below, QSize size, int sheetRight, const QRect& screen)
+{
+    int x = below.x();
+    if (x + size.width() > sheetRight && sheetRight - size.width() >= screen.left()) {
+        x = sheetRight - size.width();
+    }
+    x = std::max(std::min(x, screen.left() + screen.width() - size.width()), screen.left());
+    return {x, below.y()};
+}
+
+void NativeSettingsMenu::popup(QPointF below, qreal sheetRight)
 {
     prepare();
-    if (menu_) {
-        showMenu(presenter_, *menu_, globalPosition);
+    if (!menu_) {
+        return;
     }
+    const QPoint at = below.toPoint();
+    const QScreen* screen = QGuiApplication::screenAt(at);
+    if (!screen) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    menu_->ensurePolished();
+    const QPoint corner = screen ? place(at, menu_->sizeHint(), qRound(sheetRight), screen->geometry()) : at;
+    showMenu(presenter_, *menu_, corner);
 }
 
 }  // namespace nolta

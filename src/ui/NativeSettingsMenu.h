@@ -3,21 +3,25 @@
 #include "ui/OffscreenMenu.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QPointF>
+#include <QRect>
+#include <QSize>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
 class QMenu;
-class QPalette;
 
 namespace nolta {
 
+class Haptics;
 class LoginItems;
 class NotchModel;
 
 // The settings menu behind the gear: a native menu with the ring light, launch at login, live activity
-// and haptics toggles and the quit item. Check states are read fresh each time it opens.
+// and haptics toggles and the quit item. Check states are read fresh each time it opens; the haptics toggle
+// shows only where `haptics` has a device (its setting stays stored either way).
 class NativeSettingsMenu : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -31,24 +35,27 @@ public:
     static constexpr const char* quitTitle = "Nolta beenden";
 
     // `presenter` shows the menu where Qt's popups cannot; Qt's own popup without one.
-    NativeSettingsMenu(std::shared_ptr<NotchModel> model, LoginItems* loginItems, MenuPresenter presenter = nullptr,
-                       QObject* parent = nullptr);
+    NativeSettingsMenu(std::shared_ptr<NotchModel> model, LoginItems* loginItems, const Haptics* haptics = nullptr,
+                       MenuPresenter presenter = nullptr, QObject* parent = nullptr);
     ~NativeSettingsMenu() override;
 
-    // Opens the menu with its top-left corner at `globalPosition` (logical screen pixels).
-    Q_INVOKABLE void popup(QPointF globalPosition);
+    // Opens the menu below the gear, its top-left corner at `below` or as far left of it as `place` says
+    // (logical screen pixels).
+    Q_INVOKABLE void popup(QPointF below, qreal sheetRight);
+
+    // Where a menu of `size` opens: at `below`, moved left so that it ends by `sheetRight` when that leaves
+    // it on `screen`, and in any case so that it ends by the screen's right edge.
+    static QPoint place(QPoint below, QSize size, int sheetRight, const QRect& screen);
 
     // The menu as it was last opened, or none (a program without widgets cannot show one).
     QMenu* menu() const { return menu_.get(); }
     // Fills the menu's items and check states as they are now, without showing it.
     void prepare();
 
-    // The notch's menus are dark, whatever the desktop's light or dark theme.
-    static QPalette darkPalette();
-
 private:
     std::shared_ptr<NotchModel> model_;
     LoginItems* loginItems_;
+    const Haptics* haptics_;
     MenuPresenter presenter_;
     std::unique_ptr<QMenu> menu_;
 };

@@ -1,6 +1,6 @@
 #include "ui/NativeShelfMenu.h"
 
-#include "ui/NativeSettingsMenu.h"
+#include "ui/NotchMenuStyle.h"
 #include "ui/OffscreenMenu.h"
 
 #include <QAction>
@@ -23,7 +23,7 @@ void NativeShelfMenu::prepare(Actions actions)
     }
     if (!menu_) {
         menu_ = std::make_unique<QMenu>();
-        menu_->setPalette(NativeSettingsMenu::darkPalette());
+        styleNotchMenu(*menu_);
         menu_->setAccessibleName(QStringLiteral("Ablage"));
     }
     menu_->clear();

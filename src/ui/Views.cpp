@@ -110,7 +110,7 @@ QQuickItem* createNotchRootView(QQmlEngine& engine, const NotchRootViewInputs& i
                                                                                    inputs.musicApplication))},
                           {QStringLiteral("environment"), QVariant::fromValue(new ViewEnvironment(inputs.accessibility))},
                           {QStringLiteral("settingsMenu"),
-                           QVariant::fromValue(new NativeSettingsMenu(inputs.model, inputs.loginItems, presentMenu))},
+                           QVariant::fromValue(new NativeSettingsMenu(inputs.model, inputs.loginItems, inputs.haptics, presentMenu))},
                           {QStringLiteral("dropTarget"), QVariant::fromValue(new NotchDropTarget(inputs.addToShelf))},
                           {QStringLiteral("camera"),
                            QVariant::fromValue(new CameraFacade(inputs.camera, inputs.cameraPrivacySettings))},

@@ -27,7 +27,7 @@ WHILE_RING_LIGHT = [(MID_X, SCREEN_HEIGHT // 2), (MID_X - 420, 200), (GLOW + 1, 
                     (SCREEN_WIDTH - GLOW - 2, SCREEN_HEIGHT - GLOW - 2), (GLOW + 20, SCREEN_HEIGHT // 2)]
 # The layer-shell bands take no input at all: their own pixels let clicks through too.
 ON_GLOW = [(20, SCREEN_HEIGHT // 2), (MID_X, SCREEN_HEIGHT - 20), (SCREEN_WIDTH - 20, 300)]
-MENU_COLOUR = (0x2a, 0x2a, 0x2c)  # the notch's menus are dark
+MENU_COLOUR = (0x14, 0x14, 0x14)  # the notch's menus are near-black, a shade lighter than the sheet
 LOG_LINE = {False: "Anzeige: XWayland erkannt", True: "Anzeige: Wayland mit Layer-Shell"}
 
 
@@ -126,8 +126,9 @@ class SettingsMenu:
     def __init__(self, s, d, shown):
         self.s, self.d, self.shown = s, d, shown
         self.gear = (MID_X + SHEET_BODY // 2 - 18 - 13, d.nh // 2)
-        # The menu hangs from the gear's bottom-left corner, its first item at the top.
-        self.first_item = (self.gear[0] + 150, d.nh + 10)  # right of its text
+        # The menu hangs below the gear and ends at the sheet's right edge, its first item at the top: right
+        # of its text, with 30 more of the menu right of it inside the sheet's blank right margin.
+        self.first_item = (self.gear[0] - 10, d.nh + 10)
 
     def open(self):
         self.d.move(ON_NOTCH)
@@ -155,11 +156,12 @@ def case_xwayland_settings_menu(s, nolta):
     menu.open()
     wait_until(lambda: is_near(s.pixel(*menu.first_item), MENU_COLOUR), DEADLINE, "the menu's first item drawn")
     assert is_near(s.pixel(*AWAY), TARGET_COLOUR), "the Wayland window beside the menu is hidden"
-    # Gliding, as a hand moves: XWayland counts a jump onto another of its windows twice.
+    # Gliding, as a hand moves: XWayland counts a jump onto another of its windows twice, and after a menu
+    # it does not tell the notch of a jump from the sheet onto the Wayland window.
     s.pointer("glide", *menu.gear, *menu.first_item, 200, "down", 1, "up", 1)
     wait_until(d.glow_shown, DEADLINE, "the ring light switched on from the menu")
     wait_until(lambda: not menu.shown(), DEADLINE, "the menu to close after its item was chosen")
-    d.move(AWAY)
+    s.pointer("glide", *menu.first_item, *AWAY, 200)
     d.wait_closed()
 
     menu.dismissed_by_a_click_beside()

@@ -71,6 +71,8 @@ public:
 class FakeHaptics final : public Haptics {
 public:
     int ticks = 0;
+    bool present = true;
+    bool available() const override { return present; }
     void playAlignment() override { ++ticks; }
 };
 

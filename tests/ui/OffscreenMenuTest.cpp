@@ -1,4 +1,4 @@
-#include "ui/NativeSettingsMenu.h"
+#include "ui/NotchMenuStyle.h"
 #include "ui/OffscreenMenu.h"
 
 #include <QAction>
@@ -19,7 +19,7 @@ struct OffscreenMenuTest : ::testing::Test {
 
     void SetUp() override
     {
-        menu.setPalette(NativeSettingsMenu::darkPalette());
+        styleNotchMenu(menu);
         toggle = menu.addAction(QStringLiteral("Ringlicht"));
         toggle->setCheckable(true);
         menu.addSeparator();

@@ -1,4 +1,6 @@
+#include "Notch/NotchMetrics.h"
 #include "ViewFixture.h"
+#include "support/FakeInput.h"
 #include "ui/NativeSettingsMenu.h"
 #include "ui/Views.h"
 
@@ -19,12 +21,15 @@ struct SettingsMenuTest : ViewFixture {
     std::unique_ptr<QQuickWindow> window;
     QQuickItem* root = nullptr;
     NativeSettingsMenu* settings = nullptr;
+    FakeHaptics haptics;
 
     void SetUp() override
     {
         ViewFixture::SetUp();
         window = makeWindow((1920 - 884) / 2, 0, 884, 32 + 190);
-        root = createNotchRootView(engine, {model, nowPlaying, &loginItems, &accessibility}, window->contentItem());
+        NotchRootViewInputs inputs{model, nowPlaying, &loginItems, &accessibility};
+        inputs.haptics = &haptics;
+        root = createNotchRootView(engine, inputs, window->contentItem());
         ASSERT_NE(root, nullptr);
         settings = root->findChild<NativeSettingsMenu*>();
         ASSERT_NE(settings, nullptr);
@@ -70,7 +75,10 @@ TEST_F(SettingsMenuTest, TheGearOpensTheMenuBelowIt)
     ASSERT_TRUE(waitFor([&] { return settings->menu()->isVisible(); }));
 
     const QPoint below = window->mapToGlobal(gear->mapToScene(QPointF(0, gear->height())).toPoint());
-    EXPECT_EQ(settings->menu()->pos(), below);
+    // Wider than the gear and what is right of it: it ends at the right edge of the sheet's body.
+    const int sheetRight = window->x() + qRound((NotchMetrics::panelWidth + NotchMetrics::openBodyWidth) / 2);
+    ASSERT_GT(below.x() + settings->menu()->width(), sheetRight);
+    EXPECT_EQ(settings->menu()->pos(), QPoint(sheetRight - settings->menu()->width(), below.y()));
     waitFor([] { return false; }, 300);  // let both windows paint for the picture
     keep(QGuiApplication::primaryScreen()->grabWindow(0, 418, 0, 1200, 400).toImage(), "open-settings-menu");
 }
@@ -107,6 +115,52 @@ TEST_F(SettingsMenuTest, HasTheFiveItemsInOrderWithTheModelsCheckStates)
         EXPECT_EQ(action->isCheckable(), expected[i].checkable);
         EXPECT_EQ(action->isChecked(), expected[i].checked);
         EXPECT_TRUE(action->isEnabled());
+    }
+}
+
+TEST_F(SettingsMenuTest, WithoutAHapticDeviceTheHapticsItemIsLeftOutAndItsSettingKept)
+{
+    model->setHapticsEnabled(false);
+    haptics.present = false;
+
+    QStringList titles;
+    for (QAction* action : items()) {
+        titles.append(action->isSeparator() ? QString() : action->text());
+    }
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Ringlicht"), QString(), QString::fromUtf8("Beim Anmelden öffnen"),
+                                   QStringLiteral("Musik in der Notch anzeigen"), QString(),
+                                   QStringLiteral("Nolta beenden")}));
+    EXPECT_FALSE(model->hapticsEnabled());
+    EXPECT_EQ(userSettings.stored["haptics"], "false");
+
+    // A device that comes back finds the setting as it was.
+    haptics.present = true;
+    QAction* toggle = item("Haptisches Feedback");
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_FALSE(toggle->isChecked());
+}
+
+TEST(SettingsMenuPlaceTest, BelowTheGearWithinTheSheetWhenItFitsAndAlwaysWithinTheScreen)
+{
+    const QRect screen(0, 0, 1920, 1080);
+    const struct {
+        const char* what;
+        QPoint below;
+        int width;
+        int sheetRight;
+        QRect screen;
+        QPoint expected;
+    } cases[] = {
+        {"fits below the gear", {1000, 27}, 200, 1362, screen, {1000, 27}},
+        {"moved left to the sheet's edge", {1318, 27}, 200, 1362, screen, {1162, 27}},
+        {"the sheet past the screen: the screen's edge", {1800, 27}, 200, 2000, screen, {1720, 27}},
+        {"wider than the room left of the sheet: only the screen's edge", {100, 27}, 500, 300, screen, {100, 27}},
+        {"a second screen right of the first", {3238, 27}, 200, 3282, QRect(1920, 0, 1920, 1080), {3082, 27}},
+        {"wider than the screen: its left edge", {1318, 27}, 2400, 1362, screen, {0, 27}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(NativeSettingsMenu::place(c.below, QSize(c.width, 150), c.sheetRight, c.screen), c.expected);
     }
 }
 

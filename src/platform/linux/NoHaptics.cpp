@@ -2,6 +2,11 @@
 
 namespace nolta {
 
+bool NoHaptics::available() const
+{
+    return false;
+}
+
 void NoHaptics::playAlignment() {}
 
 }  // namespace nolta

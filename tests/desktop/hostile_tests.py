@@ -188,7 +188,48 @@ def case_relay_descriptors(s, nolta):
     assert s.stop_nolta() == 0
 
 
+def case_files_as_links(s, nolta):
+    """The log and the settings file as symbolic links to someone else's files: Nolta writes through neither,
+    moves each link aside once, says so in a fresh log, and keeps its settings in a fresh file; twice."""
+    others = os.path.join(s.dir, "others")
+    os.makedirs(others)
+    foreign_log = os.path.join(others, "diary.txt")
+    foreign_settings = os.path.join(others, "app.ini")
+    with open(foreign_log, "w") as f:
+        f.write("someone's diary\n")
+    with open(foreign_settings, "w") as f:
+        f.write(desktop_tests.WELCOMED)
+    log = os.path.join(s.state_home, "Nolta", "Nolta.log")
+    settings = os.path.join(s.config_home, "Nolta", "Nolta.conf")
+    for path, target in ((log, foreign_log), (settings, foreign_settings)):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        os.symlink(target, path)
+
+    d = Desktop(s, nolta)
+    d.move(AWAY)
+    for start in range(2):
+        d.start(defaults=None)
+        wait_until(lambda: os.path.isfile(settings) and not os.path.islink(settings), DEADLINE,
+                   "a settings file of Nolta's own")
+        wait_until(lambda: os.path.isfile(log) and "Anzeige:" in open(log).read(), DEADLINE, "a log of Nolta's own")
+        s.dbus_signal("ringlight")
+        wait_until(d.glow_shown, DEADLINE, "the ring light")
+        s.dbus_signal("ringlight")
+        assert s.stop_nolta() == 0, f"start {start + 1}"
+        with open(foreign_log) as f:
+            assert f.read() == "someone's diary\n", f"start {start + 1}: written through the log's link"
+        with open(foreign_settings) as f:
+            assert f.read() == desktop_tests.WELCOMED, f"start {start + 1}: written through the settings' link"
+        assert os.readlink(log + ".link") == foreign_log
+        assert os.readlink(settings + ".link") == foreign_settings
+    with open(log) as f:
+        said = f.read()
+    assert said.count("Protokoll war eine Verknüpfung, beiseitegelegt als Nolta.log.link") == 1, said
+    assert said.count("Einstellungen waren eine Verknüpfung, beiseitegelegt als Nolta.conf.link") == 1, said
+
+
 CASES = {
+    "files_as_links": (case_files_as_links, {}),
     "second_instance": (case_second_instance, {}),
     "relay_flood": (case_relay_flood, {}),
     "unreadable_defaults_twice": (case_unreadable_defaults_twice, {}),

@@ -46,16 +46,9 @@ if len(sys.argv) == 5 and sys.argv[1] == "--flood":
     sys.exit(0)
 
 import desktop_tests  # noqa: E402
+from bus_tests import rss_mib  # noqa: E402
 from desktop_tests import AWAY, Desktop  # noqa: E402
 from nolta_session import wait_until  # noqa: E402
-
-
-def rss_mib(pid):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1]) / 1024
-    return 0
 
 
 def start_flood(s, seconds):

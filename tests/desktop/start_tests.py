@@ -155,19 +155,18 @@ def bus_owner(s):
 
 # -- cases ------------------------------------------------------------------------------------------------
 
-STARTS, AT_ONCE = 30, 10
-
-
-def case_many_starts(machine, nolta):
-    """30 starts, 10 at a time, each in a session of its own: every one shows the closed notch and ends with
-    status 0 on SIGTERM. Starts side by side are where a start died of the environment race at start."""
+def starts_side_by_side(machine, nolta, starts, at_once, stem, env_changes=None, then=None):
+    """`starts` Noltas, `at_once` at a time, each in a session of its own: every one must show its closed
+    notch, pass `then(session, process, name)` and end with status 0 on SIGTERM."""
     def one(index):
-        name = f"start-{index}"
+        name = f"{stem}-{index}"
         try:
             s = machine.session(name)
             write_settings(s)
-            process = s.start_another_nolta(nolta)
+            process = s.start_another_nolta(nolta, env_changes)
             wait_running(s, process, name)
+            if then:
+                then(s, process, name)
             stop(process, name)
         except Exception as failure:
             machine.end(name, keep=True)
@@ -175,9 +174,15 @@ def case_many_starts(machine, nolta):
         machine.end(name)
         return None
 
-    with concurrent.futures.ThreadPoolExecutor(AT_ONCE) as pool:
-        failures = [failure for failure in pool.map(one, range(STARTS)) if failure]
-    assert not failures, f"{len(failures)} of {STARTS} starts failed:\n" + "\n".join(failures)
+    with concurrent.futures.ThreadPoolExecutor(at_once) as pool:
+        failures = [failure for failure in pool.map(one, range(starts)) if failure]
+    assert not failures, f"{len(failures)} of {starts} starts failed:\n" + "\n".join(failures)
+
+
+def case_many_starts(machine, nolta):
+    """30 starts, 10 at a time, each in a session of its own: every one shows the closed notch and ends with
+    status 0 on SIGTERM. Starts side by side are where a start died of the environment race at start."""
+    starts_side_by_side(machine, nolta, 30, 10, "start")
 
 
 def case_two_logins(machine, nolta):
@@ -251,27 +256,12 @@ def case_environment_guard(machine, nolta):
     guard = {"LD_PRELOAD": os.path.join(machine.tools, "libnolta_environment_guard.so")}
     assert os.path.exists(guard["LD_PRELOAD"]), guard
 
-    def one(index):
-        name = f"guarded-{index}"
-        try:
-            s = machine.session(name)
-            write_settings(s)
-            process = s.start_another_nolta(nolta, guard)
-            wait_running(s, process, name)
-            d = Desktop(s, nolta)
-            d.move(AWAY)
-            s.dbus_signal("open")
-            d.wait_open(f"{name}: the notch to open")
-            stop(process, name)
-        except Exception as failure:
-            machine.end(name, keep=True)
-            return f"{type(failure).__name__}: {failure}"
-        machine.end(name)
-        return None
-
-    with concurrent.futures.ThreadPoolExecutor(5) as pool:
-        failures = [failure for failure in pool.map(one, range(10)) if failure]
-    assert not failures, f"{len(failures)} of 10 guarded starts failed:\n" + "\n".join(failures)
+    def opens(s, process, name):
+        d = Desktop(s, nolta)
+        d.move(AWAY)
+        s.dbus_signal("open")
+        d.wait_open(f"{name}: the notch to open")
+    starts_side_by_side(machine, nolta, 10, 5, "guarded", guard, opens)
 
 
 CASES = {

@@ -115,6 +115,7 @@ struct DBusNotifications::Connection {
     // the bus handles them in order, so whoever sees the name owned reaches a listener.
     std::string busName;
     std::string request;  // what to send the name's owner when another process has it
+    bool unreached = false;  // the last try to connect found no bus
 
     Connection(GMainContext* context, std::shared_ptr<Watch> watch)
         : watch(std::move(watch)),
@@ -129,6 +130,7 @@ struct DBusNotifications::Connection {
     // No bus now: a claim waiting for one hears so.
     void unreachable()
     {
+        unreached = true;
         if (!busName.empty()) {
             std::lock_guard lock(watch->mutex);
             if (!watch->claim) {
@@ -140,6 +142,7 @@ struct DBusNotifications::Connection {
 
     void connected(GDBusConnection* bus)
     {
+        unreached = false;
         filter = g_dbus_connection_add_filter(
             bus,
             [](GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer data) -> GDBusMessage* {
@@ -336,6 +339,9 @@ DBusNotifications::Claim DBusNotifications::claim(const std::string& busName, co
         connection->request = request;
         for (const auto& interface : newInterfaces) {
             connection->addMatch(interface);
+        }
+        if (connection->unreached && !connection->link.bus()) {
+            connection->unreachable();  // no bus came before the claim: none is waited for
         }
         connection->requestName();
     });

@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <malloc.h>
 #include <optional>
 
@@ -53,7 +54,10 @@ int main(int argc, char** argv)
     }
 
     // Before anything else, while this is the process's only thread: from here on the environment is only read.
-    nolta::ProcessEnvironment::prepare();
+    for (const auto& variable : nolta::ProcessEnvironment::chosen()) {
+        nolta::ProcessEnvironment::requireOneThread(variable.name.c_str());
+        ::setenv(variable.name.c_str(), variable.value.c_str(), 1);
+    }
 
     // Closing and the ring light are for a running Nolta only; with none there is nothing to close.
     const char* request = notificationFor(command.action);

@@ -1,6 +1,6 @@
-# Fails when a source of the program or the relay changes the process environment anywhere but in the one
-# place that does it before the first thread starts (setenv while another thread reads it crashes).
-set(writer "${SOURCE_DIR}/src/platform/linux/ProcessEnvironment.cpp")
+# Fails when a source of the program or the relay changes the process environment anywhere but in main, which
+# does it before the first thread starts (setenv while another thread reads it crashes).
+set(writer "${SOURCE_DIR}/src/main.cpp")
 file(GLOB_RECURSE sources ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp ${SOURCE_DIR}/relay/*.h ${SOURCE_DIR}/relay/*.cpp
   ${SOURCE_DIR}/relay/*.c)
 foreach(file ${sources})

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -19,18 +20,28 @@ protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
-bool equals(const char* name, const char* value)
+std::string chosenOf(const std::vector<ProcessEnvironment::Variable>& variables)
 {
-    const char* current = std::getenv(name);
-    return current && std::string(current) == value;
+    std::string text;
+    for (const auto& variable : variables) {
+        text += variable.name + "=" + variable.value + " ";
+    }
+    return text;
 }
 
 TEST_F(ProcessEnvironmentTest, ChoosesQtsPlatformAndKeepsWhatTheUserSet)
 {
     const struct {
         const char* platform;  // as the session has it; null: unset
-        const char* expected;
-    } cases[] = {{nullptr, "xcb"}, {"", "xcb"}, {"wayland", "xcb"}, {"wayland-egl", "xcb"}, {"offscreen", "offscreen"}};
+        const char* chosen;
+    } cases[] = {
+        // Without an X server to ask, a refresh of 60 Hz; the user's 4 rasteriser threads stay.
+        {nullptr, "QT_QPA_PLATFORM=xcb QT_QPA_UPDATE_IDLE_TIME=16 QSG_NO_DEPTH_BUFFER=1 "},
+        {"", "QT_QPA_PLATFORM=xcb QT_QPA_UPDATE_IDLE_TIME=16 QSG_NO_DEPTH_BUFFER=1 "},
+        {"wayland", "QT_QPA_PLATFORM=xcb QT_QPA_UPDATE_IDLE_TIME=16 QSG_NO_DEPTH_BUFFER=1 "},
+        {"wayland-egl", "QT_QPA_PLATFORM=xcb QT_QPA_UPDATE_IDLE_TIME=16 QSG_NO_DEPTH_BUFFER=1 "},
+        {"offscreen", "QT_QPA_UPDATE_IDLE_TIME=16 QSG_NO_DEPTH_BUFFER=1 "},
+    };
     for (const auto& c : cases) {
         EXPECT_EXIT(
             {
@@ -43,12 +54,9 @@ TEST_F(ProcessEnvironmentTest, ChoosesQtsPlatformAndKeepsWhatTheUserSet)
                 ::unsetenv("QSG_NO_DEPTH_BUFFER");
                 ::unsetenv("DISPLAY");
                 ::unsetenv("QT_QPA_UPDATE_IDLE_TIME");
-                ProcessEnvironment::prepare();
-                // Without an X server to ask, a refresh of 60 Hz.
-                std::exit(equals("QT_QPA_PLATFORM", c.expected) && equals("LP_NUM_THREADS", "4") &&
-                                  equals("QSG_NO_DEPTH_BUFFER", "1") && equals("QT_QPA_UPDATE_IDLE_TIME", "16")
-                              ? 0
-                              : 1);
+                const std::string chosen = chosenOf(ProcessEnvironment::chosen());
+                std::fputs(chosen.c_str(), stderr);
+                std::exit(chosen == c.chosen ? 0 : 1);
             },
             ::testing::ExitedWithCode(0), "")
             << (c.platform ? c.platform : "(unset)");
@@ -71,15 +79,15 @@ TEST_F(ProcessEnvironmentTest, AbortsWhenASecondThreadRuns)
             std::unique_lock lock(mutex);
             started.wait(lock, [&] { return running; });
             lock.unlock();
-            ProcessEnvironment::set("NOLTA_TEST_VARIABLE", "1");
+            ProcessEnvironment::requireOneThread("NOLTA_TEST_VARIABLE");
             reader.detach();
         },
         "NOLTA_TEST_VARIABLE would be set with 2 threads running");
-    // The same call alone in its process sets the variable.
+    // Alone in its process the same call lets it go on.
     EXPECT_EXIT(
         {
-            ProcessEnvironment::set("NOLTA_TEST_VARIABLE", "1");
-            std::exit(equals("NOLTA_TEST_VARIABLE", "1") ? 0 : 1);
+            ProcessEnvironment::requireOneThread("NOLTA_TEST_VARIABLE");
+            std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -14,10 +14,10 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_tests  # noqa: E402
-from desktop_tests import AWAY, DEADLINE, ON_NOTCH, Desktop  # noqa: E402
+from desktop_tests import AWAY, DEADLINE, Desktop  # noqa: E402
 from hostile_tests import status_kib  # noqa: E402
 from nolta_session import holds_for, wait_until  # noqa: E402
-from shelf_tests import Shelf, file_url, make_files, open_peer  # noqa: E402
+from shelf_tests import Shelf, drop_on_shelf, file_url, make_files  # noqa: E402
 
 # A start with a file of this size read whole took 3 GB and 6 s; without it Nolta stays far below both.
 HUGE_FILE_BYTES = 500 * 1024 * 1024
@@ -96,13 +96,7 @@ def case_shelf_drop_on_full_disk(s, nolta):
         d.start()
         filler = fill(s.data_home)
 
-        source_at = (120, 620)
-        source = open_peer(s, "drag-source", "source", 40, 560, 200, 150, *urls)
-        s.pointer("move", *source_at, "down", 1, "glide", *source_at, *ON_NOTCH, 300)
-        d.wait_open("the drag to open the notch")
-        s.pointer("glide", *ON_NOTCH, *shelf.centre(), 300)
-        s.pointer("up", 1)
-        assert s.read_line(source, DEADLINE) == "dragged c"
+        drop_on_shelf(s, shelf, urls)
         wait_until(lambda: shelf.picture_shown(0), DEADLINE, "the dropped file's tile")
         failed = "Ablage: Speichern fehlgeschlagen: No space left on device"
         wait_until(lambda: failed in log_lines(s), DEADLINE, "the failed save in the log")

@@ -16,9 +16,9 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_tests  # noqa: E402
-from desktop_tests import AWAY, DEADLINE, ON_NOTCH, Desktop, is_near  # noqa: E402
+from desktop_tests import AWAY, DEADLINE, Desktop, is_near  # noqa: E402
 from nolta_session import wait_until  # noqa: E402
-from shelf_tests import SHELF_LEFT, TILE_STRIDE, Shelf, file_url, open_peer  # noqa: E402
+from shelf_tests import SHELF_LEFT, TILE_STRIDE, Shelf, drop_on_shelf, file_url  # noqa: E402
 
 GREEN = (0x20, 0xA0, 0x40)
 RED = (0xFF, 0x00, 0x00)
@@ -65,14 +65,8 @@ def case_dropped_pictures(s, nolta):
     shelf = Shelf(s, d)
     d.move(AWAY)
     d.start()
-    source_at = (120, 620)
-    source = open_peer(s, "drag-source", "source", 40, 560, 200, 150, *urls)
-    s.pointer("move", *source_at, "down", 1, "glide", *source_at, *ON_NOTCH, 300)
-    d.wait_open("the drag to open the notch")
-    s.pointer("glide", *ON_NOTCH, *shelf.centre(), 300)
-    s.pointer("up", 1)
+    drop_on_shelf(s, shelf, urls)
     dropped = time.monotonic()
-    assert s.read_line(source, DEADLINE) == "dragged c"
     wait_until(lambda: is_near(tile_colour(s, shelf, 0), GREEN, 24), DEADLINE, "the palette picture's own colour")
     wait_until(lambda: is_near(tile_colour(s, shelf, 1), RED, 40), DEADLINE, "the video's frame")
     print(f"both pictures shown {time.monotonic() - dropped:.2f} s after the drop")

@@ -117,6 +117,19 @@ def open_peer(s, name, *args):
     return process
 
 
+def drop_on_shelf(s, shelf, urls):
+    """Drags `urls` from another program over the closed notch, which opens, onto the shelf and drops them there
+    as a copy; returns when the source says the drop took them."""
+    source_at = (120, 620)
+    source = open_peer(s, "drag-source", "source", 40, 560, 200, 150, *urls)
+    s.pointer("move", *source_at, "down", 1, "glide", *source_at, *ON_NOTCH, 300)
+    shelf.d.wait_open("the drag to open the notch")
+    s.pointer("glide", *ON_NOTCH, *shelf.centre(), 300)
+    s.pointer("up", 1)
+    line = s.read_line(source, DEADLINE)
+    assert line == "dragged c", f"the drop did not take a copy: {line!r}"
+
+
 # -- cases ------------------------------------------------------------------------------------------------
 
 def case_shelf_drop_and_restart(s, nolta):

@@ -6,6 +6,7 @@
 #include "Music/RelayCommandLine.h"
 #include "Notch/NotchMetrics.h"
 #include "Notch/NotchOutline.h"
+#include "NoltaLog.h"
 #include "Shelf/ShelfStore.h"
 #include "platform/AppEvents.h"
 #include "platform/CrossProcessNotifications.h"
@@ -53,7 +54,8 @@ NotchController::NotchController(const NotchControllerInputs& inputs)
       dragGeneration_(platform_.dragData.generation())
 {
     spectrum_ = AudioSpectrum::create({platform_.clock, platform_.mainQueue, platform_.audioCapture});
-    model_ = std::make_shared<NotchModel>(NotchGeometry::current(platform_.screens), nowPlaying_, platform_.settings);
+    model_ = std::make_shared<NotchModel>(NotchGeometry{}, nowPlaying_, platform_.settings);
+    model_->setGeometry(NotchGeometry::current(platform_.screens, model_->screenSetting()));
     tapSupervisor_ = TapSupervisor::create(platform_.clock, platform_.mainQueue, spectrum_,
                                            [model = std::weak_ptr(model_)] {
                                                auto m = model.lock();
@@ -99,6 +101,7 @@ void NotchController::start()
     tapSupervisor_->update();
     observeLiveActivity();
     observeRingLight();
+    observeScreenSetting();
 
     registerNotificationObservers();
 
@@ -211,11 +214,46 @@ void NotchController::watchPointer()
 
 void NotchController::layout()
 {
-    model_->setGeometry(NotchGeometry::current(platform_.screens));
+    const auto screen = NotchGeometry::chosenScreen(platform_.screens, model_->screenSetting());
+    const NotchGeometry geometry = screen ? NotchGeometry::on(*screen) : NotchGeometry{};
+    if (geometry != model_->geometry()) {
+        // The opened sheet does not travel with its screen: it closes, and the closed notch moves at once.
+        if (model_->isOpen()) {
+            pinned_ = false;
+            close();
+        }
+        if (closedFrameWork_) {
+            closedFrameWork_->cancel();
+            closedFrameWork_.reset();
+        }
+    }
+    model_->setGeometry(geometry);
     placeNotchPanel();
     edgeLight_->setFrame(model_->geometry().screenFrame, true);
     sensor_->setFrame(sensorFrame(), false);
+
+    const std::string place = screen ? NotchGeometry::label(*screen) : std::string("keiner");
+    if (place != loggedScreen_ || geometry.screenFrame != loggedFrame_) {
+        loggedScreen_ = place;
+        loggedFrame_ = geometry.screenFrame;
+        NoltaLog::write(std::string(screenLogPrefix) + place);
+    }
 }
+
+void NotchController::observeScreenSetting()
+{
+    auto self = shared_from_this();
+    withObservationTracking([this] { (void)model_->screenSetting(); },
+                            [weak = std::weak_ptr(self), &queue = platform_.mainQueue] {
+                                queue.post([weak] {
+                                    if (auto c = weak.lock()) {
+                                        c->layout();
+                                        c->observeScreenSetting();
+                                    }
+                                });
+                            });
+}
+
 
 void NotchController::observeLiveActivity()
 {

@@ -11,6 +11,7 @@
 #include "platform/Panel.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace nolta {
@@ -42,6 +43,8 @@ public:
     // How long after closing the notch window keeps its full size: the closing sheet has come to rest by then.
     static constexpr double closedFrameDelay = 0.7;
     static constexpr Color warmWhite{1.0, 0.96, 0.9, 1.0};
+    // The log's line for the screen the notch is on, followed by the screen's label.
+    static constexpr const char* screenLogPrefix = "Bildschirm der Notch: ";
 
     // Construction shows nothing and starts nothing.
     static std::shared_ptr<NotchController> create(const NotchControllerInputs& inputs);
@@ -49,7 +52,7 @@ public:
     void start();  // once
     void stop();   // once, at termination
 
-    // Places the three windows from the current geometry.
+    // Places the three windows on the chosen screen; a notch open on another screen closes first.
     void layout();
     void installMonitors();
     // Decides, for one pointer event, whether the notch opens, stays open or closes.
@@ -85,6 +88,7 @@ private:
 
     void observeLiveActivity();
     void observeRingLight();
+    void observeScreenSetting();
     void registerNotificationObservers();
     void performFirstRunSteps();
     void placeNotchPanel();
@@ -114,6 +118,9 @@ private:
     long dragGeneration_ = 0;
     // The welcome holds the notch open until its own check; the poll would otherwise close it at once.
     bool welcomeHolding_ = false;
+    // What the log last said about the screen, so that it speaks only of changes.
+    std::string loggedScreen_;
+    Rect loggedFrame_;
 };
 
 }  // namespace nolta

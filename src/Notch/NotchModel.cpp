@@ -9,7 +9,9 @@ namespace nolta {
 namespace {
 Settings& registered(Settings& settings)
 {
-    settings.setDefaults({{NotchModel::liveActivityKey, "true"}, {NotchModel::hapticsKey, "true"}});
+    settings.setDefaults({{NotchModel::liveActivityKey, "true"},
+                          {NotchModel::hapticsKey, "true"},
+                          {NotchModel::screenKey, NotchGeometry::mainScreen}});
     return settings;
 }
 }  // namespace
@@ -18,6 +20,7 @@ NotchModel::NotchModel(NotchGeometry geometry, std::shared_ptr<NowPlaying> nowPl
     : geometry_(geometry),
       liveActivityEnabled_(registered(settings).boolValue(liveActivityKey)),
       hapticsEnabled_(settings.boolValue(hapticsKey)),
+      screenSetting_(settings.value(screenKey)),
       nowPlaying_(std::move(nowPlaying)),
       settings_(settings)
 {
@@ -33,6 +36,12 @@ void NotchModel::setHapticsEnabled(bool value)
 {
     hapticsEnabled_.set(value);
     settings_.setValue(hapticsKey, value);
+}
+
+void NotchModel::setScreenSetting(const std::string& value)
+{
+    screenSetting_.set(value);
+    settings_.setValue(screenKey, value);
 }
 
 bool NotchModel::liveActivityActive() const

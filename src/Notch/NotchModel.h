@@ -4,6 +4,7 @@
 #include "base/Observation.h"
 
 #include <memory>
+#include <string>
 
 namespace nolta {
 
@@ -17,6 +18,8 @@ public:
     static constexpr const char* hapticsKey = "haptics";
     static constexpr const char* autostartConfiguredKey = "autostartConfigured";
     static constexpr const char* welcomedKey = "welcomed";
+    // "main" or an output's name.
+    static constexpr const char* screenKey = "screen";
 
     NotchModel(NotchGeometry geometry, std::shared_ptr<NowPlaying> nowPlaying, Settings& settings);
 
@@ -37,6 +40,9 @@ public:
     void setLiveActivityEnabled(bool value);
     bool hapticsEnabled() const { return hapticsEnabled_.get(); }
     void setHapticsEnabled(bool value);
+    // The screen the user chose for the notch: NotchGeometry::mainScreen or an output's name.
+    const std::string& screenSetting() const { return screenSetting_.get(); }
+    void setScreenSetting(const std::string& value);
 
     NowPlaying& nowPlaying() const { return *nowPlaying_; }
 
@@ -52,6 +58,7 @@ private:
     Observable<bool> ringLightOn_{false};
     Observable<bool> liveActivityEnabled_;
     Observable<bool> hapticsEnabled_;
+    Observable<std::string> screenSetting_;
     std::shared_ptr<NowPlaying> nowPlaying_;
     Settings& settings_;
 };

@@ -416,17 +416,111 @@ TEST_F(NotchControllerTest, StartCreatesPlacesAndShowsTheWindowsAndStopRemovesMo
     moveTo(onNotch);
     EXPECT_TRUE(isOpen());
 
-    // A screen change re-runs the layout.
+    // A screen change re-runs the layout; the open notch closes first and the closed one moves at once.
     fx.screens.list = {FakeScreens::plain({0, 0, 1920, 1080}, 32)};
     FakeAppEvents::fire(fx.appEvents.screenChanged);
     EXPECT_EQ(controller->model()->geometry().notchSize, (Size{190, 32}));
-    EXPECT_EQ(fx.panels.notch.frame, Rect(960 - 442, 1080 - 222, 884, 222));
+    EXPECT_FALSE(isOpen());
+    EXPECT_EQ(fx.panels.notch.frame, Rect(960 - 101, 1048, 202, 32));
     EXPECT_EQ(fx.panels.sensor.frame, Rect(960 - 101, 1048, 202, 32));
 
     const auto tokens = fx.monitors.installed;
     controller->stop();
     EXPECT_TRUE(fx.monitors.installed.empty());
     EXPECT_EQ(fx.monitors.removed.size(), tokens.size());
+}
+
+ScreenInfo named(ScreenInfo screen, const char* name)
+{
+    screen.name = name;
+    return screen;
+}
+
+// The built-in screen is the main one; the external one lies to its right, higher than it.
+const ScreenInfo builtIn = named(FakeScreens::plain({0, 0, 1440, 900}, 24), "eDP-1");
+const ScreenInfo external = named(FakeScreens::plain({1440, 0, 1920, 1080}, 0), "HDMI-A-1");
+
+TEST_F(NotchControllerTest, TheWindowsFollowTheChosenScreenThroughPluggingAndUnplugging)
+{
+    fx.settings.stored["screen"] = "HDMI-A-1";
+    fx.screens.list = {builtIn, external};
+    controller = started();
+    const Rect onExternal(1440 + 960 - 101, 1080 - 24, 202, 24);
+    const Rect onBuiltIn(720 - 101, 876, 202, 24);
+    EXPECT_EQ(fx.panels.notch.frame, onExternal);
+    EXPECT_EQ(fx.panels.sensor.frame, onExternal);
+    EXPECT_EQ(fx.panels.edgeLight.frame, external.frame);
+    EXPECT_EQ(fx.panels.notch.pointerArea, Rect(1440 + 960 - 105, 1080 - 26, 210, 46));
+
+    const auto replug = [this](std::vector<ScreenInfo> screens) {
+        fx.screens.list = std::move(screens);
+        FakeAppEvents::fire(fx.appEvents.screenChanged);
+    };
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        // Unplugged while open: closed, and on the main screen at once, not after the sheet's 0.7 s.
+        fx.pointer.at = Point{1440 + 960, 1070};
+        fx.monitors.deliver(MouseEventKind::MouseMoved);
+        ASSERT_TRUE(isOpen());
+        replug({builtIn});
+        EXPECT_FALSE(isOpen());
+        EXPECT_EQ(fx.panels.notch.frame, onBuiltIn);
+        EXPECT_EQ(fx.panels.sensor.frame, onBuiltIn);
+        EXPECT_EQ(fx.panels.edgeLight.frame, builtIn.frame);
+        EXPECT_EQ(fx.panels.notch.pointerArea, Rect(615, 874, 210, 46));
+        fx.queue.advance(1.0);
+        EXPECT_EQ(fx.panels.notch.frame, onBuiltIn) << "the cancelled shrink of the closing sheet came back";
+
+        // Plugged in again: back on it.
+        replug({builtIn, external});
+        EXPECT_EQ(fx.panels.notch.frame, onExternal);
+        EXPECT_EQ(fx.panels.edgeLight.frame, external.frame);
+    }
+
+    // A new position of the chosen screen moves the windows; another screen's change leaves them.
+    ScreenInfo moved = external;
+    moved.frame = moved.visibleFrame = {-1920, 0, 1920, 1080};
+    replug({builtIn, moved});
+    EXPECT_EQ(fx.panels.notch.frame, Rect(-960 - 101, 1080 - 24, 202, 24));
+    const auto framesBefore = fx.panels.notch.redisplays.size();
+    ScreenInfo bigger = builtIn;
+    bigger.frame = bigger.visibleFrame = {0, 0, 2880, 1800};
+    replug({bigger, moved});
+    EXPECT_EQ(fx.panels.notch.frame, Rect(-960 - 101, 1080 - 24, 202, 24));
+    EXPECT_GT(fx.panels.notch.redisplays.size(), framesBefore);
+
+    // The setting applies at once, and is kept.
+    controller->model()->setScreenSetting("main");
+    fx.queue.runPending();
+    EXPECT_EQ(fx.panels.notch.frame, Rect(1440 - 101, 1800 - 24, 202, 24));
+    EXPECT_EQ(fx.settings.stored["screen"], "main");
+    controller->model()->setScreenSetting("HDMI-A-1");
+    fx.queue.runPending();
+    EXPECT_EQ(fx.panels.notch.frame, Rect(-960 - 101, 1080 - 24, 202, 24));
+}
+
+TEST_F(NotchControllerTest, TheLogSaysWhichScreenTheNotchIsOnAtStartAndAfterEachChange)
+{
+    fx.settings.stored["screen"] = "HDMI-A-1";
+    fx.screens.list = {builtIn, external};
+    controller = started();
+    FakeAppEvents::fire(fx.appEvents.screenChanged);  // nothing changed: nothing said
+    fx.screens.list = {builtIn};
+    FakeAppEvents::fire(fx.appEvents.screenChanged);
+    fx.screens.list = {builtIn, external};
+    FakeAppEvents::fire(fx.appEvents.screenChanged);
+    controller->model()->setScreenSetting("main");
+    fx.queue.runPending();
+
+    std::vector<std::string> said;
+    for (const auto& line : log.lines()) {
+        if (line.rfind(NotchController::screenLogPrefix, 0) == 0) {
+            said.push_back(line);
+        }
+    }
+    EXPECT_EQ(said, (std::vector<std::string>{"Bildschirm der Notch: HDMI-A-1 (1920 × 1080)",
+                                              "Bildschirm der Notch: eDP-1 (1440 × 900)",
+                                              "Bildschirm der Notch: HDMI-A-1 (1920 × 1080)",
+                                              "Bildschirm der Notch: eDP-1 (1440 × 900)"}));
 }
 
 TEST_F(NotchControllerTest, SensorFollowsTheClosedSizeWithoutALayout)

@@ -80,6 +80,68 @@ INSTANTIATE_TEST_SUITE_P(
         GeometryCase{"NoScreenAtAll", {}, std::nullopt, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+ScreenInfo named(ScreenInfo screen, const char* name)
+{
+    screen.name = name;
+    return screen;
+}
+
+struct ChoiceCase {
+    const char* name;
+    std::vector<ScreenInfo> screens;
+    std::optional<std::size_t> main;
+    std::string setting;
+    std::optional<std::string> chosen;
+};
+
+void PrintTo(const ChoiceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ScreenChoiceCases : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(ScreenChoiceCases, TheSettingNamesTheScreenWhileItIsConnected)
+{
+    FakeScreens screens;
+    screens.list = GetParam().screens;
+    screens.mainIndex = GetParam().main;
+    const auto chosen = NotchGeometry::chosenScreen(screens, GetParam().setting);
+    ASSERT_EQ(chosen.has_value(), GetParam().chosen.has_value());
+    if (chosen) {
+        EXPECT_EQ(chosen->name, *GetParam().chosen);
+        EXPECT_EQ(NotchGeometry::current(screens, GetParam().setting), NotchGeometry::on(*chosen));
+    }
+}
+
+const ScreenInfo builtIn = named(FakeScreens::plain(notebookFrame, 24), "eDP-1");
+const ScreenInfo external = named(FakeScreens::plain(externalFrame, 0), "HDMI-A-1");
+const ScreenInfo notchedBuiltIn = named(FakeScreens::notched(notebookFrame, 200, 32), "eDP-1");
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ScreenChoiceCases,
+    ::testing::Values(
+        ChoiceCase{"MainTakesTheMainScreen", {builtIn, external}, 1, "main", "HDMI-A-1"},
+        ChoiceCase{"MainPrefersTheCameraHousing", {external, notchedBuiltIn}, 0, "main", "eDP-1"},
+        ChoiceCase{"EmptyIsMain", {builtIn, external}, 0, "", "eDP-1"},
+        ChoiceCase{"NamedAndPresent", {builtIn, external}, 0, "HDMI-A-1", "HDMI-A-1"},
+        // A chosen screen wins over the camera housing: the user asked for it.
+        ChoiceCase{"NamedBesideANotch", {notchedBuiltIn, external}, 0, "HDMI-A-1", "HDMI-A-1"},
+        ChoiceCase{"NamedAndAbsent", {builtIn, external}, 0, "DP-3", "eDP-1"},
+        ChoiceCase{"NamesAreExact", {builtIn, external}, 0, "hdmi-a-1", "eDP-1"},
+        ChoiceCase{"RemovedWhileChosen", {builtIn}, 0, "HDMI-A-1", "eDP-1"},
+        ChoiceCase{"RemovedAndNoMainLeft", {external}, std::nullopt, "eDP-1", "HDMI-A-1"},
+        ChoiceCase{"NoScreenAtAll", {}, std::nullopt, "HDMI-A-1", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NotchGeometryLabel, NamesTheScreenAndItsSizeInWholePoints)
+{
+    EXPECT_EQ(NotchGeometry::label(named(FakeScreens::plain({1920, 0, 1920, 1080}, 0), "HDMI-A-1")),
+              "HDMI-A-1 (1920 × 1080)");
+    EXPECT_EQ(NotchGeometry::label(named(FakeScreens::plain({0, 0, 1279.6, 719.5}, 0), "HEADLESS-2")),
+              "HEADLESS-2 (1280 × 720)");
+}
+
 TEST(NotchGeometryEquality, ComparesEveryField)
 {
     const NotchGeometry base{notebookFrame, {200, 32}, true};

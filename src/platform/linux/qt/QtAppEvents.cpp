@@ -33,6 +33,9 @@ void QtAppEvents::watch(QScreen* screen)
 {
     connect(screen, &QScreen::geometryChanged, this, [this] { screensChanged(); });
     connect(screen, &QScreen::availableGeometryChanged, this, [this] { screensChanged(); });
+    // A new scale shows as a new dots-per-inch.
+    connect(screen, &QScreen::logicalDotsPerInchChanged, this, [this] { screensChanged(); });
+    connect(screen, &QScreen::physicalDotsPerInchChanged, this, [this] { screensChanged(); });
 }
 
 void QtAppEvents::deliver(QObject* context, const std::vector<std::function<void()>>& handlers)

@@ -28,13 +28,15 @@ public:
     // A menu shown and gone where Qt does not show it (a popup surface of the display system's own).
     void menuShown(QObject* menu);
     void menuGone(QObject* menu);
+    // A change of the screens that Qt does not see itself (the compositor's outputs on Nolta's own
+    // connection), folded with the others of the same turn.
+    void screensChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void watch(QScreen* screen);
-    void screensChanged();
     static void deliver(QObject* context, const std::vector<std::function<void()>>& handlers);
 
     std::vector<std::function<void()>> screenHandlers_;

@@ -14,6 +14,7 @@ namespace {
 ScreenInfo describe(const QScreen& screen)
 {
     ScreenInfo info;
+    info.name = screen.name().toStdString();
     info.frame = GlobalCoordinates::fromQt(QRectF(screen.geometry()));
     info.visibleFrame = GlobalCoordinates::fromQt(QRectF(screen.availableGeometry()));
     return info;

@@ -9,7 +9,8 @@ namespace nolta {
 
 // The screens as Qt reports them. X11 reports no camera housing: the top inset is 0 and there are no
 // auxiliary areas, so the virtual notch applies. What the window manager reserves at the top (its work
-// area) is the menu bar; without a window manager nothing is reserved.
+// area) is the menu bar; without a window manager nothing is reserved. Each call asks Qt anew: a QScreen
+// may be gone by the next one.
 class QtScreens final : public Screens {
 public:
     std::vector<ScreenInfo> screens() const override;

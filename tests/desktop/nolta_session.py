@@ -32,6 +32,10 @@ def _die_with_parent():
     os.setsid()
 
 
+def _sockets(folder, names):
+    return [name for name in names if stat.S_ISSOCK(os.lstat(os.path.join(folder, name)).st_mode)]
+
+
 def wait_until(predicate, timeout, what, interval=0.02):
     """Polls `predicate` until it returns a true value, which is returned; fails after `timeout` seconds."""
     deadline = time.monotonic() + timeout
@@ -233,7 +237,8 @@ class Session:
         self.processes.clear()
         if self.keep_dir:
             shutil.rmtree(self.keep_dir, ignore_errors=True)
-            shutil.copytree(self.dir, self.keep_dir, symlinks=True, ignore_dangling_symlinks=True)
+            shutil.copytree(self.dir, self.keep_dir, symlinks=True, ignore_dangling_symlinks=True,
+                            ignore=_sockets)  # a socket a compositor left behind cannot be copied
         shutil.rmtree(self.dir, ignore_errors=True)
 
     @staticmethod

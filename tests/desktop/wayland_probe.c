@@ -1,6 +1,6 @@
 /* A native Wayland window for the desktop tests, beneath whatever Nolta shows.
  *
- *   wayland_probe target RRGGBB   an ordinary window (the compositor tiles it over the whole output) filled
+ *   wayland_probe target RRGGBB   an ordinary window (tiled or maximized over the whole output) filled
  *                                 with the colour; prints "ready" once it is shown, then "press X Y BUTTON"
  *                                 in surface coordinates for every click it receives, and "enter" and
  *                                 "leave" when the pointer comes and goes
@@ -339,6 +339,8 @@ int main(int argc, char** argv)
     struct xdg_toplevel* toplevel = xdg_surface_get_toplevel(xdg);
     xdg_toplevel_add_listener(toplevel, &toplevel_listener, NULL);
     xdg_toplevel_set_title(toplevel, "wayland-probe");
+    // Over the whole output also where the compositor places windows instead of tiling them (mutter).
+    xdg_toplevel_set_maximized(toplevel);
     wl_surface_commit(surface);
 
     while (wl_display_dispatch(display) != -1) {

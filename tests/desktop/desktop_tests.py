@@ -659,6 +659,8 @@ def main(cases=None, session_class=Session):
     SHOTS = args.shots
 
     run, options = cases[args.case]
+    options = dict(options)
+    session_class = options.pop("session", session_class)  # a case may name a desktop of its own
     session = session_class(args.tools, **options)
     failed = False
     try:

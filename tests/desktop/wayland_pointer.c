@@ -1,5 +1,7 @@
-/* Moves and presses the pointer of a wlroots compositor through its virtual-pointer protocol, as a real
- * device would: every client sees ordinary pointer events, XWayland's included.
+/* Moves and presses the pointer of a wlroots compositor through its virtual-pointer protocol, or KWin's
+ * through its fake input (which KWin offers only to a program a desktop file names with
+ * X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input), as a real device would: every client sees ordinary
+ * pointer events, XWayland's included.
  *
  *   wayland_pointer WIDTH HEIGHT   reads command lines from standard input and prints "ok" after each, once
  *                                  the compositor has handled it:
@@ -8,6 +10,7 @@
  * Positions are in the output's pixels (WIDTH × HEIGHT). `glide` moves in a straight line at 100 steps per
  * second. The device lives as long as this program, so the seat keeps its pointer between commands. */
 #define _GNU_SOURCE
+#include "fake-input-client-protocol.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 
 #include <wayland-client.h>
@@ -23,6 +26,7 @@ static struct wl_display* display;
 static struct wl_seat* seat;
 static struct zwlr_virtual_pointer_manager_v1* manager;
 static struct zwlr_virtual_pointer_v1* pointer;
+static struct org_kde_kwin_fake_input* fake_input;
 static uint32_t width, height;
 
 static void registry_global(void* data, struct wl_registry* registry, uint32_t name, const char* interface,
@@ -33,6 +37,9 @@ static void registry_global(void* data, struct wl_registry* registry, uint32_t n
         seat = wl_registry_bind(registry, name, &wl_seat_interface, 1);
     } else if (strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0) {
         manager = wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1);
+    } else if (strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0 && version >= 3) {
+        // Absolute motion came with version 3.
+        fake_input = wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, 3);
     }
 }
 
@@ -61,6 +68,13 @@ static void sleep_ms(double ms)
 
 static void move_to(double x, double y)
 {
+    if (fake_input) {
+        // In the compositor's logical coordinates, which are the output's pixels at scale 1.
+        org_kde_kwin_fake_input_pointer_motion_absolute(fake_input, wl_fixed_from_double(round(x)),
+                                                        wl_fixed_from_double(round(y)));
+        wl_display_flush(display);
+        return;
+    }
     zwlr_virtual_pointer_v1_motion_absolute(pointer, now_ms(), (uint32_t)lround(x), (uint32_t)lround(y), width,
                                             height);
     zwlr_virtual_pointer_v1_frame(pointer);
@@ -74,6 +88,12 @@ static uint32_t button_code(int number)
 
 static void press(int number, int down)
 {
+    if (fake_input) {
+        org_kde_kwin_fake_input_button(fake_input, button_code(number),
+                                       down ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
+        wl_display_flush(display);
+        return;
+    }
     zwlr_virtual_pointer_v1_button(pointer, now_ms(), button_code(number),
                                    down ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
     zwlr_virtual_pointer_v1_frame(pointer);
@@ -127,11 +147,14 @@ int main(int argc, char** argv)
     struct wl_registry* registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &registry_listener, NULL);
     wl_display_roundtrip(display);
-    if (!manager) {
-        fprintf(stderr, "wayland_pointer: the compositor offers no virtual pointers\n");
+    if (manager) {
+        pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager, seat);
+    } else if (fake_input) {
+        org_kde_kwin_fake_input_authenticate(fake_input, "Nolta desktop tests", "moves the pointer of a test session");
+    } else {
+        fprintf(stderr, "wayland_pointer: the compositor offers no virtual pointers and no fake input\n");
         return 1;
     }
-    pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager, seat);
     wl_display_roundtrip(display);
 
     char line[256];
@@ -142,7 +165,11 @@ int main(int argc, char** argv)
         printf("ok\n");
         fflush(stdout);
     }
-    zwlr_virtual_pointer_v1_destroy(pointer);
+    if (pointer) {
+        zwlr_virtual_pointer_v1_destroy(pointer);
+    } else {
+        org_kde_kwin_fake_input_destroy(fake_input);
+    }
     wl_display_roundtrip(display);
     return 0;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-"""Nolta on a Wayland desktop, through XWayland and with layer-shell surfaces of its own: headless sway (see
-wayland_session.py) with a native window below the notch that records the clicks it gets or starts drags.
-Exits with 77 (skipped) where sway cannot start.
+"""Nolta on a Wayland desktop, through XWayland and with layer-shell surfaces of its own: headless sway, or KWin
+for the cases named kwin_… (see wayland_session.py), with a native window below the notch that records the
+clicks it gets or starts drags. Exits with 77 (skipped) where the compositor cannot start.
 
     wayland_tests.py CASE --nolta PATH --tools DIR [--artifacts DIR]
 """
@@ -16,7 +16,7 @@ import desktop_tests  # noqa: E402
 from desktop_tests import AWAY, DEADLINE, MID_X, ON_NOTCH, SHEET_BODY, TARGET_COLOUR, WELCOMED, Desktop, is_near  # noqa: E402
 from nolta_session import SCREEN_HEIGHT, SCREEN_WIDTH, holds_for, wait_until  # noqa: E402
 from shelf_tests import Shelf, file_url  # noqa: E402
-from wayland_session import WaylandSession  # noqa: E402
+from wayland_session import KWinSession, WaylandSession  # noqa: E402
 
 # Points on the Wayland window that a window of Nolta's covered before: the notch's 884 × 214 window beside
 # and below the closed notch, and the ring light's full-screen window everywhere off the glow. XWayland
@@ -303,6 +303,10 @@ for name, case in (("hover", case_hover), ("click_through", case_click_through),
                    ("glow_below_notch", case_glow_below_notch)):
     CASES["xwayland_" + name] = (through(case, False), {})
     CASES["wayland_" + name] = (through(case, True), {})
+# The same on KWin (sway's by default); KWin's fake input moves in points, so the scaled output is sway's alone.
+for name, (case, options) in list(CASES.items()):
+    if name != "wayland_scaled_output":
+        CASES["kwin_" + name] = (case, {**options, "session": KWinSession})
 
 if __name__ == "__main__":
     sys.exit(desktop_tests.main(CASES, WaylandSession))

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
@@ -252,6 +253,71 @@ TEST_F(QtThumbnailerTest, AVideoGetsTheDesktopThumbnailersPictureWhichLandsInThe
     EXPECT_LE(std::max(stored.width(), stored.height()), 256);
     EXPECT_EQ(QFileInfo(cached).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
     EXPECT_EQ(QDir(QFileInfo(cached).path()).entryList(QDir::Files).size(), 1);  // nothing left aside
+}
+
+// A thumbnailer that fails leaves a record in our own fail folder, stamped like a thumbnail; while the file's
+// mtime stays, no later look (of this Nolta or the next) runs it again, and a changed file is tried anew.
+TEST_F(QtThumbnailerTest, AFailingThumbnailerIsRecordedAndNotRunAgainUntilTheFileChanges)
+{
+    const TemporaryFolder data{"nolta-thumbnailers-"};
+    fs::create_directories(data.path() / "thumbnailers");
+    const fs::path runs = data.path() / "runs";
+    const struct {
+        const char* name;
+        const char* script;  // what the thumbnailer does besides counting its runs
+    } cases[] = {
+        {"exits-1", "exit 1"},
+        {"writes-nothing", "exit 0"},
+        {"writes-no-png", "echo kein Bild > \"$2\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(runs);
+        const fs::path script = data.path() / (std::string(c.name) + ".sh");
+        writeFile(script, "#!/bin/sh\necho \"$1\" >> '" + runs.string() + "'\n" + c.script + "\n");
+        fs::permissions(script, fs::perms::owner_all);
+        writeFile(data.path() / "thumbnailers" / "failing.thumbnailer",
+                  "[Thumbnailer Entry]\nTryExec=" + script.string() + "\nExec=" + script.string() +
+                      " %u %o\nMimeType=text/plain;\n");
+        const fs::path text = files.path() / (std::string(c.name) + " Notiz.txt");
+        writeFile(text, "Notiz");
+        const QString uri = QUrl::fromLocalFile(QString::fromStdString(text.string())).toString(QUrl::FullyEncoded);
+        const QString md5 = QString::fromLatin1(QCryptographicHash::hash(uri.toUtf8(), QCryptographicHash::Md5).toHex());
+        const QString failFolder = QString::fromStdString((cacheHome.path() / "thumbnails" / "fail").string());
+        const auto runCount = [&] {
+            QFile file(QString::fromStdString(runs.string()));
+            return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
+        };
+        const QString cache = QString::fromStdString(cacheHome.path().string());
+        const QStringList dataDirs{QString::fromStdString(data.path().string())};
+
+        for (int look = 0; look < 3; ++look) {
+            const QtThumbnailer thumbnailer(pool, cache, dataDirs);  // each look a Nolta of its own
+            const auto image = thumbnailer.make(fileURL(text), 112);
+            ASSERT_TRUE(image);
+            EXPECT_EQ(image->rgba, rendered("text-x-generic", 112)->rgba);
+        }
+        EXPECT_EQ(runCount(), 1);
+        // The program's own folder, named with its version.
+        const QStringList programs = QDir(failFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        ASSERT_EQ(programs.size(), 1);
+        EXPECT_TRUE(programs.front().startsWith(QLatin1String("nolta-"))) << programs.front().toStdString();
+        const QString record = failFolder + QLatin1Char('/') + programs.front() + QLatin1Char('/') + md5 + QStringLiteral(".png");
+        const QImage stamped(record);
+        ASSERT_FALSE(stamped.isNull()) << record.toStdString();
+        EXPECT_EQ(stamped.text(QStringLiteral("Thumb::URI")), uri);
+        EXPECT_EQ(stamped.text(QStringLiteral("Thumb::MTime")), QString::number(mtimeOf(text)));
+        EXPECT_EQ(QFileInfo(record).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+        EXPECT_EQ(QDir(QFileInfo(record).path()).entryList(QDir::Files).size(), 1);
+
+        fs::last_write_time(text, fs::last_write_time(text) + std::chrono::seconds(10));
+        for (int look = 0; look < 2; ++look) {
+            QtThumbnailer(pool, cache, dataDirs).make(fileURL(text), 112);
+        }
+        EXPECT_EQ(runCount(), 2);
+        EXPECT_EQ(QImage(record).text(QStringLiteral("Thumb::MTime")), QString::number(mtimeOf(text)));
+        fs::remove(record.toStdString());
+    }
 }
 
 TEST_F(QtThumbnailerTest, LoadsRunOffTheCallingThreadAndAlwaysComplete)

@@ -160,10 +160,8 @@ void prepareIconTheme()
 
 // The desktop's thumbnailers (freedesktop thumbnail specification): the first .thumbnailer file whose
 // MimeType lists `mime` and whose program is installed gives the command.
-QStringList thumbnailerCommand(const QMimeType& mime)
+QStringList thumbnailerCommand(const QMimeType& mime, const QStringList& folders)
 {
-    QStringList folders{XdgPaths::dataHome()};
-    folders.append(XdgPaths::dataDirs());
     for (const QString& folder : folders) {
         const QDir dir(folder + QStringLiteral("/thumbnailers"));
         for (const QString& name : dir.entryList({QStringLiteral("*.thumbnailer")}, QDir::Files, QDir::Name)) {
@@ -202,6 +200,35 @@ QStringList thumbnailerCommand(const QMimeType& mime)
     return {};
 }
 
+// The cache's file for `uri` in `folder`: named by the MD5 of the URI.
+QString cacheFile(const QString& folder, const QString& uri)
+{
+    const QByteArray md5 = QCryptographicHash::hash(uri.toUtf8(), QCryptographicHash::Md5).toHex();
+    return folder + QLatin1Char('/') + QString::fromLatin1(md5) + QStringLiteral(".png");
+}
+
+// Saves `picture` into the shared cache's `folder` as the thumbnail specification has it: stamped with
+// the file's URI and mtime, readable by the user alone, written aside and renamed into place.
+void saveStamped(QImage picture, const QString& thumbnailFolder, const QString& folder, const QString& uri,
+                 const QString& mtime)
+{
+    if (!QDir().mkpath(folder)) {
+        return;
+    }
+    const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    for (QString dir = folder; dir.startsWith(thumbnailFolder); dir = QFileInfo(dir).path()) {
+        QFile::setPermissions(dir, owner);
+    }
+    picture.setText(QStringLiteral("Thumb::URI"), uri);
+    picture.setText(QStringLiteral("Thumb::MTime"), mtime);
+    picture.setText(QStringLiteral("Software"), QStringLiteral("Nolta"));
+    QSaveFile file(cacheFile(folder, uri));
+    if (file.open(QIODevice::WriteOnly) && picture.save(&file, "png")) {
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        file.commit();
+    }
+}
+
 // At most two thumbnailers run at once, whatever the pool's size.
 std::counting_semaphore<2>& thumbnailerSlots()
 {
@@ -211,10 +238,17 @@ std::counting_semaphore<2>& thumbnailerSlots()
 
 }  // namespace
 
-QtThumbnailer::QtThumbnailer(QThreadPool& pool, QString cacheHome)
+QtThumbnailer::QtThumbnailer(QThreadPool& pool, QString cacheHome, QStringList dataDirs)
     : thumbnailFolder_((cacheHome.isEmpty() ? XdgPaths::cacheHome() : cacheHome) + QStringLiteral("/thumbnails")),
+      // A program's own folder, named with its version: a later version tries the files again.
+      failFolder_(thumbnailFolder_ + QStringLiteral("/fail/nolta-" NOLTA_VERSION)),
+      dataDirs_(std::move(dataDirs)),
       pool_(pool)
 {
+    if (dataDirs_.isEmpty()) {
+        dataDirs_.append(XdgPaths::dataHome());
+        dataDirs_.append(XdgPaths::dataDirs());
+    }
     std::lock_guard lock(iconMutex());
     prepareIconTheme();
 }
@@ -262,9 +296,7 @@ ImagePtr QtThumbnailer::make(const std::string& fileURL, int pixels) const
     }
     for (const char* size : {"large", "normal"}) {
         for (const QString& uri : uris) {
-            const QByteArray md5 = QCryptographicHash::hash(uri.toUtf8(), QCryptographicHash::Md5).toHex();
-            QFile file(thumbnailFolder_ + QLatin1Char('/') + QLatin1String(size) + QLatin1Char('/')
-                       + QString::fromLatin1(md5) + QStringLiteral(".png"));
+            QFile file(cacheFile(thumbnailFolder_ + QLatin1Char('/') + QLatin1String(size), uri));
             // A cache thumbnail is at most 256 pixels square; anything much larger is no thumbnail.
             if (!file.open(QIODevice::ReadOnly) || file.size() > (8 << 20)) {
                 continue;
@@ -303,10 +335,23 @@ namespace nolta {
 QImage QtThumbnailer::runThumbnailer(const QFileInfo& file, const QMimeType& mime, const QString& uri,
                                      const QString& mtime, int pixels) const
 {
-    const QStringList command = thumbnailerCommand(mime);
+    const QStringList command = thumbnailerCommand(mime, dataDirs_);
     if (command.isEmpty() || uri.isEmpty()) {
         return {};
     }
+    if (QFile record(cacheFile(failFolder_, uri)); record.open(QIODevice::ReadOnly) && record.size() < (64 << 10)) {
+        const QByteArray png = record.readAll();
+        if (pngText(png, "Thumb::MTime") == mtime.toLatin1()) {
+            return {};
+        }
+    }
+    // An empty picture carrying the file's URI and mtime, so that others read it as they read thumbnails.
+    const auto failed = [&] {
+        QImage empty(1, 1, QImage::Format_ARGB32);
+        empty.fill(Qt::transparent);
+        saveStamped(empty, thumbnailFolder_, failFolder_, uri, mtime);
+        return QImage();
+    };
     const bool large = pixels > 128;
     const QString size = QString::number(large ? 256 : 128);
     QTemporaryDir work;
@@ -342,30 +387,16 @@ QImage QtThumbnailer::runThumbnailer(const QFileInfo& file, const QMimeType& mim
         }
         thumbnailerSlots().release();
         if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-            return {};
+            return failed();
         }
     }
     QImage thumbnail;
     if (QImageReader reader(output); !reader.read(&thumbnail) || thumbnail.isNull()) {
-        return {};
+        return failed();
     }
-    // Into the shared cache, as a file manager would have put it: written aside, then renamed into place.
-    const QString folder = thumbnailFolder_ + (large ? QStringLiteral("/large") : QStringLiteral("/normal"));
-    if (QDir().mkpath(folder)) {
-        const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-        QFile::setPermissions(thumbnailFolder_, owner);
-        QFile::setPermissions(folder, owner);
-        QImage stamped = thumbnail;
-        stamped.setText(QStringLiteral("Thumb::URI"), uri);
-        stamped.setText(QStringLiteral("Thumb::MTime"), mtime);
-        stamped.setText(QStringLiteral("Software"), QStringLiteral("Nolta"));
-        const QByteArray md5 = QCryptographicHash::hash(uri.toUtf8(), QCryptographicHash::Md5).toHex();
-        QSaveFile cached(folder + QLatin1Char('/') + QString::fromLatin1(md5) + QStringLiteral(".png"));
-        if (cached.open(QIODevice::WriteOnly) && stamped.save(&cached, "png")) {
-            cached.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            cached.commit();
-        }
-    }
+    // Into the shared cache, as a file manager would have put it.
+    saveStamped(thumbnail, thumbnailFolder_, thumbnailFolder_ + (large ? QStringLiteral("/large") : QStringLiteral("/normal")),
+                uri, mtime);
     QImageReader shown(output);
     return QtImageCodec::readFitting(shown, pixels);
 }

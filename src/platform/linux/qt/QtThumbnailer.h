@@ -3,6 +3,7 @@
 #include "platform/Thumbnailer.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <condition_variable>
 #include <mutex>
@@ -23,8 +24,9 @@ public:
     static constexpr int maxConcurrentLoads = 3;
     static constexpr int thumbnailerTimeoutMs = 10000;  // a desktop thumbnailer that runs longer is ended
 
-    // `cacheHome` holds the "thumbnails" folder; the XDG cache home by default.
-    explicit QtThumbnailer(QThreadPool& pool, QString cacheHome = {});
+    // `cacheHome` holds the "thumbnails" folder; the XDG cache home by default. `dataDirs` are searched for
+    // "thumbnailers" folders; the XDG data home and data folders by default.
+    explicit QtThumbnailer(QThreadPool& pool, QString cacheHome = {}, QStringList dataDirs = {});
     ~QtThumbnailer() override;  // waits for its loads under way
 
     void load(const std::string& fileURL, double pointSize, double scale, Completion done) override;
@@ -34,11 +36,14 @@ public:
 
 private:
     // The desktop's thumbnailer for the file's type, at most two at once, its picture also written into
-    // the shared cache; a null image when there is none or it fails.
+    // the shared cache; a null image when there is none or it fails. A failure is recorded in the cache's
+    // fail folder, and the thumbnailer is not run again for the file until its mtime changes.
     QImage runThumbnailer(const QFileInfo& file, const QMimeType& mime, const QString& uri, const QString& mtime,
                           int pixels) const;
 
     QString thumbnailFolder_;
+    QString failFolder_;  // ours within thumbnails/fail
+    QStringList dataDirs_;
     QThreadPool& pool_;
     std::mutex mutex_;
     std::condition_variable loadEnded_;

@@ -288,6 +288,88 @@ def case_wayland_scaled_output(s, nolta):
         "no buffer of the opened sheet's 1768 × 428 pixels"
 
 
+def glow_gone(s):
+    return is_near(s.pixel(20, SCREEN_HEIGHT // 2), TARGET_COLOUR)
+
+
+def toggle_ring_light(s, d, times, what=""):
+    """The ring light on and off `times` times: the glow along the edges each time, and gone each time."""
+    for i in range(times):
+        s.dbus_signal("ringlight")
+        wait_until(d.glow_shown, DEADLINE, f"the glow switched on the {i + 1}. time{what}")
+        assert d.closed_notch_shown(), f"the notch went with the glow switched on the {i + 1}. time{what}"
+        s.dbus_signal("ringlight")
+        wait_until(lambda: glow_gone(s), DEADLINE, f"the glow switched off the {i + 1}. time{what}")
+        assert d.closed_notch_shown(), f"the notch went with the glow switched off the {i + 1}. time{what}"
+
+
+def case_ring_light_toggles(s, nolta):
+    """The ring light switched on and off ten times: the glow comes each time as the first, the notch stays,
+    and the compositor ends no connection of Nolta's."""
+    d, _ = start(s, nolta, True)
+    toggle_ring_light(s, d, 10)
+    assert not any("Wayland:" in line for line in desktop_tests.log_lines(s)), desktop_tests.log_lines(s)
+
+
+# Where a hand comes from onto the closed notch: along the top from either side, from below, slantwise.
+GLIDES_IN = [((MID_X - 400, 6), ON_NOTCH), ((MID_X + 400, 10), (MID_X + 40, 10)), ((MID_X, 500), (MID_X, 12)),
+             ((MID_X - 300, 300), (MID_X - 50, 8)), ((MID_X + 250, 150), (MID_X + 60, 14))]
+
+
+def case_glide_openings(s, nolta):
+    """Twenty openings by gliding onto the closed notch: the sheet opens under the pointer and stays open
+    while the pointer rests on it, then closes when the pointer glides away."""
+    d, _ = start(s, nolta, True)
+    for i in range(20):
+        origin, on_notch = GLIDES_IN[i % len(GLIDES_IN)]
+        s.pointer("move", *origin)
+        d.wait_closed(f"the notch closed before opening {i + 1}")
+        s.pointer("glide", *origin, *on_notch, 250)
+        d.wait_open(f"opening {i + 1} by a glide from {origin}")
+        assert holds_for(d.is_open, 1.0), f"opening {i + 1} from {origin} snapped shut under the pointer"
+        s.pointer("glide", *on_notch, *AWAY, 250)
+        d.wait_closed(f"the notch to close after opening {i + 1}")
+    assert not any("Wayland:" in line for line in desktop_tests.log_lines(s)), desktop_tests.log_lines(s)
+
+
+def wait_log(s, text, after=0):
+    """The first log line from the `after`th on that holds `text`, and its index."""
+    def found():
+        lines = desktop_tests.log_lines(s)
+        return next(((i, line) for i, line in enumerate(lines) if i >= after and text in line), None)
+    return wait_until(found, DEADLINE, f"the log line with {text!r}")
+
+
+def case_protocol_error_recovers(s, nolta):
+    """A protocol error forced on Nolta's connection (one wrong configure serial, by a preloaded library) is
+    logged, the connection made anew, and the notch works again: the glow that was switched on shows, the
+    sheet opens under the pointer and closes; three times."""
+    fault = os.path.join(s.dir, "wayland-fault")
+    library = os.path.join(s.tools, "libnolta_wayland_fault.so")
+    assert os.path.exists(library), library
+    d, _ = start(s, nolta, True, {"LD_PRELOAD": library, "WAYLAND_FAULT_FILE": fault})
+    after = 0
+    for i in range(3):
+        with open(fault, "w") as f:
+            f.write("once\n")
+        forced = time.monotonic()
+        s.dbus_signal("ringlight")  # four new surfaces, each acknowledging its configure
+        at, line = wait_log(s, "Wayland: protocol error", after)
+        assert "connecting again in" in line, line
+        after, _ = wait_log(s, "Wayland: connected again", at)
+        wait_until(d.glow_shown, DEADLINE, f"the glow after the connection was made anew ({i + 1}. error)")
+        print(f"glow back {time.monotonic() - forced:.3f} s after the forced protocol error {i + 1}")
+        assert not os.path.exists(fault), "the wrong serial was never sent"
+        d.move(ON_NOTCH)
+        d.wait_open(f"the sheet to open after the {i + 1}. error")
+        assert holds_for(d.is_open, 0.8), f"the sheet snapped shut after the {i + 1}. error"
+        d.move(AWAY)
+        d.wait_closed(f"the notch to close after the {i + 1}. error")
+        s.dbus_signal("ringlight")
+        wait_until(lambda: glow_gone(s), DEADLINE, f"the glow off after the {i + 1}. error")
+    toggle_ring_light(s, d, 3, " after the errors")
+
+
 def through(case, native):
     return lambda s, nolta: case(s, nolta, native)
 
@@ -298,6 +380,9 @@ CASES = {
     "wayland_scaled_output": (case_wayland_scaled_output, {"scale": 2}),
     "wayland_drop_onto_shelf": (case_wayland_drop_onto_shelf, {}),
     "wayland_text_drag": (case_wayland_text_drag, {}),
+    "wayland_ring_light_toggles": (case_ring_light_toggles, {}),
+    "wayland_glide_openings": (case_glide_openings, {}),
+    "wayland_protocol_error_recovers": (case_protocol_error_recovers, {}),
 }
 for name, case in (("hover", case_hover), ("click_through", case_click_through),
                    ("glow_below_notch", case_glow_below_notch)):

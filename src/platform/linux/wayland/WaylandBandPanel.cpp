@@ -16,6 +16,7 @@ WaylandBandPanel::WaylandBandPanel(WaylandDisplay& display, int surfaceCount)
         band.surface = std::make_unique<WaylandLayerSurface>(display, WaylandLayerSurface::Layer::Top,
                                                              "nolta-edge-light");
         band.surface->setInputRegion(QRegion());
+        band.surface->pictureLost = [&band] { band.dirty = !band.part.isEmpty(); };
         band.surface->readyToDraw = [this, &band] {
             if (band.dirty) {
                 paint(band);

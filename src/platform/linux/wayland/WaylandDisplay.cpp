@@ -1,5 +1,6 @@
 #include "platform/linux/wayland/WaylandDisplay.h"
 
+#include "NoltaLog.h"
 #include "platform/linux/wayland/WaylandObjects.h"
 
 #include <QAbstractEventDispatcher>
@@ -25,6 +26,12 @@ constexpr uint32_t kButtonMiddle = 0x112;
 constexpr double kAngleDeltaPerAxisUnit = 12.0;
 constexpr int kAngleDeltaPerNotch = 120;
 constexpr int kDragReceiveTimeoutMs = 2000;
+// A connection made anew: first after half a second, each next wait twice the last, at most 8 s; one that
+// lasted a minute starts the count again.
+constexpr int kRetryFirstMs = 500;
+constexpr int kRetryLongestMs = 8000;
+constexpr int kAnswerTimeoutMs = 5000;
+constexpr int kSteadyMs = 60000;
 
 using Globals = WaylandDisplay::Globals;
 using SurfaceState = WaylandLayerSurface::State;
@@ -382,6 +389,35 @@ void registryGlobalRemove(void* data, wl_registry*, uint32_t name)
 }
 const wl_registry_listener kRegistryListener = {registryGlobal, registryGlobalRemove};
 
+void syncDone(void* data, wl_callback* callback, uint32_t);
+const wl_callback_listener kSyncListener = {syncDone};
+void syncDone(void* data, wl_callback* callback, uint32_t)
+{
+    auto& g = *static_cast<Globals*>(data);
+    wl_callback_destroy(callback);
+    g.syncCallback = nullptr;
+    if (--g.syncsLeft > 0) {
+        g.syncCallback = wl_display_sync(g.display);
+        wl_callback_add_listener(g.syncCallback, &kSyncListener, &g);
+        return;
+    }
+    g.connected();
+}
+
+void say(const std::string& line)
+{
+    qWarning("%s", line.c_str());
+    NoltaLog::write(line);
+}
+
+std::string seconds(int ms)
+{
+    std::string text = std::to_string(ms / 1000);
+    if (ms % 1000)
+        text += "." + std::to_string(ms % 1000 / 100);
+    return text + " s";
+}
+
 }  // namespace
 
 // Reads the source's data of a drop from a pipe, without blocking.
@@ -466,7 +502,7 @@ WaylandOutputState* WaylandDisplay::Globals::outputAt(QPoint point) const
 
 void WaylandDisplay::Globals::flush()
 {
-    if (broken)
+    if (broken || !display)
         return;
     if (wl_display_flush(display) >= 0) {
         if (writeNotifier)
@@ -488,24 +524,20 @@ void WaylandDisplay::Globals::fail()
         return;
     broken = true;
     const int error = wl_display_get_error(display);
+    std::string what;
     if (error == EPROTO) {
         const wl_interface* interface = nullptr;
         uint32_t id = 0;
         const uint32_t code = wl_display_get_protocol_error(display, &interface, &id);
-        qWarning("Wayland: protocol error %u on %s@%u; the layer surfaces stop", code,
-                 interface ? interface->name : "?", id);
+        what = "protocol error " + std::to_string(code) + " on " + (interface ? interface->name : "?") + "@"
+               + std::to_string(id);
     } else {
-        qWarning("Wayland: the connection to the compositor is lost (%s); the layer surfaces stop",
-                 std::strerror(error ? error : errno));
+        what = std::string("the connection to the compositor is lost (") + std::strerror(error ? error : errno) + ")";
     }
-    if (owner->notifier_)
-        owner->notifier_->setEnabled(false);
-    if (writeNotifier)
-        writeNotifier->setEnabled(false);
-    pointerFocus = nullptr;
-    dragFocus = nullptr;
-    buttons = 0;
+    owner->lost(what);
 }
+
+void WaylandDisplay::Globals::connected() { owner->ready(); }
 
 void WaylandDisplay::Globals::forget(WaylandLayerSurface::State* state)
 {
@@ -523,54 +555,99 @@ void WaylandDisplay::Globals::unfocus(WaylandLayerSurface::State* state)
         dragFocus = nullptr;
 }
 
-WaylandDisplay::WaylandDisplay() : globals_(std::make_unique<Globals>()) { globals_->owner = this; }
+WaylandDisplay::WaylandDisplay()
+    : globals_(std::make_unique<Globals>()),
+      retryTimer_(std::make_unique<QTimer>()),
+      steadyTimer_(std::make_unique<QTimer>())
+{
+    globals_->owner = this;
+    retryTimer_->setSingleShot(true);
+    QObject::connect(retryTimer_.get(), &QTimer::timeout, [this] {
+        Globals& g = *globals_;
+        if (g.display && !g.ready && !g.broken) {
+            g.broken = true;
+            lost("the compositor did not answer within " + seconds(kAnswerTimeoutMs));
+            return;
+        }
+        retry();
+    });
+    steadyTimer_->setSingleShot(true);
+    QObject::connect(steadyTimer_.get(), &QTimer::timeout, [this] { failures_ = 0; });
+}
 
 std::unique_ptr<WaylandDisplay> WaylandDisplay::connect()
 {
-    wl_display* display = wl_display_connect(nullptr);
-    if (!display)
-        return {};
     std::unique_ptr<WaylandDisplay> self(new WaylandDisplay);
-    Globals& g = *self->globals_;
-    g.display = display;
-    g.registry = wl_display_get_registry(display);
-    wl_registry_add_listener(g.registry, &kRegistryListener, &g);
-    // The globals, then the events of the objects bound to them: the outputs' places, the seat's pointer.
-    if (wl_display_roundtrip(display) < 0 || wl_display_roundtrip(display) < 0) {
-        qWarning("Wayland: the compositor did not answer");
+    if (!self->open(true))
         return {};
+    return self;
+}
+
+bool WaylandDisplay::open(bool wait)
+{
+    Globals& g = *globals_;
+    g.display = wl_display_connect(nullptr);
+    if (!g.display)
+        return false;
+    g.registry = wl_display_get_registry(g.display);
+    wl_registry_add_listener(g.registry, &kRegistryListener, &g);
+    if (!wait) {
+        // The same two steps as below, answered on the event loop.
+        g.syncsLeft = 2;
+        g.syncCallback = wl_display_sync(g.display);
+        wl_callback_add_listener(g.syncCallback, &kSyncListener, &g);
+        watch();
+        g.flush();
+        return true;
+    }
+    // The globals, then the events of the objects bound to them: the outputs' places, the seat's pointer.
+    if (wl_display_roundtrip(g.display) < 0 || wl_display_roundtrip(g.display) < 0) {
+        qWarning("Wayland: the compositor did not answer");
+        return false;
     }
     if (!g.compositor || !g.shm || !g.seat || !g.layerShell)
-        return {};
+        return false;
+    g.ready = true;
+    watch();
+    return true;
+}
 
-    self->notifier_ = std::make_unique<QSocketNotifier>(wl_display_get_fd(display), QSocketNotifier::Read);
-    QObject::connect(self->notifier_.get(), &QSocketNotifier::activated, [raw = self.get()] { raw->dispatch(); });
-    g.writeNotifier = std::make_unique<QSocketNotifier>(wl_display_get_fd(display), QSocketNotifier::Write);
+void WaylandDisplay::watch()
+{
+    Globals& g = *globals_;
+    notifier_ = std::make_unique<QSocketNotifier>(wl_display_get_fd(g.display), QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { dispatch(); });
+    g.writeNotifier = std::make_unique<QSocketNotifier>(wl_display_get_fd(g.display), QSocketNotifier::Write);
     g.writeNotifier->setEnabled(false);
     QObject::connect(g.writeNotifier.get(), &QSocketNotifier::activated, [&g] { g.flush(); });
     // Requests made anywhere on the main thread go out before it waits.
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, self->notifier_.get(),
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, notifier_.get(),
                          [&g] { g.flush(); });
     }
-    return self;
 }
 
-WaylandDisplay::~WaylandDisplay()
+void WaylandDisplay::release()
 {
     Globals& g = *globals_;
     if (!g.display)
         return;
     notifier_.reset();
     g.writeNotifier.reset();
-    g.receives.clear();
-    while (!g.surfaces.empty()) {
-        WaylandLayerSurface::State* state = g.surfaces.back();
-        g.forget(state);
-        state->g = nullptr;  // its objects go with the connection
+    WaylandLayerSurface::State* pointerFocus = g.pointerFocus;
+    WaylandLayerSurface::State* dragFocus = g.dragFocus;
+    std::vector<std::function<void()>> popupsDone;
+    while (!g.receives.empty())
+        finishReceive(g, g.receives.back().get(), false);
+    for (WaylandLayerSurface::State* state : g.surfaces) {
+        releaseSurfaceObjects(*state);
+        if (state->popupParent && state->popupDone)
+            popupsDone.push_back(state->popupDone);
     }
     destroyOffer(g.dragOffer);
     destroyOffer(g.droppedOffer);
+    if (g.syncCallback)
+        wl_callback_destroy(g.syncCallback);
     if (g.dataDevice) {
         if (wl_data_device_get_version(g.dataDevice) >= WL_DATA_DEVICE_RELEASE_SINCE_VERSION)
             wl_data_device_release(g.dataDevice);
@@ -600,8 +677,101 @@ WaylandDisplay::~WaylandDisplay()
     if (g.compositor)
         wl_compositor_destroy(g.compositor);
     wl_registry_destroy(g.registry);
-    wl_display_flush(g.display);
+    if (!g.broken)
+        wl_display_flush(g.display);
     wl_display_disconnect(g.display);
+
+    // A fresh start for the next connection; the surfaces and their wishes stay.
+    std::vector<WaylandLayerSurface::State*> surfaces = std::move(g.surfaces);
+    g = Globals();
+    g.owner = this;
+    g.surfaces = surfaces;
+    // What was over the surfaces has left them, and the menus are gone.
+    const auto alive = [&g](WaylandLayerSurface::State* state) {
+        return state && std::find(g.surfaces.begin(), g.surfaces.end(), state) != g.surfaces.end();
+    };
+    if (alive(pointerFocus) && pointerFocus->owner->pointer.left)
+        pointerFocus->owner->pointer.left();
+    if (alive(dragFocus) && dragFocus->owner->drag.left)
+        dragFocus->owner->drag.left();
+    for (const auto& done : popupsDone)
+        done();
+}
+
+void WaylandDisplay::lost(const std::string& what)
+{
+    Globals& g = *globals_;
+    if (notifier_)
+        notifier_->setEnabled(false);
+    if (g.writeNotifier)
+        g.writeNotifier->setEnabled(false);
+    steadyTimer_->stop();
+    ++failures_;
+    if (failures_ > maxTries) {
+        say("Wayland: " + what + "; " + std::to_string(maxTries)
+            + " connections made anew failed in a row, the layer surfaces stop");
+        retryTimer_->stop();
+        // Not from inside the call that found the failure.
+        QTimer::singleShot(0, retryTimer_.get(), [this] {
+            release();
+            if (!gaveUp_ && gaveUp) {
+                gaveUp_ = true;
+                gaveUp();
+            }
+        });
+        return;
+    }
+    const int delay = std::min(kRetryLongestMs, kRetryFirstMs << (failures_ - 1));
+    say("Wayland: " + what + "; connecting again in " + seconds(delay));
+    retryTimer_->start(delay);
+}
+
+void WaylandDisplay::retry()
+{
+    release();
+    if (!open(false)) {
+        globals_->broken = true;
+        lost("no compositor to connect to");
+        return;
+    }
+    retryTimer_->start(kAnswerTimeoutMs);
+}
+
+void WaylandDisplay::ready()
+{
+    Globals& g = *globals_;
+    if (!g.compositor || !g.shm || !g.seat || !g.layerShell) {
+        g.broken = true;
+        lost("the compositor offers no layer shell now");
+        return;
+    }
+    retryTimer_->stop();
+    g.ready = true;
+    say("Wayland: connected again; the layer surfaces are made anew");
+    steadyTimer_->start(kSteadyMs);
+    const std::vector<WaylandLayerSurface::State*> surfaces = g.surfaces;
+    for (WaylandLayerSurface::State* state : surfaces) {
+        if (std::find(g.surfaces.begin(), g.surfaces.end(), state) != g.surfaces.end())
+            remapSurface(*state);
+    }
+    g.flush();
+}
+
+WaylandDisplay::~WaylandDisplay()
+{
+    retryTimer_->stop();
+    steadyTimer_->stop();
+    Globals& g = *globals_;
+    // Its owners are gone or go now: nothing is told.
+    for (WaylandLayerSurface::State* state : g.surfaces) {
+        state->owner->pointer = {};
+        state->owner->drag = {};
+        state->popupDone = nullptr;
+    }
+    release();
+    for (WaylandLayerSurface::State* state : g.surfaces)
+        state->g = nullptr;  // its objects went with the connection
+    g.surfaces.clear();
 }
 
 std::vector<WaylandDisplay::Output> WaylandDisplay::outputs() const
@@ -628,7 +798,7 @@ void WaylandDisplay::receiveDragData(const QString& mimeType, std::function<void
     wl_data_offer* offer = g.droppedOffer ? g.droppedOffer : g.dragOffer;
     int fds[2] = {-1, -1};
     if (g.broken || !offer || !offerTypes(offer)->contains(mimeType) || ::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
-        QTimer::singleShot(0, notifier_.get(), [done = std::move(done)] {
+        QTimer::singleShot(0, retryTimer_.get(), [done = std::move(done)] {
             if (done)
                 done({});
         });
@@ -669,7 +839,7 @@ wl_display* WaylandDisplay::display() const { return globals_->display; }
 void WaylandDisplay::dispatch()
 {
     Globals& g = *globals_;
-    if (g.broken)
+    if (g.broken || !g.display)
         return;
     while (wl_display_prepare_read(g.display) != 0) {
         if (wl_display_dispatch_pending(g.display) < 0) {

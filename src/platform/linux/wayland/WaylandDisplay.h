@@ -12,6 +12,7 @@
 #include <vector>
 
 class QSocketNotifier;
+class QTimer;
 struct wl_display;
 
 namespace nolta {
@@ -21,6 +22,8 @@ class WaylandLayerSurface;
 // Nolta's own connection to the Wayland compositor, beside Qt's: the globals a layer-shell panel needs,
 // the outputs, and the seat's pointer and drags, each routed to the surface of Nolta's it concerns.
 // Everything runs on the main thread; no call waits for the compositor except connect().
+// A protocol error or a lost connection is logged and the connection made anew after a back-off, with every
+// surface shown mapped again; after `maxTries` connections in a row that failed, `gaveUp` runs.
 class WaylandDisplay {
 public:
     // Connects to WAYLAND_DISPLAY and reads the globals and the outputs (two round trips). Empty without a
@@ -51,14 +54,30 @@ public:
 
     wl_display* display() const;
 
+    static constexpr int maxTries = 5;
+    // Runs once, on the main thread, when the connection could not be made anew; the surfaces stay unshown.
+    std::function<void()> gaveUp;
+
     struct Globals;  // the bound objects, for WaylandLayerSurface
     Globals& globals() const { return *globals_; }
 
 private:
     WaylandDisplay();
+    // Connects and asks for the globals; `wait`: until they and their first events are there.
+    bool open(bool wait);
+    void watch();
     void dispatch();
+    // Every object of the connection released, the surfaces kept for the next one.
+    void release();
+    void lost(const std::string& what);
+    void retry();
+    void ready();
     std::unique_ptr<Globals> globals_;
     std::unique_ptr<QSocketNotifier> notifier_;
+    std::unique_ptr<QTimer> retryTimer_;
+    std::unique_ptr<QTimer> steadyTimer_;  // a connection that lasted resets the count of failures
+    int failures_ = 0;
+    bool gaveUp_ = false;
     friend class WaylandLayerSurface;
 };
 

@@ -114,16 +114,15 @@ void dropFrameCallback(State& state)
 
 void destroyRole(State& state);
 
-void layerConfigure(void* data, zwlr_layer_surface_v1* layerSurface, uint32_t serial, uint32_t width, uint32_t height)
+void layerConfigure(void* data, zwlr_layer_surface_v1* layerSurface, uint32_t serial, uint32_t, uint32_t)
 {
     auto& state = *static_cast<State*>(data);
+    // Each in the order it came, before the commit that answers it. Anchored at the top left with a size of
+    // its own, the surface is given the size it asked for, so pictures are drawn at the frame's size: one
+    // answering an older size must not shrink the next picture back to it.
     zwlr_layer_surface_v1_ack_configure(layerSurface, serial);
-    // One sent to an unmapped surface (sway does on unmapping) does not count for mapping it again.
     if (state.phase == State::Phase::Unmapped)
         return;
-    // Zero leaves the size to us: the one asked for.
-    state.configuredSize = QSize(width ? static_cast<int>(width) : std::max(1, state.frame.width()),
-                                 height ? static_cast<int>(height) : std::max(1, state.frame.height()));
     state.phase = State::Phase::Configured;
     if (state.shown && !state.frameCallback && state.owner->readyToDraw)
         state.owner->readyToDraw();
@@ -141,7 +140,6 @@ void xdgSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial)
     xdg_surface_ack_configure(surface, serial);
     if (state.phase == State::Phase::Unmapped)
         return;
-    state.configuredSize = state.frame.size();
     state.phase = State::Phase::Configured;
     if (state.shown && !state.frameCallback && state.owner->readyToDraw)
         state.owner->readyToDraw();
@@ -184,6 +182,8 @@ void destroyRole(State& state)
     state.output = nullptr;
     state.phase = State::Phase::Unmapped;
     state.hasBuffer = false;
+    state.placementDue = false;
+    state.inputRegionDue = false;
     state.bufferScale = 1;
     state.drawing = -1;
     // Whether a release still comes for what the gone surface held is up to the compositor; fresh buffers
@@ -260,9 +260,17 @@ void beginMapping(State& state)
     sendInputRegion(state);
     wl_surface_commit(state.surface);
     state.phase = State::Phase::AwaitingConfigure;
+    state.placementDue = false;
+    state.inputRegionDue = false;
 }
 
-bool usable(const State& state) { return state.g && !state.g->broken; }
+bool usable(const State& state) { return state.g && state.g->ready && !state.g->broken; }
+
+// Without a picture shown nothing can be placed wrongly: size, margins and input region go at once.
+bool placesAtOnce(const State& state)
+{
+    return state.drawing < 0 && state.phase != State::Phase::Unmapped && !state.hasBuffer;
+}
 
 // A popup takes its parent's; without buffer scales the compositor shows every buffer at scale 1.
 int surfaceScale(const State& state)
@@ -339,12 +347,15 @@ void WaylandLayerSurface::setFrame(const QRect& frame)
             beginMapping(state);
         return;
     }
-    if (frame.size() != old.size())
+    // With a picture shown, the next one, drawn for the new frame by the surface's owner, carries size and
+    // margins in its own commit: the old picture at the new margins would lie away from the pointer.
+    state.placementDue = true;
+    if (placesAtOnce(state)) {
         sendSize(state);
-    sendMargins(state);
-    // Unmapped, the next mapping's first commit carries them.
-    if (state.drawing < 0 && state.phase != State::Phase::Unmapped)
+        sendMargins(state);
+        state.placementDue = false;
         wl_surface_commit(state.surface);
+    }
 }
 
 QRect WaylandLayerSurface::frame() const { return state_->frame; }
@@ -357,10 +368,14 @@ void WaylandLayerSurface::setInputRegion(const QRegion& region)
     state.inputRegion = region;
     if (!usable(state) || !state.surface)
         return;
+    state.inputRegionDue = true;
+    // In the coordinates of the new frame while one waits for its picture: then with it. A picture being
+    // drawn commits it; otherwise it goes now.
+    if (state.placementDue || state.drawing >= 0 || state.phase == State::Phase::Unmapped)
+        return;
     sendInputRegion(state);
-    // A picture being drawn commits it; otherwise it goes now.
-    if (state.drawing < 0 && state.phase != State::Phase::Unmapped)
-        wl_surface_commit(state.surface);
+    state.inputRegionDue = false;
+    wl_surface_commit(state.surface);
 }
 
 void WaylandLayerSurface::show()
@@ -386,14 +401,10 @@ void WaylandLayerSurface::hide()
     state.drawing = -1;
     if (!usable(state) || !state.surface)
         return;
-    dropFrameCallback(state);
-    if (state.hasBuffer) {
-        // A null buffer unmaps; mapping again starts over with a commit without one.
-        wl_surface_attach(state.surface, nullptr, 0, 0);
-        wl_surface_commit(state.surface);
-        state.hasBuffer = false;
-        state.phase = State::Phase::Unmapped;
-    }
+    // Gone with its wl_surface rather than unmapped by a null buffer: KWin shows a layer surface mapped
+    // again only when it is a new one, and sway drops the configures of an unmapped one, so that the ack of
+    // one already on its way is a protocol error.
+    destroyRole(state);
 }
 
 bool WaylandLayerSurface::isShown() const { return state_->shown; }
@@ -401,13 +412,15 @@ bool WaylandLayerSurface::isShown() const { return state_->shown; }
 QImage* WaylandLayerSurface::beginDraw()
 {
     State& state = *state_;
-    if (!usable(state) || !state.shown || state.phase != State::Phase::Configured || state.frameCallback)
+    // A new place does not wait for the frame the compositor asks for.
+    if (!usable(state) || !state.shown || state.phase != State::Phase::Configured
+        || (state.frameCallback && !state.placementDue))
         return nullptr;
     if (state.drawing >= 0)
         return &state.buffers[state.drawing].image;
-    // The output's pixels: a picture of the configured size times the output's scale.
+    // The output's pixels: a picture of the frame's size times the output's scale.
     const int scale = surfaceScale(state);
-    const QSize pixels = state.configuredSize * scale;
+    const QSize pixels = QSize(std::max(1, state.frame.width()), std::max(1, state.frame.height())) * scale;
     for (int i = 0; i < 2; ++i) {
         WaylandShmBuffer& buffer = state.buffers[i];
         if (buffer.busy)
@@ -435,6 +448,15 @@ void WaylandLayerSurface::endDraw(const QRegion& damage)
     state.drawing = -1;
     if (!usable(state) || !state.surface)
         return;
+    // Size, margins, input region and the picture in one commit.
+    if (state.placementDue && state.layerSurface) {
+        sendSize(state);
+        sendMargins(state);
+    }
+    if (state.inputRegionDue)
+        sendInputRegion(state);
+    state.placementDue = false;
+    state.inputRegionDue = false;
     if (buffer.scale != state.bufferScale && state.g->compositorVersion >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION) {
         wl_surface_set_buffer_scale(state.surface, buffer.scale);
         state.bufferScale = buffer.scale;
@@ -447,11 +469,29 @@ void WaylandLayerSurface::endDraw(const QRegion& damage)
         else
             wl_surface_damage(state.surface, rect.x(), rect.y(), rect.width(), rect.height());
     }
+    dropFrameCallback(state);
     state.frameCallback = wl_surface_frame(state.surface);
     wl_callback_add_listener(state.frameCallback, &kFrameListener, &state);
     wl_surface_commit(state.surface);
     buffer.busy = true;
     state.hasBuffer = true;
+}
+
+void releaseSurfaceObjects(State& state)
+{
+    destroyRole(state);
+    for (WaylandShmBuffer& buffer : state.buffers)
+        destroyBuffer(buffer);
+    state.waitingForBuffer = false;
+}
+
+void remapSurface(State& state)
+{
+    if (!state.shown || state.popupParent || !usable(state))
+        return;
+    beginMapping(state);
+    if (state.owner->pictureLost)
+        state.owner->pictureLost();
 }
 
 }  // namespace nolta

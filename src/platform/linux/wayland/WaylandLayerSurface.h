@@ -31,14 +31,14 @@ public:
     WaylandLayerSurface(const WaylandLayerSurface&) = delete;
     WaylandLayerSurface& operator=(const WaylandLayerSurface&) = delete;
 
-    // Global logical pixels, y down. A new size takes effect once the compositor has configured it.
+    // Global logical pixels, y down. Once a picture is shown, the new frame goes with the next one drawn.
     void setFrame(const QRect& frame);
     QRect frame() const;
     // Where the surface takes pointer events and drags, in its own coordinates; elsewhere they reach what
     // lies below. Empty: nowhere.
     void setInputRegion(const QRegion& region);
 
-    // Maps the surface with the next picture drawn; unmaps it at once.
+    // Maps the surface with the next picture drawn; unmaps it at once. Each mapping is a new surface.
     void show();
     void hide();
     bool isShown() const;
@@ -50,6 +50,8 @@ public:
     // Shows the picture begun last; `damage` is what changed since the last frame shown.
     void endDraw(const QRegion& damage);
     std::function<void()> readyToDraw;
+    // The surface was made anew on a new connection: the next picture must be whole.
+    std::function<void()> pictureLost;
 
     // The pointer and drags over the input region, in the surface's coordinates.
     struct PointerEvents {

@@ -55,7 +55,11 @@ struct WaylandDisplay::Globals {
     std::vector<std::unique_ptr<WaylandOutputState>> outputs;
     std::vector<WaylandLayerSurface::State*> surfaces;  // all alive, with or without a wl_surface
     bool broken = false;
+    bool ready = false;  // the globals are bound: surfaces may be made
     std::unique_ptr<QSocketNotifier> writeNotifier;  // while the socket is full
+    // The two syncs of a connection made anew: the globals, then the events of the objects bound to them.
+    wl_callback* syncCallback = nullptr;
+    int syncsLeft = 0;
 
     WaylandLayerSurface::State* pointerFocus = nullptr;
     QPointF pointerLocal;
@@ -79,6 +83,8 @@ struct WaylandDisplay::Globals {
     WaylandOutputState* outputAt(QPoint point) const;
     void flush();
     void fail();
+    // The two syncs of a connection made anew came back.
+    void connected();
     // The surface's wl_surface goes: the pointer and drags over it with it.
     void unfocus(WaylandLayerSurface::State* state);
     // The surface goes.
@@ -109,8 +115,11 @@ struct WaylandLayerSurface::State {
     bool shown = false;
     // The layer surface's role: Unmapped needs the first commit without a buffer, then a configure.
     enum class Phase { Unmapped, AwaitingConfigure, Configured } phase = Phase::Unmapped;
-    QSize configuredSize;
     bool hasBuffer = false;
+    // Size and margins, and the input region, not yet sent: the next picture's commit carries them, so the
+    // compositor never places the old picture at the new place.
+    bool placementDue = false;
+    bool inputRegionDue = false;
     wl_callback* frameCallback = nullptr;
     bool waitingForBuffer = false;
     WaylandShmBuffer buffers[2];
@@ -124,5 +133,10 @@ struct WaylandLayerSurface::State {
     xdg_popup* xdgPopup = nullptr;
     std::function<void()> popupDone;
 };
+
+// The connection went: the surface's objects are released with it, its wishes kept for the next one.
+void releaseSurfaceObjects(WaylandLayerSurface::State& state);
+// A connection made anew: a shown layer surface maps again and wants a whole picture.
+void remapSurface(WaylandLayerSurface::State& state);
 
 }  // namespace nolta

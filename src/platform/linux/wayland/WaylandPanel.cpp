@@ -72,6 +72,7 @@ WaylandPanel::WaylandPanel(WaylandDisplay& display, WaylandInput& input, std::fu
         draw();
     };
     surface_.readyToDraw = draw;
+    surface_.pictureLost = [this] { frameDue_ = true; };
     surface_.drag.acceptedType = QString::fromLatin1(fileURLType);
     connectInput();
     applyInputRegion();

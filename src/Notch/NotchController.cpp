@@ -8,6 +8,7 @@
 #include "Notch/NotchOutline.h"
 #include "NoltaLog.h"
 #include "Shelf/ShelfStore.h"
+#include "System/SystemDisplay.h"
 #include "platform/AppEvents.h"
 #include "platform/CrossProcessNotifications.h"
 #include "platform/Settings.h"
@@ -56,6 +57,9 @@ NotchController::NotchController(const NotchControllerInputs& inputs)
     spectrum_ = AudioSpectrum::create({platform_.clock, platform_.mainQueue, platform_.audioCapture});
     model_ = std::make_shared<NotchModel>(NotchGeometry{}, nowPlaying_, platform_.settings);
     model_->setGeometry(NotchGeometry::current(platform_.screens, model_->screenSetting()));
+    systemDisplay_ = SystemDisplay::create({platform_.mainQueue, platform_.settings, platform_.volumeMonitor,
+                                            platform_.backlightMonitor, platform_.powerMonitor});
+    model_->setSystemDisplay(systemDisplay_);
     tapSupervisor_ = TapSupervisor::create(platform_.clock, platform_.mainQueue, spectrum_,
                                            [model = std::weak_ptr(model_)] {
                                                auto m = model.lock();
@@ -84,6 +88,7 @@ void NotchController::start()
     rootView.applications = &platform_.applications;
     rootView.musicApplication = &platform_.musicApplication;
     rootView.haptics = &platform_.haptics;
+    rootView.systemDisplay = systemDisplay_;
     views_.hostRootView(*panel_, rootView);
     sensor_ = platform_.panels.makeSensorPanel(weakly(self, [](NotchController& c) { c.open(); }));
     sensor_->setShape(closedNotchShape);
@@ -99,6 +104,7 @@ void NotchController::start()
     nowPlaying_->start();
 
     tapSupervisor_->update();
+    systemDisplay_->start();
     observeLiveActivity();
     observeRingLight();
     observeScreenSetting();
@@ -110,6 +116,7 @@ void NotchController::start()
 
 void NotchController::stop()
 {
+    systemDisplay_->stop();
     tapSupervisor_->stop();
     nowPlaying_->stop();
     camera_->stop();
@@ -253,7 +260,6 @@ void NotchController::observeScreenSetting()
                                 });
                             });
 }
-
 
 void NotchController::observeLiveActivity()
 {
@@ -399,6 +405,7 @@ void NotchController::open()
     // Full size and taking clicks before the model changes, so the opening sheet has room and takes clicks.
     panel_->setFrame(openPanelFrame(), true);
     panel_->setInputTransparent(false);
+    systemDisplay_->setNotchOpen(true);
     model_->setIsOpen(true);
     watchPointer();
     // The opened sheet shows the mirror; a glance shorter than the delay never switches the camera on.
@@ -428,6 +435,7 @@ void NotchController::close()
     }
     if (model_->isOpen()) {
         model_->setIsOpen(false);
+        systemDisplay_->setNotchOpen(false);
         model_->setIsDropTargeted(false);
         camera_->stop();  // with the mirror gone, the camera's light goes off
         panel_->setInputTransparent(true);

@@ -26,6 +26,7 @@ struct NotchControllerInputs {
 
 // Owns every long-lived object of the program and runs the notch's open/close behaviour.
 class AudioSpectrum;
+class SystemDisplay;
 class TapSupervisor;
 
 class NotchController : public std::enable_shared_from_this<NotchController> {
@@ -77,6 +78,7 @@ public:
     const std::shared_ptr<Camera>& camera() const { return camera_; }
     const std::shared_ptr<AudioSpectrum>& spectrum() const { return spectrum_; }
     const std::shared_ptr<TapSupervisor>& tapSupervisor() const { return tapSupervisor_; }
+    const std::shared_ptr<SystemDisplay>& systemDisplay() const { return systemDisplay_; }
     bool isPinned() const { return pinned_; }
     bool isMenuTracking() const { return menuTracking_; }
     bool hasPendingClose() const { return closeWork_ != nullptr; }
@@ -104,6 +106,7 @@ private:
     std::shared_ptr<AudioSpectrum> spectrum_;
     std::shared_ptr<NotchModel> model_;
     std::shared_ptr<TapSupervisor> tapSupervisor_;  // runs the tap while the live activity shows
+    std::shared_ptr<SystemDisplay> systemDisplay_;
     std::unique_ptr<Panel> panel_;
     std::unique_ptr<Panel> sensor_;
     std::unique_ptr<Panel> edgeLight_;

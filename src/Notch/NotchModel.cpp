@@ -2,6 +2,7 @@
 
 #include "Music/NowPlaying.h"
 #include "Notch/NotchMetrics.h"
+#include "System/SystemDisplay.h"
 #include "platform/Settings.h"
 
 namespace nolta {
@@ -49,10 +50,19 @@ bool NotchModel::liveActivityActive() const
     return liveActivityEnabled() && !nowPlaying_->title().empty() && nowPlaying_->isPlaying();
 }
 
+const SystemActivity* NotchModel::systemActivity() const
+{
+    if (!systemDisplay_) {
+        return nullptr;
+    }
+    const auto& activity = systemDisplay_->activity();
+    return activity ? &*activity : nullptr;
+}
+
 Size NotchModel::closedSize() const
 {
     const Size notch = geometry().notchSize;
-    if (liveActivityActive()) {
+    if (liveActivityActive() || systemActivity()) {
         return {notch.width + 2 * (notch.height + NotchMetrics::liveActivityGap), notch.height};
     }
     return notch;

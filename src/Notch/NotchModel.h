@@ -10,6 +10,8 @@ namespace nolta {
 
 class Settings;
 class NowPlaying;
+class SystemDisplay;
+struct SystemActivity;
 
 // The observable state the controller and the notch's views share.
 class NotchModel {
@@ -46,9 +48,15 @@ public:
 
     NowPlaying& nowPlaying() const { return *nowPlaying_; }
 
+    // The short activities of the volume, the brightness and the charger; none without it.
+    void setSystemDisplay(std::shared_ptr<const SystemDisplay> display) { systemDisplay_ = std::move(display); }
+    // The one showing in the closed notch, if any: it takes the live activity's place while it shows.
+    const SystemActivity* systemActivity() const;
+
     // The setting is on, a title is known and music plays (checked in that order).
     bool liveActivityActive() const;
-    // The closed notch: the notch size, widened by h + 4 on each side while the live activity shows.
+    // The closed notch: the notch size, widened by h + 4 on each side while the live activity or a system
+    // activity shows.
     Size closedSize() const;
 
 private:
@@ -60,6 +68,7 @@ private:
     Observable<bool> hapticsEnabled_;
     Observable<std::string> screenSetting_;
     std::shared_ptr<NowPlaying> nowPlaying_;
+    std::shared_ptr<const SystemDisplay> systemDisplay_;
     Settings& settings_;
 };
 

@@ -22,6 +22,7 @@ class NowPlaying;
 class Panel;
 class RunningApplications;
 class ShelfStore;
+class SystemDisplay;
 class Workspace;
 
 // What the notch panel's root view shows.
@@ -43,6 +44,8 @@ struct NotchRootViewInputs {
     RunningApplications* applications = nullptr;          // the cover's badge and click
     MusicApplicationLauncher* musicApplication = nullptr;  // "Musik öffnen"
     const Haptics* haptics = nullptr;  // the settings menu offers its toggle only where there is a device
+    // The volume, brightness and charger activities of the closed notch and their settings.
+    std::shared_ptr<SystemDisplay> systemDisplay = nullptr;
 };
 
 // Puts the views into the windows the controller made; the composition root implements it. A hosted view

@@ -12,6 +12,9 @@ namespace nolta {
 
 class AppEvents;
 class AudioCapture;
+class BacklightMonitor;
+class PowerMonitor;
+class VolumeMonitor;
 class ChildProcessLauncher;
 class Clock;
 class CrossProcessNotifications;
@@ -71,6 +74,10 @@ struct NotchPlatform {
     CameraPrivacySettings& cameraPrivacySettings;
     // The camera's serial queue; without one the camera makes its own.
     std::shared_ptr<TaskQueue> cameraQueue = nullptr;
+    // The volume, the brightness and the charger the closed notch shows as they change; none: not shown.
+    VolumeMonitor* volumeMonitor = nullptr;
+    BacklightMonitor* backlightMonitor = nullptr;
+    PowerMonitor* powerMonitor = nullptr;
 };
 
 }  // namespace nolta

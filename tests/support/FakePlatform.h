@@ -11,6 +11,7 @@
 #include "support/FakeNotifications.h"
 #include "support/FakePanels.h"
 #include "support/FakeScreens.h"
+#include "support/FakeSystemMonitors.h"
 #include "support/FakeThumbnailer.h"
 #include "support/FakeWorkspace.h"
 #include "support/ManualClock.h"
@@ -50,6 +51,9 @@ struct FakePlatform {
     std::shared_ptr<FakeCameraDevice> camera = std::make_shared<FakeCameraDevice>();
     FakeCameraPrivacySettings cameraPrivacySettings;
     std::shared_ptr<ManualTaskQueue> cameraQueue = std::make_shared<ManualTaskQueue>();
+    FakeVolumeMonitor volumeMonitor;
+    FakeBacklightMonitor backlightMonitor;
+    FakePowerMonitor powerMonitor;
 
     FakePlatform() { screens.list = {FakeScreens::plain({0, 0, 1440, 900}, 24)}; }
 
@@ -58,7 +62,8 @@ struct FakePlatform {
         return {{clock, queue, screens, pointer, monitors, drags, haptics, panels, settings, loginItems,
                  notifications, appEvents, processes, imageCodec, thumbnailer, workspace, audioCapture,
                  nowPlayingPorts.covers, nowPlayingPorts.http, nowPlayingPorts.players, nowPlayingPorts.applications,
-                 musicApplication, mediaCommands, resourceDirectory, shelfFile, camera, cameraPrivacySettings, cameraQueue},
+                 musicApplication, mediaCommands, resourceDirectory, shelfFile, camera, cameraPrivacySettings, cameraQueue,
+                 &volumeMonitor, &backlightMonitor, &powerMonitor},
                 views};
     }
 };

@@ -14,6 +14,9 @@
 #include "platform/linux/mpris/MprisClientThread.h"
 #include "platform/linux/mpris/MprisMediaCommands.h"
 #include "platform/linux/pulse/PulseAudioCapture.h"
+#include "platform/linux/pulse/PulseVolumeMonitor.h"
+#include "platform/linux/udev/UdevBacklightMonitor.h"
+#include "platform/linux/upower/UPowerMonitor.h"
 #include "platform/linux/qt/MenuClickCatcher.h"
 #include "platform/linux/qt/QtAppEvents.h"
 #include "platform/linux/qt/QtCameraDevice.h"
@@ -132,6 +135,10 @@ LinuxPlatform::LinuxPlatform(std::unique_ptr<DBusNotifications> notifications) :
     camera_ = std::make_shared<QtCameraDevice>();
     cameraPrivacySettings_ = std::make_unique<DesktopCameraPrivacySettings>(*processes_);
     audioCapture_ = std::make_unique<PulseAudioCapture>();
+    volumeMonitor_ = std::make_unique<PulseVolumeMonitor>();
+    const std::string sysfs = settings_->value(sysfsRootKey);
+    backlightMonitor_ = std::make_unique<UdevBacklightMonitor>(sysfs.empty() ? std::string("/sys") : sysfs);
+    powerMonitor_ = std::make_unique<UPowerMonitor>();
 }
 
 bool LinuxPlatform::prefersWayland(const std::string& setting, bool waylandDisplaySet)
@@ -173,11 +180,15 @@ NotchPlatform LinuxPlatform::notchPlatform()
     EventMonitors& monitors = wayland_ ? static_cast<EventMonitors&>(*waylandInput_) : *eventMonitors_;
     DragData& drags = wayland_ ? static_cast<DragData&>(*waylandInput_) : *dragData_;
     PanelFactory& panels = wayland_ ? static_cast<PanelFactory&>(*waylandPanels_) : *panels_;
-    return {SystemClock::shared(), *mainQueue_, *screens_, pointer, monitors, drags,
-            *haptics_, panels, *settings_, *loginItems_, *notifications_, *appEvents_, *processes_,
-            *imageCodec_, *thumbnailer_, *workspace_, *audioCapture_, *coverQueue_, *http_, *applications_,
-            *applications_, *musicApplication_, *mediaCommands_, resourceDirectory(), XdgPaths::shelfFile(), camera_,
-            *cameraPrivacySettings_};
+    NotchPlatform platform{SystemClock::shared(), *mainQueue_, *screens_, pointer, monitors, drags,
+                           *haptics_, panels, *settings_, *loginItems_, *notifications_, *appEvents_, *processes_,
+                           *imageCodec_, *thumbnailer_, *workspace_, *audioCapture_, *coverQueue_, *http_,
+                           *applications_, *applications_, *musicApplication_, *mediaCommands_, resourceDirectory(),
+                           XdgPaths::shelfFile(), camera_, *cameraPrivacySettings_};
+    platform.volumeMonitor = volumeMonitor_.get();
+    platform.backlightMonitor = backlightMonitor_.get();
+    platform.powerMonitor = powerMonitor_.get();
+    return platform;
 }
 
 }  // namespace nolta

@@ -28,6 +28,9 @@ class NoHaptics;
 class PanelPlaces;
 class PosixChildProcessLauncher;
 class PulseAudioCapture;
+class PulseVolumeMonitor;
+class UdevBacklightMonitor;
+class UPowerMonitor;
 class QtAppEvents;
 class QtCameraDevice;
 class QtMainQueue;
@@ -67,6 +70,8 @@ public:
     // The setting that chooses the display system: "wayland" (layer-shell surfaces where the compositor
     // offers them), "xwayland" (X windows only); anything else lets Nolta choose.
     static constexpr const char* displaySystemKey = "displaySystem";
+    // Where the backlight's sysfs lies: "/sys" unless set (the tests point it at a tree of their own).
+    static constexpr const char* sysfsRootKey = "sysfsRoot";
     // Native Wayland where a Wayland session runs and the setting does not ask for XWayland.
     static bool prefersWayland(const std::string& setting, bool waylandDisplaySet);
     // XWayland names its outputs XWAYLAND0, XWAYLAND1, …; a Wayland session sets WAYLAND_DISPLAY as well.
@@ -118,6 +123,9 @@ private:
     std::unique_ptr<QtThumbnailer> thumbnailer_;
     std::unique_ptr<FreedesktopWorkspace> workspace_;
     std::unique_ptr<PulseAudioCapture> audioCapture_;
+    std::unique_ptr<PulseVolumeMonitor> volumeMonitor_;
+    std::unique_ptr<UdevBacklightMonitor> backlightMonitor_;
+    std::unique_ptr<UPowerMonitor> powerMonitor_;
     std::unique_ptr<CurlHttpClient> http_;
     std::unique_ptr<MprisApplications> applications_;  // the players as applications and cover addresses
     std::unique_ptr<GioMusicApplicationLauncher> musicApplication_;

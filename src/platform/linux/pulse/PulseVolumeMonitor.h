@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/VolumeMonitor.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct pa_context;
+struct pa_threaded_mainloop;
+
+namespace nolta {
+
+// The default sink's volume and mute through a PulseAudio connection of its own (PulseAudio itself or
+// PipeWire's pulse server), kept for the whole run: the tap's connection lives only while music plays. The
+// server's subscription says when a sink or the default sink changed; the client's thread sleeps in the
+// server socket's poll between them. Reports come on that thread, and only when the volume or mute differs
+// from the last report. A server that is missing or goes away makes the monitor unavailable.
+class PulseVolumeMonitor final : public VolumeMonitor {
+public:
+    PulseVolumeMonitor() = default;
+    ~PulseVolumeMonitor() override;
+    PulseVolumeMonitor(const PulseVolumeMonitor&) = delete;
+    PulseVolumeMonitor& operator=(const PulseVolumeMonitor&) = delete;
+
+    void start(VolumeMonitorHandlers handlers) override;
+    void stop() override;
+
+private:
+    struct Callbacks;
+    friend struct Callbacks;
+
+    void connect();  // on the client's thread
+    void askServer();
+    void unavailable(const std::string& reason);
+
+    pa_threaded_mainloop* loop_ = nullptr;
+    pa_context* context_ = nullptr;
+    VolumeMonitorHandlers handlers_;  // under the loop's lock
+    std::string sink_;                // the default sink's name
+    std::uint32_t sinkIndex_ = UINT32_MAX;
+    std::optional<OutputVolume> last_;
+    bool ready_ = false;
+    bool gone_ = false;
+};
+
+}  // namespace nolta

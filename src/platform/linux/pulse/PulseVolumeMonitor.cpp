@@ -2,6 +2,7 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace nolta {
@@ -9,12 +10,22 @@ namespace nolta {
 struct PulseVolumeMonitor::Callbacks {
     static void connectNow(pa_mainloop_api*, void* self) { static_cast<PulseVolumeMonitor*>(self)->connect(); }
 
+    static void retry(pa_mainloop_api* api, pa_time_event* event, const timeval*, void* data)
+    {
+        auto* self = static_cast<PulseVolumeMonitor*>(data);
+        api->time_free(event);
+        self->retry_ = nullptr;
+        self->connect();
+    }
+
     static void contextState(pa_context* context, void* data)
     {
         auto* self = static_cast<PulseVolumeMonitor*>(data);
         switch (pa_context_get_state(context)) {
         case PA_CONTEXT_READY:
             self->ready_ = true;
+            self->everReady_ = true;
+            self->retryMs_ = initialRetryMs;
             pa_context_set_subscribe_callback(context, serverEvent, self);
             if (pa_operation* op = pa_context_subscribe(
                     context, static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER),
@@ -25,8 +36,11 @@ struct PulseVolumeMonitor::Callbacks {
             break;
         case PA_CONTEXT_FAILED:
         case PA_CONTEXT_TERMINATED:
-            self->unavailable(self->ready_ ? "der Audio-Server ist fort"
-                                           : std::string("kein Audio-Server: ") + pa_strerror(pa_context_errno(context)));
+            if (self->everReady_) {
+                self->reconnectLater();  // a server that was there comes back after a restart
+            } else {
+                self->unavailable(std::string("kein Audio-Server: ") + pa_strerror(pa_context_errno(context)));
+            }
             break;
         default:
             break;
@@ -120,6 +134,31 @@ void PulseVolumeMonitor::stop()
     VolumeMonitorHandlers released;
     pa_threaded_mainloop_lock(loop_);
     released = std::exchange(handlers_, {});
+    if (retry_) {
+        pa_threaded_mainloop_get_api(loop_)->time_free(retry_);
+        retry_ = nullptr;
+    }
+    dropContext();
+    pa_threaded_mainloop_unlock(loop_);
+    pa_threaded_mainloop_stop(loop_);
+    pa_threaded_mainloop_free(loop_);
+    loop_ = nullptr;
+}
+
+void PulseVolumeMonitor::reconnectLater()
+{
+    dropContext();
+    ready_ = false;
+    sinkIndex_ = UINT32_MAX;
+    timeval due{};
+    pa_timeval_add(pa_gettimeofday(&due), static_cast<pa_usec_t>(retryMs_) * 1000);
+    retry_ = pa_threaded_mainloop_get_api(loop_)->time_new(pa_threaded_mainloop_get_api(loop_), &due,
+                                                           Callbacks::retry, this);
+    retryMs_ = std::min(retryMs_ * 2, maximumRetryMs);
+}
+
+void PulseVolumeMonitor::dropContext()
+{
     if (context_) {
         pa_context_set_state_callback(context_, nullptr, nullptr);
         pa_context_set_subscribe_callback(context_, nullptr, nullptr);
@@ -127,14 +166,22 @@ void PulseVolumeMonitor::stop()
         pa_context_unref(context_);
         context_ = nullptr;
     }
-    pa_threaded_mainloop_unlock(loop_);
-    pa_threaded_mainloop_stop(loop_);
-    pa_threaded_mainloop_free(loop_);
-    loop_ = nullptr;
 }
 
 void PulseVolumeMonitor::connect()
 {
+    if (everReady_) {
+        // A reconnect: a server not back yet is tried again later, not given up.
+        context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Nolta");
+        if (context_) {
+            pa_context_set_state_callback(context_, Callbacks::contextState, this);
+            if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
+                return;
+            }
+        }
+        reconnectLater();
+        return;
+    }
     context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Nolta");
     if (!context_) {
         unavailable("kein PulseAudio-Kontext");

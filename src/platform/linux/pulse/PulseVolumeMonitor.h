@@ -8,6 +8,7 @@
 
 struct pa_context;
 struct pa_threaded_mainloop;
+struct pa_time_event;
 
 namespace nolta {
 
@@ -15,7 +16,8 @@ namespace nolta {
 // PipeWire's pulse server), kept for the whole run: the tap's connection lives only while music plays. The
 // server's subscription says when a sink or the default sink changed; the client's thread sleeps in the
 // server socket's poll between them. Reports come on that thread, and only when the volume or mute differs
-// from the last report. A server that is missing or goes away makes the monitor unavailable.
+// from the last report. Without a server at start the monitor is unavailable; a server that goes away later
+// is looked for again after 1 s, doubling up to 30 s.
 class PulseVolumeMonitor final : public VolumeMonitor {
 public:
     PulseVolumeMonitor() = default;
@@ -30,7 +32,12 @@ private:
     struct Callbacks;
     friend struct Callbacks;
 
+    static constexpr unsigned initialRetryMs = 1000;
+    static constexpr unsigned maximumRetryMs = 30000;
+
     void connect();  // on the client's thread
+    void reconnectLater();
+    void dropContext();
     void askServer();
     void unavailable(const std::string& reason);
 
@@ -40,7 +47,10 @@ private:
     std::string sink_;                // the default sink's name
     std::uint32_t sinkIndex_ = UINT32_MAX;
     std::optional<OutputVolume> last_;
+    pa_time_event* retry_ = nullptr;
+    unsigned retryMs_ = initialRetryMs;
     bool ready_ = false;
+    bool everReady_ = false;
     bool gone_ = false;
 };
 

@@ -152,6 +152,17 @@ std::vector<std::string> MprisPlayers::busNames() const
     return names;
 }
 
+std::vector<std::string> MprisPlayers::busNamesBeingRead() const
+{
+    std::vector<std::string> names;
+    for (const auto& [busName, player] : players_) {
+        if (!player.proxy) {
+            names.push_back(busName);
+        }
+    }
+    return names;
+}
+
 void MprisPlayers::onNamesListed(GObject* connection, GAsyncResult* result, void* data)
 {
     GError* error = nullptr;

@@ -66,6 +66,8 @@ public:
     std::string artUrl(const std::string& busName) const;
     // Every player whose first read is done, by bus name.
     std::vector<std::string> busNames() const;
+    // The players on the bus whose first read has not come back yet: a hung one stays here.
+    std::vector<std::string> busNamesBeingRead() const;
 
     static constexpr const char* busNamePrefix = "org.mpris.MediaPlayer2.";
 

@@ -125,14 +125,15 @@ class CoverSearch(ScriptedSearch):
         return [r for r in self.requests if r.startswith("/search?")]
 
 
-def gated_relay(titles, gates):
+def gated_relay(titles, gates, pid=0):
     """A Perl stand-in for the relay: a line for each of `titles` in turn, without artwork, the next one only
-    once a file named by its index exists in the folder `gates` (see open_gate); then it stays quiet."""
+    once a file named by its index exists in the folder `gates` (see open_gate); then it stays quiet. A `pid`
+    names the player's process in each line."""
     names = ", ".join(json.dumps(t) for t in titles)
     return f'''$| = 1;
 my @titles = ({names});
 for my $i (0 .. $#titles) {{
-    print "{{\\"title\\":\\"$titles[$i]\\",\\"artist\\":\\"Band\\",\\"album\\":\\"LP\\",\\"duration\\":300,\\"elapsed\\":1,\\"playing\\":true,\\"rate\\":1}}\\n";
+    print "{{\\"title\\":\\"$titles[$i]\\",\\"artist\\":\\"Band\\",\\"album\\":\\"LP\\",\\"duration\\":300,\\"elapsed\\":1,\\"playing\\":true,\\"rate\\":1,\\"pid\\":{pid}}}\\n";
     select(undef, undef, undef, 0.05) until -e "{gates}/$i";
 }}
 sleep 1000 while 1;

@@ -25,6 +25,7 @@
 #include "platform/linux/qt/QtPanelFactory.h"
 #include "platform/linux/qt/QtScreens.h"
 #include "platform/linux/qt/QtThumbnailer.h"
+#include "platform/linux/wayland/WaylandActivation.h"
 #include "platform/linux/wayland/WaylandDisplay.h"
 #include "platform/linux/wayland/WaylandInput.h"
 #include "platform/linux/wayland/WaylandPanelFactory.h"
@@ -105,6 +106,7 @@ LinuxPlatform::LinuxPlatform(std::unique_ptr<DBusNotifications> notifications) :
     }
     if (wayland_) {
         waylandInput_ = std::make_unique<WaylandInput>();
+        waylandActivation_ = std::make_unique<WaylandActivation>(*wayland_);
         waylandPanels_ = std::make_unique<WaylandPanelFactory>(*wayland_, *waylandInput_);
     } else {
         makeX11Windows(x11.connection, x11.root);
@@ -130,7 +132,7 @@ LinuxPlatform::LinuxPlatform(std::unique_ptr<DBusNotifications> notifications) :
     // One MPRIS client for the commands and for what the music panel asks of the players.
     auto mpris = std::make_shared<MprisClientThread>();
     mediaCommands_ = std::make_unique<MprisMediaCommands>(mpris);
-    applications_ = std::make_unique<MprisApplications>(mpris, *mainQueue_);
+    applications_ = std::make_unique<MprisApplications>(mpris, *mainQueue_, waylandActivation_.get());
     // Before any view: the media backend then starts up on the camera's own thread, not on the main thread.
     camera_ = std::make_shared<QtCameraDevice>();
     cameraPrivacySettings_ = std::make_unique<DesktopCameraPrivacySettings>(*processes_);

@@ -37,6 +37,7 @@ class QtMainQueue;
 class QtPanelFactory;
 class QtScreens;
 class QtThumbnailer;
+class WaylandActivation;
 class WaylandDisplay;
 class WaylandInput;
 class WaylandPanelFactory;
@@ -98,6 +99,7 @@ private:
     std::unique_ptr<QThreadPool> pool_;  // released after everything that starts work on it
     std::unique_ptr<WaylandDisplay> wayland_;
     std::unique_ptr<WaylandInput> waylandInput_;
+    std::unique_ptr<WaylandActivation> waylandActivation_;
     std::unique_ptr<WaylandPanelFactory> waylandPanels_;
     std::unique_ptr<QtMainQueue> mainQueue_;
     std::unique_ptr<X11EventConnection> events_;

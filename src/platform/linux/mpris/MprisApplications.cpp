@@ -1,10 +1,12 @@
 #include "platform/linux/mpris/MprisApplications.h"
 
+#include "MprisPlayerState.h"
 #include "MprisPlayers.h"
 #include "NoltaLog.h"
 #include "base/MainQueue.h"
 #include "base/Observation.h"
 #include "base/SerialQueue.h"
+#include "platform/linux/ActivationTokens.h"
 #include "platform/linux/mpris/MprisClientThread.h"
 #include "platform/linux/mpris/PlayerWindows.h"
 
@@ -70,6 +72,99 @@ void readRoot(GDBusConnection* connection, const std::string& busName, std::func
         new std::function<void(std::optional<Root>)>(std::move(done)));
 }
 
+// Reads the mpris:artUrl of the player's current track; `done` runs on the calling thread's context, with
+// none when the player does not answer.
+void readArtUrl(GDBusConnection* connection, const std::string& busName,
+                std::function<void(std::optional<std::string>)> done)
+{
+    g_dbus_connection_call(
+        connection, busName.c_str(), objectPath, "org.freedesktop.DBus.Properties", "Get",
+        g_variant_new("(ss)", "org.mpris.MediaPlayer2.Player", "Metadata"), G_VARIANT_TYPE("(v)"),
+        G_DBUS_CALL_FLAGS_NO_AUTO_START, callTimeoutMs, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::function<void(std::optional<std::string>)>> done(
+                static_cast<std::function<void(std::optional<std::string>)>*>(data));
+            GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+            if (!reply) {
+                (*done)(std::nullopt);
+                return;
+            }
+            GVariant* boxed = g_variant_get_child_value(reply, 0);
+            GVariant* metadata = g_variant_get_variant(boxed);
+            std::optional<std::string> address;
+            if (g_variant_is_of_type(metadata, G_VARIANT_TYPE_VARDICT)) {
+                address = MprisPlayerState::fromMetadata(metadata).artUrl;
+            }
+            g_variant_unref(metadata);
+            g_variant_unref(boxed);
+            g_variant_unref(reply);
+            (*done)(std::move(address));
+        },
+        new std::function<void(std::optional<std::string>)>(std::move(done)));
+}
+
+// The first of `names` that the process `pid` owns on the bus, tried in turn; `done` runs on the calling
+// thread's context.
+void findOwnName(GDBusConnection* connection, std::vector<std::string> names, std::int32_t pid,
+                 std::function<void(std::optional<std::string>)> done)
+{
+    if (names.empty()) {
+        done(std::nullopt);
+        return;
+    }
+    struct Asking {
+        GDBusConnection* connection;
+        std::vector<std::string> names;
+        std::int32_t pid;
+        std::function<void(std::optional<std::string>)> done;
+    };
+    auto* asking = new Asking{connection, std::move(names), pid, std::move(done)};
+    g_dbus_connection_call(
+        connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "GetConnectionUnixProcessID", g_variant_new("(s)", asking->names.front().c_str()), G_VARIANT_TYPE("(u)"),
+        G_DBUS_CALL_FLAGS_NONE, callTimeoutMs, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Asking> asking(static_cast<Asking*>(data));
+            guint32 owner = 0;
+            if (GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr)) {
+                g_variant_get(reply, "(u)", &owner);
+                g_variant_unref(reply);
+            }
+            if (owner != 0 && static_cast<std::int32_t>(owner) == asking->pid) {
+                asking->done(asking->names.front());
+                return;
+            }
+            asking->names.erase(asking->names.begin());
+            findOwnName(asking->connection, std::move(asking->names), asking->pid, std::move(asking->done));
+        },
+        asking);
+}
+
+// org.freedesktop.Application.Activate with the token as its platform data: GApplication (GTK 3 and 4)
+// and KDE's applications take "activation-token" and present their window with it. `failed` runs on the
+// calling thread's context when the application does not answer it.
+void activateApplication(GDBusConnection* connection, const std::string& busName, const std::string& token,
+                         std::function<void()> failed)
+{
+    GVariantBuilder data;
+    g_variant_builder_init(&data, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&data, "{sv}", "activation-token", g_variant_new_string(token.c_str()));
+    g_variant_builder_add(&data, "{sv}", "desktop-startup-id", g_variant_new_string(token.c_str()));
+    g_dbus_connection_call(connection, busName.c_str(), MprisApplications::applicationObjectPath(busName).c_str(),
+                           "org.freedesktop.Application", "Activate", g_variant_new("(a{sv})", &data), nullptr,
+                           G_DBUS_CALL_FLAGS_NO_AUTO_START, callTimeoutMs, nullptr,
+                           [](GObject* source, GAsyncResult* result, gpointer data) {
+                               std::unique_ptr<std::function<void()>> failed(static_cast<std::function<void()>*>(data));
+                               if (GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source),
+                                                                                   result, nullptr)) {
+                                   g_variant_unref(reply);
+                               } else {
+                                   (*failed)();
+                               }
+                           },
+                           new std::function<void()>(std::move(failed)));
+}
+
 }  // namespace
 
 // The main thread's knowledge, shared weakly with the answers on their way.
@@ -77,6 +172,7 @@ struct MprisApplications::State {
     struct Known {
         std::optional<RunningApplication> application;
         bool canRaise = false;
+        std::vector<std::string> entries;  // the desktop entries that may name it, best first
         SteadyClock::time_point asked;
         bool pending = false;
     };
@@ -84,9 +180,11 @@ struct MprisApplications::State {
     Observable<std::uint64_t> revision{0};
 };
 
-MprisApplications::MprisApplications(std::shared_ptr<MprisClientThread> client, MainQueue& mainQueue)
+MprisApplications::MprisApplications(std::shared_ptr<MprisClientThread> client, MainQueue& mainQueue,
+                                     ActivationTokens* tokens)
     : client_(std::move(client)),
       mainQueue_(mainQueue),
+      tokens_(tokens),
       state_(std::make_shared<State>()),
       desktop_(std::make_shared<SerialQueue>("de.vexa.nolta.player-windows"))
 {
@@ -201,8 +299,9 @@ void MprisApplications::lookUp(std::int32_t pid) const
     known.asked = SteadyClock::now();
     MainQueue& mainQueue = mainQueue_;
     std::weak_ptr<State> weak = state_;
-    const auto answer = [&mainQueue, weak, pid](std::optional<RunningApplication> application, bool canRaise) {
-        mainQueue.post([weak, pid, application = std::move(application), canRaise] {
+    const auto answer = [&mainQueue, weak, pid](std::optional<RunningApplication> application, bool canRaise,
+                                                std::vector<std::string> entries) {
+        mainQueue.post([weak, pid, application = std::move(application), canRaise, entries = std::move(entries)] {
             const auto state = weak.lock();
             if (!state) {
                 return;
@@ -212,6 +311,7 @@ void MprisApplications::lookUp(std::int32_t pid) const
             const bool changed = known.application != application || known.canRaise != canRaise;
             known.application = application;
             known.canRaise = canRaise;
+            known.entries = entries;
             if (changed) {
                 state->revision.set(state->revision.peek() + 1);
             }
@@ -221,28 +321,28 @@ void MprisApplications::lookUp(std::int32_t pid) const
     client_->post([pid, answer, desktop](MprisPlayers& players) {
         const auto busName = players.playerWithPid(pid);
         if (!busName) {
-            answer(std::nullopt, false);
+            answer(std::nullopt, false, {});
             return;
         }
         readRoot(players.connection(), *busName, [pid, answer, desktop, busName = *busName](std::optional<Root> root) {
             if (!root) {
-                answer(std::nullopt, false);
+                answer(std::nullopt, false, {});
                 return;
             }
             if (const auto queue = desktop.lock()) {
                 queue->async([pid, answer, busName, root = *root] {
-                    RunningApplication application =
-                        applicationOf(desktopEntryCandidates(root.desktopEntry, busName, {}));
+                    auto entries = desktopEntryCandidates(root.desktopEntry, busName, {});
+                    RunningApplication application = applicationOf(entries);
                     if (application.iconName.empty()) {
                         // Only then ask the X server: a player without a DesktopEntry (Chromium) or whose bus
                         // name names no desktop file.
                         const auto windowClass = PlayerWindows::windowClass(pid);
                         if (!windowClass.empty()) {
-                            application =
-                                applicationOf(desktopEntryCandidates(root.desktopEntry, busName, windowClass));
+                            entries = desktopEntryCandidates(root.desktopEntry, busName, windowClass);
+                            application = applicationOf(entries);
                         }
                     }
-                    answer(std::move(application), root.canRaise);
+                    answer(std::move(application), root.canRaise, std::move(entries));
                 });
             }
         });
@@ -256,8 +356,13 @@ void MprisApplications::activate(std::int32_t pid)
         return;
     }
     if (!it->second.canRaise) {
-        // VLC and Chromium say CanRaise=false: their window is raised through the window manager instead.
-        desktop_->async([pid] { PlayerWindows::raise(pid); });
+        // VLC and Chromium say CanRaise=false: their window is raised through the window manager instead, or,
+        // under Wayland, the player is handed the compositor's token where it can take one.
+        if (tokens_) {
+            handOverToken(pid, it->second.entries);
+        } else {
+            desktop_->async([pid] { PlayerWindows::raise(pid); });
+        }
         return;
     }
     client_->post([pid](MprisPlayers& players) {
@@ -272,6 +377,66 @@ void MprisApplications::activate(std::int32_t pid)
                                    },
                                    nullptr);
         }
+    });
+}
+
+std::string MprisApplications::applicationObjectPath(const std::string& busName)
+{
+    std::string path = "/" + busName;
+    std::replace(path.begin(), path.end(), '.', '/');
+    std::replace(path.begin(), path.end(), '-', '_');
+    return path;
+}
+
+void MprisApplications::handOverToken(std::int32_t pid, const std::vector<std::string>& entries)
+{
+    // The application's own bus name is its desktop entry's (org.freedesktop.Application); only a name
+    // the player's process owns is asked, so no other program is started or brought up.
+    std::vector<std::string> names;
+    for (const std::string& entry : entries) {
+        if (g_dbus_is_name(entry.c_str()) && !g_dbus_is_unique_name(entry.c_str())) {
+            names.push_back(entry);
+        }
+    }
+    std::weak_ptr<SerialQueue> desktop = desktop_;
+    const auto raiseWindow = [desktop, pid] {
+        if (const auto queue = desktop.lock()) {
+            queue->async([pid] { PlayerWindows::raise(pid); });
+        }
+    };
+    if (names.empty()) {
+        raiseWindow();
+        return;
+    }
+    MainQueue& mainQueue = mainQueue_;
+    ActivationTokens* tokens = tokens_;
+    std::weak_ptr<State> weak = state_;
+    std::weak_ptr<MprisClientThread> client = client_;
+    client_->post([names, pid, raiseWindow, &mainQueue, tokens, weak, client](MprisPlayers& players) {
+        findOwnName(players.connection(), names, pid, [=, &mainQueue](std::optional<std::string> name) {
+            mainQueue.post([=] {
+                if (!weak.lock()) {
+                    return;
+                }
+                if (!name) {
+                    raiseWindow();
+                    return;
+                }
+                tokens->request([=](std::string token) {
+                    const auto thread = client.lock();
+                    if (!weak.lock() || !thread) {
+                        return;
+                    }
+                    if (token.empty()) {
+                        raiseWindow();
+                        return;
+                    }
+                    thread->post([=](MprisPlayers& players) {
+                        activateApplication(players.connection(), *name, token, raiseWindow);
+                    });
+                });
+            });
+        });
     });
 }
 
@@ -296,21 +461,38 @@ std::optional<std::string> MprisApplications::artworkAddress(const std::string& 
     auto search = std::make_shared<Search>();
     auto future = search->promise.get_future();
     client_->post([search, bundleID](MprisPlayers& players) {
-        const auto names = players.busNames();
-        if (names.empty()) {
+        const auto read = players.busNames();
+        const auto beingRead = players.busNamesBeingRead();
+        if (read.empty() && beingRead.empty()) {
             search->answer(std::nullopt);
             return;
         }
-        search->waiting = names.size();
-        for (const auto& busName : names) {
+        search->waiting = read.size() + beingRead.size();
+        const auto answered = [search](std::optional<std::string> address) {
+            if (address && !address->empty()) {
+                search->answer(std::move(address));
+            }
+            if (--search->waiting == 0) {
+                search->answer(std::nullopt);
+            }
+        };
+        for (const auto& busName : read) {
             const std::string address = players.artUrl(busName);
-            readRoot(players.connection(), busName, [search, bundleID, address](std::optional<Root> root) {
-                if (root && bundleIDForDesktopEntry(root->desktopEntry) == bundleID && !address.empty()) {
-                    search->answer(address);
+            readRoot(players.connection(), busName, [answered, bundleID, address](std::optional<Root> root) {
+                const bool match = root && bundleIDForDesktopEntry(root->desktopEntry) == bundleID;
+                answered(match ? std::optional(address) : std::nullopt);
+            });
+        }
+        // A player still being read may be the one asked for (just started, or slow): asked for its address
+        // itself, and waited for as the others are.
+        GDBusConnection* connection = players.connection();
+        for (const auto& busName : beingRead) {
+            readRoot(connection, busName, [answered, bundleID, connection, busName](std::optional<Root> root) {
+                if (!root || bundleIDForDesktopEntry(root->desktopEntry) != bundleID) {
+                    answered(std::nullopt);
+                    return;
                 }
-                if (--search->waiting == 0) {
-                    search->answer(std::nullopt);
-                }
+                readArtUrl(connection, busName, answered);
             });
         }
     });

@@ -9,6 +9,7 @@
 
 namespace nolta {
 
+class ActivationTokens;
 class MainQueue;
 class MprisClientThread;
 class SerialQueue;
@@ -23,11 +24,16 @@ public:
     static constexpr double refreshAfter = 5;      // seconds an answer counts as current
     static constexpr double addressDeadline = 3;   // seconds artworkAddress waits for the players' answer
 
-    MprisApplications(std::shared_ptr<MprisClientThread> client, MainQueue& mainQueue);
+    // `tokens`: where the compositor hands out activation tokens (Wayland), for players that cannot be
+    // raised over MPRIS; none elsewhere.
+    MprisApplications(std::shared_ptr<MprisClientThread> client, MainQueue& mainQueue,
+                      ActivationTokens* tokens = nullptr);
     ~MprisApplications() override;
 
     std::optional<RunningApplication> application(std::int32_t pid) const override;
-    // MPRIS Raise, when the player says CanRaise; otherwise its window (or a helper's) raised and focused.
+    // MPRIS Raise, when the player says CanRaise; otherwise, with activation tokens, a token handed to the
+    // application a desktop entry of the player names, when the player's process owns that name on the bus;
+    // else its window (or a helper's) raised and focused.
     void activate(std::int32_t pid) override;
     // The mpris:artUrl of a player whose bundle id is `bundleID`. Blocks up to addressDeadline; logs when
     // the players did not answer by then.
@@ -44,6 +50,10 @@ public:
     // icon), else by the first candidate alone, without an icon. Reads the desktop files.
     static RunningApplication applicationOf(const std::vector<std::string>& candidates);
 
+    // Where an application that owns `busName` serves org.freedesktop.Application: "org.gnome.Lollypop"
+    // gives "/org/gnome/Lollypop", a "-" becomes "_".
+    static std::string applicationObjectPath(const std::string& busName);
+
     // The bundle id of a player with this DesktopEntry: the entry itself, except that Spotify's two names
     // ("spotify", "com.spotify.Client") become "com.spotify.client".
     static std::string bundleIDForDesktopEntry(const std::string& desktopEntry);
@@ -54,9 +64,11 @@ public:
 private:
     struct State;
     void lookUp(std::int32_t pid) const;
+    void handOverToken(std::int32_t pid, const std::vector<std::string>& entries);
 
     std::shared_ptr<MprisClientThread> client_;
     MainQueue& mainQueue_;
+    ActivationTokens* tokens_;
     std::shared_ptr<State> state_;
     std::shared_ptr<SerialQueue> desktop_;  // desktop files and the X server's windows
 };

@@ -131,8 +131,10 @@ void pointerMotion(void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y
 void pointerButton(void* data, wl_pointer*, uint32_t serial, uint32_t, uint32_t button, uint32_t state)
 {
     auto& g = *static_cast<Globals*>(data);
-    if (state == WL_POINTER_BUTTON_STATE_PRESSED)
+    if (state == WL_POINTER_BUTTON_STATE_PRESSED) {
         g.pressSerial = serial;
+        g.pressSurface = g.pointerFocus ? g.pointerFocus->surface : nullptr;
+    }
     unsigned bit = 0;
     Qt::MouseButton qtButton = Qt::NoButton;
     switch (button) {
@@ -364,6 +366,8 @@ void registryGlobal(void* data, wl_registry* registry, uint32_t name, const char
         g.xdgOutputManager = bind<zxdg_output_manager_v1>(registry, name, zxdg_output_manager_v1_interface, version, 3);
         for (auto& output : g.outputs)
             watchXdgOutput(g, *output);
+    } else if (i == xdg_activation_v1_interface.name && !g.activation) {
+        g.activation = bind<xdg_activation_v1>(registry, name, xdg_activation_v1_interface, version, 1);
     } else if (i == wl_output_interface.name) {
         auto output = std::make_unique<WaylandOutputState>();
         output->registryName = name;
@@ -553,6 +557,8 @@ void WaylandDisplay::Globals::unfocus(WaylandLayerSurface::State* state)
     }
     if (dragFocus == state)
         dragFocus = nullptr;
+    if (pressSurface && pressSurface == state->surface)
+        pressSurface = nullptr;
 }
 
 WaylandDisplay::WaylandDisplay()
@@ -660,6 +666,8 @@ void WaylandDisplay::release()
         destroyOutput(*output);
     if (g.xdgOutputManager)
         zxdg_output_manager_v1_destroy(g.xdgOutputManager);
+    if (g.activation)
+        xdg_activation_v1_destroy(g.activation);
     if (g.dataDeviceManager)
         wl_data_device_manager_destroy(g.dataDeviceManager);
     if (g.wmBase)

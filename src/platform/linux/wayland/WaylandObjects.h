@@ -8,6 +8,7 @@
 #include <wayland-client.h>
 
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#include "xdg-activation-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -52,6 +53,7 @@ struct WaylandDisplay::Globals {
     uint32_t dataDeviceManagerVersion = 0;
     wl_data_device* dataDevice = nullptr;
     zxdg_output_manager_v1* xdgOutputManager = nullptr;
+    xdg_activation_v1* activation = nullptr;  // where the compositor offers it
     std::vector<std::unique_ptr<WaylandOutputState>> outputs;
     std::vector<WaylandLayerSurface::State*> surfaces;  // all alive, with or without a wl_surface
     bool broken = false;
@@ -64,7 +66,8 @@ struct WaylandDisplay::Globals {
     WaylandLayerSurface::State* pointerFocus = nullptr;
     QPointF pointerLocal;
     unsigned buttons = 0;
-    uint32_t pressSerial = 0;  // the last button press's, for a popup's grab
+    uint32_t pressSerial = 0;  // the last button press's, for a popup's grab and activation tokens
+    wl_surface* pressSurface = nullptr;  // the one it was on, while it lives
     // One wl_pointer.frame's worth of scrolling (the seat's version 5 and later).
     QPointF axisValue;
     QPoint axisDiscrete;

@@ -62,7 +62,7 @@ const SystemActivity* NotchModel::systemActivity() const
 Size NotchModel::closedSize() const
 {
     const Size notch = geometry().notchSize;
-    if (liveActivityActive() || systemActivity()) {
+    if (liveActivityActive() || (systemDisplay_ && systemDisplay_->showing())) {
         return {notch.width + 2 * (notch.height + NotchMetrics::liveActivityGap), notch.height};
     }
     return notch;

@@ -162,7 +162,7 @@ void SystemDisplay::powerChanged(PowerState power)
     if (plugged) {
         show(activity, powerShownFor);
     } else if (this->activity() && this->activity()->kind == Kind::power) {
-        activity_.set(activity);  // the percent moves on while it shows, without more time
+        setActivity(activity);  // the percent moves on while it shows, without more time
     }
 }
 
@@ -180,13 +180,13 @@ void SystemDisplay::show(const SystemActivity& activity, double duration)
     if (notchOpen_ || !shows(activity.kind)) {
         return;
     }
-    activity_.set(activity);
+    setActivity(activity);
     if (hideWork_) {
         hideWork_->cancel();
     }
     hideWork_ = mainQueue_.postAfter(duration, weakly(shared_from_this(), [](SystemDisplay& d) {
         d.hideWork_.reset();
-        d.activity_.set(std::nullopt);
+        d.setActivity(std::nullopt);
     }));
 }
 
@@ -196,7 +196,13 @@ void SystemDisplay::hide()
         hideWork_->cancel();
         hideWork_.reset();
     }
-    activity_.set(std::nullopt);
+    setActivity(std::nullopt);
+}
+
+void SystemDisplay::setActivity(std::optional<SystemActivity> activity)
+{
+    showing_.set(activity.has_value());
+    activity_.set(std::move(activity));
 }
 
 }  // namespace nolta

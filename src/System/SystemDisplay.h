@@ -46,6 +46,8 @@ public:
 
     // What shows now, if anything.
     const std::optional<SystemActivity>& activity() const { return activity_.get(); }
+    // Whether one shows, observed apart from its level: the closed notch's size follows only this.
+    bool showing() const { return showing_.get(); }
 
     void setNotchOpen(bool open);
 
@@ -68,6 +70,7 @@ private:
     void powerChanged(PowerState power);
     void monitorUnavailable(SystemActivity::Kind kind, const std::string& reason);
     void show(const SystemActivity& activity, double duration);
+    void setActivity(std::optional<SystemActivity> activity);
     void hide();
     // Posts `f(display, args...)` to the main queue from a monitor's thread; nothing once the display is gone.
     template <class F>
@@ -79,6 +82,7 @@ private:
     BacklightMonitor* backlight_;
     PowerMonitor* power_;
     Observable<std::optional<SystemActivity>> activity_;
+    Observable<bool> showing_{false};
     std::array<Observable<bool>, 3> enabled_;
     std::array<bool, 3> unavailable_{};
     bool notchOpen_ = false;

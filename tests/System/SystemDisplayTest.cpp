@@ -84,6 +84,22 @@ TEST_F(SystemDisplayTest, AChangeShowsUntilOneAndAHalfSecondsAfterTheLastChange)
     EXPECT_EQ(queue.scheduledCount(), 0u);
 }
 
+TEST_F(SystemDisplayTest, ALevelChangeWhileItShowsLeavesWhatFollowsTheShowingAlone)
+{
+    start();
+    sendVolume(0.4);
+    sendVolume(0.5);
+    int notified = 0;
+    withObservationTracking([&] { (void)display->showing(); }, [&] { ++notified; });
+    sendVolume(0.6);
+    sendBrightness(0.3);
+    sendBrightness(0.4);  // another kind is no change of the showing either
+    EXPECT_EQ(notified, 0);
+    queue.advance(SystemDisplay::shownFor);
+    EXPECT_EQ(notified, 1);
+    EXPECT_FALSE(display->showing());
+}
+
 TEST_F(SystemDisplayTest, MutingIsAChangeOfItsOwn)
 {
     start();

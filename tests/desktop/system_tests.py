@@ -105,10 +105,10 @@ def settings(**extra):
     return WELCOMED + "".join(f"{k}={v}\n" for k, v in extra.items())
 
 
-def start(s, nolta, pulse=None, bus=None, backlight=None, **extra):
+def start(s, nolta, pulse=None, bus=None, backlight=None, env=None, **extra):
     d = Desktop(s, nolta)
     d.move(AWAY)
-    env = {}
+    env = dict(env or {})
     if pulse:
         env.update(pulse.env())
     if bus:

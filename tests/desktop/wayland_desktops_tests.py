@@ -1,0 +1,182 @@
+#!/usr/bin/python3
+"""Nolta on a Wayland desktop as a person uses it all day: the same action again and again, over a native
+window that records the clicks it gets. On headless mutter (mutter_session.py), which offers no layer shell,
+so that Nolta shows its notch through XWayland with the settings as a user has them. Exits with 77 (skipped)
+where the compositor cannot start.
+
+    wayland_desktops_tests.py CASE --nolta PATH --tools DIR [--artifacts DIR]
+"""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktop_tests  # noqa: E402
+from desktop_tests import AWAY, DEADLINE, MID_X, ON_NOTCH, TARGET_COLOUR, WELCOMED, Desktop, is_near  # noqa: E402
+from mutter_session import MutterSession  # noqa: E402
+from nolta_session import SCREEN_HEIGHT, SCREEN_WIDTH, holds_for, wait_until  # noqa: E402
+from wayland_session import CannotStart  # noqa: E402
+from wayland_tests import BESIDE_CLOSED, LOG_LINE  # noqa: E402
+
+SESSIONS = {"mutter": MutterSession}
+# The notch closes this long after the pointer has left it, then its sheet closes with an animation; the
+# margin is the animation's and a loaded machine's.
+CLOSE_DELAY = 0.2
+CLOSE_MARGIN = 1.3
+OPENINGS = 20
+# A click that reaches the window is reported at once; one that a window of Nolta's took never is.
+PRESS_ARRIVES = 5
+TOGGLES = 10
+# Along the four edges, each well inside the glow's band and off the notch; the middle, which it leaves alone.
+EDGES = [(20, SCREEN_HEIGHT // 2), (SCREEN_WIDTH - 21, SCREEN_HEIGHT // 2), (MID_X, SCREEN_HEIGHT - 21),
+         (300, 20), (SCREEN_WIDTH - 301, 20)]
+MIDDLE = (MID_X, SCREEN_HEIGHT // 2)
+# Ways onto the notch, as a hand comes from below and from either side; ways off it to far points.
+ONTO = [((MID_X, 500), ON_NOTCH), ((MID_X - 600, 300), (MID_X - 60, 6)), ((MID_X + 650, 150), (MID_X + 50, 12))]
+OFF_TO = [AWAY, (200, 900), (SCREEN_WIDTH - 200, 600), (MID_X - 420, 300)]
+
+
+class Desktops:
+    """The session class for desktop_tests.main: the case's options name the desktop."""
+    CannotStart = CannotStart
+
+    def __new__(cls, tools, desktop, **options):
+        return SESSIONS[desktop](tools, **options)
+
+
+def start(s, nolta):
+    """Nolta over the native window, with a user's settings; on a compositor without layer shell it goes
+    through XWayland."""
+    window = s.open_wayland_window(TARGET_COLOUR)
+    d = Desktop(s, nolta)
+    d.move(AWAY)
+    d.start(WELCOMED)
+    wait_until(lambda: any(line.endswith(" " + LOG_LINE[False]) for line in desktop_tests.log_lines(s)),
+               DEADLINE, f"the log line {LOG_LINE[False]!r}")
+    assert holds_for(d.is_closed, 0.5), "the notch opened without the pointer on it"
+    return d, window
+
+
+def glide_in(s, d, turn):
+    """Glides onto the notch, the turn's way; it opens and stays open under the pointer."""
+    (start_at, on_notch) = ONTO[turn % len(ONTO)]
+    s.pointer("move", *start_at, "glide", *start_at, *on_notch, 200)
+    d.wait_open(f"the notch to open on glide {turn + 1}")
+    assert holds_for(d.is_open, 0.5), f"the notch opened on glide {turn + 1} and shut under the pointer"
+    return on_notch
+
+
+def seconds_to_close(d, limit):
+    """How long the notch took to look closed, or None when it did not within `limit` seconds."""
+    left = time.monotonic()
+    while time.monotonic() - left < limit:
+        if d.is_closed():
+            return time.monotonic() - left
+        time.sleep(0.01)
+    return None
+
+
+def openings(s, nolta, jump):
+    """Twenty openings by gliding onto the notch, each left by gliding off it or by one jump far away; each
+    time the notch closes within its close delay and the close animation."""
+    d, _ = start(s, nolta)
+    limit = CLOSE_DELAY + CLOSE_MARGIN
+    how = "jump" if jump else "glide"
+    times, stayed = [], []
+    for turn in range(OPENINGS):
+        on_notch = glide_in(s, d, turn)
+        away = OFF_TO[turn % len(OFF_TO)]
+        if jump:
+            s.pointer("move", *away)
+        else:
+            s.pointer("glide", *on_notch, *away, 200)
+        took = seconds_to_close(d, limit)
+        if took is None:
+            stayed.append(turn + 1)
+            # Back onto the sheet and off it again, so that the next turn starts from a closed notch: over
+            # the native window the X server sees no motion that could close it.
+            s.pointer("glide", *away, *on_notch, 300, "glide", *on_notch, *AWAY, 300)
+            d.wait_closed(f"the notch to close once the pointer came back and left again after {how} {turn + 1}")
+        else:
+            times.append(took)
+    if times:
+        print(f"{how} off the sheet: closed after {min(times):.3f} to {max(times):.3f} s "
+              f"(mean {sum(times) / len(times):.3f} s) in {len(times)} of {OPENINGS}")
+    assert not stayed, (f"the sheet stayed open longer than {limit:.1f} s after {len(stayed)} of {OPENINGS} "
+                        f"{how}s off it (turns {stayed})")
+
+
+def case_glide_out(s, nolta):
+    openings(s, nolta, jump=False)
+
+
+def case_jump_out(s, nolta):
+    openings(s, nolta, jump=True)
+
+
+def press_within(window, seconds):
+    """The next click the native window reports within `seconds`, or None."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        line = MutterSession.read_line(window, max(deadline - time.monotonic(), 0))
+        if line is None:
+            return None
+        if line.startswith("press "):
+            return line
+    return None
+
+
+def case_clicks_after_close(s, nolta):
+    """Twenty times: the notch opened and left, and 0.3 s after the window shows again beside the closed
+    notch, a click there reaches the window. It is left straight downwards, the way the other cases find
+    closes it."""
+    d, window = start(s, nolta)
+    swallowed = []
+    for turn in range(OPENINGS):
+        on_notch = glide_in(s, d, turn)
+        point = BESIDE_CLOSED[turn % len(BESIDE_CLOSED)]
+        s.pointer("glide", *on_notch, on_notch[0], AWAY[1], 200)
+        d.wait_closed(f"the notch to close after glide {turn + 1}")
+        wait_until(lambda: is_near(s.pixel(*point), TARGET_COLOUR), DEADLINE,
+                   f"the window to show at {point} after close {turn + 1}")
+        time.sleep(0.3)
+        s.pointer("move", *point, "down", 1, "up", 1)
+        if press_within(window, PRESS_ARRIVES) != f"press {point[0]} {point[1]} 1":
+            swallowed.append((turn + 1, point))
+    assert not swallowed, f"{len(swallowed)} of {OPENINGS} clicks beside the notch just closed were swallowed: {swallowed}"
+
+
+def case_ring_light(s, nolta):
+    """The ring light switched on and off ten times: each time on, the glow lies along all four edges and
+    leaves the middle and the closed notch alone; each time off, the window shows at the edges again."""
+    d, _ = start(s, nolta)
+
+    def glowing(point):
+        red, _, blue = s.pixel(*point)
+        return red > 200 and blue > 150
+
+    def edges_all(predicate, what):
+        try:
+            wait_until(lambda: all(predicate(p) for p in EDGES), DEADLINE, what)
+        except AssertionError as error:
+            raise AssertionError(f"{error}; the edges show {[s.pixel(*p) for p in EDGES]}") from None
+
+    for turn in range(TOGGLES):
+        s.dbus_signal("ringlight")
+        edges_all(glowing, f"the glow along every edge on toggle {turn + 1}")
+        assert is_near(s.pixel(*MIDDLE), TARGET_COLOUR), f"the ring light covers the middle on toggle {turn + 1}"
+        assert d.closed_notch_shown(), f"the glow covers the closed notch on toggle {turn + 1}"
+        s.dbus_signal("ringlight")
+        edges_all(lambda p: is_near(s.pixel(*p), TARGET_COLOUR), f"the glow gone from every edge on toggle {turn + 1}")
+        assert d.closed_notch_shown(), f"the closed notch went with the glow on toggle {turn + 1}"
+
+
+CASES = {}
+for desktop in SESSIONS:
+    for name, case in (("ring_light", case_ring_light), ("glide_out", case_glide_out), ("jump_out", case_jump_out),
+                       ("clicks_after_close", case_clicks_after_close)):
+        CASES[f"{desktop}_{name}"] = (case, {"desktop": desktop})
+
+if __name__ == "__main__":
+    sys.exit(desktop_tests.main(CASES, Desktops))

@@ -76,6 +76,11 @@ void AppDelegate::onEventLoopStarted()
     platform_ = std::make_unique<LinuxPlatform>(std::move(notifications_));
     if (platform_->onWaylandLayerShell()) {
         NoltaLog::write("Anzeige: Wayland mit Layer-Shell");
+        platform_->whenLayerShellLost([this] {
+            NoltaLog::write("Anzeige: keine Layer-Shell mehr, Nolta startet neu über XWayland");
+            againThroughXWayland_ = true;
+            QCoreApplication::quit();
+        });
     } else if (platform_->onXWayland()) {
         NoltaLog::write("Anzeige: XWayland erkannt");
     } else {

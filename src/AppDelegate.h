@@ -26,6 +26,9 @@ public:
     AppDelegate(QCoreApplication& application, std::unique_ptr<DBusNotifications> notifications);
     ~AppDelegate() override;
 
+    // The layer shell was lost for good: main starts the program again, its windows X windows.
+    bool startsAgainThroughXWayland() const { return againThroughXWayland_; }
+
 private:
     void onEventLoopStarted();
     void onAboutToQuit();
@@ -36,6 +39,7 @@ private:
     std::unique_ptr<QtNotchViews> views_;
     std::unique_ptr<WaylandMenus> waylandMenus_;  // with layer-shell windows only
     std::shared_ptr<NotchController> controller_;
+    bool againThroughXWayland_ = false;
 };
 
 }  // namespace nolta

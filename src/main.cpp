@@ -3,6 +3,7 @@
 #include "NoltaLog.h"
 #include "Notch/NotchController.h"
 #include "platform/linux/InstanceLock.h"
+#include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/ProcessEnvironment.h"
 #include "platform/linux/dbus/DBusNotifications.h"
 
@@ -11,8 +12,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <malloc.h>
 #include <optional>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -32,6 +36,24 @@ const char* notificationFor(CommandLine::Action action)
     default:
         return NotchController::openNotification;
     }
+}
+
+// The same program started again in this process, its windows X windows: the layer shell could not be had
+// back. Returns only when it cannot be started.
+void startAgainThroughXWayland(char** argv)
+{
+    const std::string chosen = std::string(nolta::LinuxPlatform::displaySystemVariable) + "=xwayland";
+    const std::size_t nameLength = std::strlen(nolta::LinuxPlatform::displaySystemVariable) + 1;
+    std::vector<char*> environment;
+    for (char** variable = environ; *variable; ++variable) {
+        if (std::strncmp(*variable, chosen.c_str(), nameLength) != 0) {
+            environment.push_back(*variable);
+        }
+    }
+    environment.push_back(const_cast<char*>(chosen.c_str()));
+    environment.push_back(nullptr);
+    ::execve("/proc/self/exe", argv, environment.data());
+    std::perror("nolta");
 }
 
 }  // namespace
@@ -113,15 +135,26 @@ int main(int argc, char** argv)
     int qtArgc = 1;
     char* qtArgv[] = {programName, nullptr};
 
-    QApplication application(qtArgc, qtArgv);
-    QApplication::setApplicationName(QStringLiteral("Nolta"));
-    QApplication::setApplicationVersion(QStringLiteral(NOLTA_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("nolta"));
-    // There is no main window: the panels come and go without ending the program.
-    QApplication::setQuitOnLastWindowClosed(false);
+    bool again = false;
+    {
+        QApplication application(qtArgc, qtArgv);
+        QApplication::setApplicationName(QStringLiteral("Nolta"));
+        QApplication::setApplicationVersion(QStringLiteral(NOLTA_VERSION));
+        QApplication::setDesktopFileName(QStringLiteral("nolta"));
+        // There is no main window: the panels come and go without ending the program.
+        QApplication::setQuitOnLastWindowClosed(false);
 
-    nolta::AppDelegate delegate(application, std::move(notifications));
-    application.exec();
-    nolta::NoltaLog::flush();
+        nolta::AppDelegate delegate(application, std::move(notifications));
+        application.exec();
+        nolta::NoltaLog::flush();
+        again = delegate.startsAgainThroughXWayland();
+    }
+    if (again) {
+        // Everything has ended as at a quit; the next start takes the lock and the bus name anew.
+        nolta::NoltaLog::flush();
+        lock.reset();
+        startAgainThroughXWayland(argv);
+        return 1;
+    }
     return 0;
 }

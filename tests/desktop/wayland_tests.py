@@ -292,22 +292,59 @@ def glow_gone(s):
     return is_near(s.pixel(20, SCREEN_HEIGHT // 2), TARGET_COLOUR)
 
 
-def toggle_ring_light(s, d, times, what=""):
-    """The ring light on and off `times` times: the glow along the edges each time, and gone each time."""
+# Nolta's own connection's requests as libwayland writes them with WAYLAND_DEBUG (Qt's connection is X11's).
+TRACED = {"WAYLAND_DEBUG": "client"}
+
+
+class EdgeLightSurfaces:
+    """The edge light's layer surfaces Nolta made and destroyed so far, read from its traced requests."""
+
+    MADE = re.compile(r"get_layer_surface\(new id zwlr_layer_surface_v1@(\d+),.*\"nolta-edge-light\"\)")
+    GONE = re.compile(r"-> zwlr_layer_surface_v1@(\d+)\.destroy\(\)")
+
+    def __init__(self, s):
+        self.s, self.at, self.made, self.alive = s, 0, 0, set()
+
+    def update(self):
+        with open(self.s.nolta_output, "rb") as f:
+            f.seek(self.at)
+            data = f.read()
+        end = data.rfind(b"\n") + 1  # whole lines only
+        self.at += end
+        for line in data[:end].decode(errors="replace").splitlines():
+            if "-> wl_display@1.get_registry(" in line:
+                self.alive.clear()  # a new connection: the old one's objects went with it
+            elif made := self.MADE.search(line):
+                self.made += 1
+                self.alive.add(made.group(1))
+            elif gone := self.GONE.search(line):
+                self.alive.discard(gone.group(1))
+        return self
+
+
+def toggle_ring_light(s, d, times, what="", surfaces=None):
+    """The ring light on and off `times` times: the glow along the edges each time, and gone each time. With
+    `surfaces` (Nolta traced), each time on new surfaces of its own, each time off until they are gone."""
     for i in range(times):
+        made = surfaces.update().made if surfaces else 0
         s.dbus_signal("ringlight")
         wait_until(d.glow_shown, DEADLINE, f"the glow switched on the {i + 1}. time{what}")
         assert d.closed_notch_shown(), f"the notch went with the glow switched on the {i + 1}. time{what}"
+        if surfaces:
+            assert surfaces.update().made > made, f"the glow shown the {i + 1}. time{what} on surfaces made before"
         s.dbus_signal("ringlight")
         wait_until(lambda: glow_gone(s), DEADLINE, f"the glow switched off the {i + 1}. time{what}")
         assert d.closed_notch_shown(), f"the notch went with the glow switched off the {i + 1}. time{what}"
+        if surfaces:
+            wait_until(lambda: not surfaces.update().alive, DEADLINE,
+                       f"the glow's surfaces gone the {i + 1}. time{what}", interval=0.2)
 
 
 def case_ring_light_toggles(s, nolta):
     """The ring light switched on and off ten times: the glow comes each time as the first, the notch stays,
     and the compositor ends no connection of Nolta's."""
-    d, _ = start(s, nolta, True)
-    toggle_ring_light(s, d, 10)
+    d, _ = start(s, nolta, True, TRACED)
+    toggle_ring_light(s, d, 10, surfaces=EdgeLightSurfaces(s))
     assert not any("Wayland:" in line for line in desktop_tests.log_lines(s)), desktop_tests.log_lines(s)
 
 
@@ -342,32 +379,76 @@ def wait_log(s, text, after=0):
 
 def case_protocol_error_recovers(s, nolta):
     """A protocol error forced on Nolta's connection (one wrong configure serial, by a preloaded library) is
-    logged, the connection made anew, and the notch works again: the glow that was switched on shows, the
-    sheet opens under the pointer and closes; three times."""
+    logged, the connection made anew, and the notch works again: the glow switched on shows, the sheet opens
+    under the pointer and closes; three times."""
     fault = os.path.join(s.dir, "wayland-fault")
     library = os.path.join(s.tools, "libnolta_wayland_fault.so")
     assert os.path.exists(library), library
-    d, _ = start(s, nolta, True, {"LD_PRELOAD": library, "WAYLAND_FAULT_FILE": fault})
+    d, _ = start(s, nolta, True, {"LD_PRELOAD": library, "WAYLAND_FAULT_FILE": fault, **TRACED})
+    surfaces = EdgeLightSurfaces(s)
     after = 0
     for i in range(3):
         with open(fault, "w") as f:
             f.write("once\n")
         forced = time.monotonic()
-        s.dbus_signal("ringlight")  # four new surfaces, each acknowledging its configure
+        s.dbus_signal("ringlight")  # four new surfaces, each acknowledging its first configure
         at, line = wait_log(s, "Wayland: protocol error", after)
         assert "connecting again in" in line, line
         after, _ = wait_log(s, "Wayland: connected again", at)
-        wait_until(d.glow_shown, DEADLINE, f"the glow after the connection was made anew ({i + 1}. error)")
-        print(f"glow back {time.monotonic() - forced:.3f} s after the forced protocol error {i + 1}")
         assert not os.path.exists(fault), "the wrong serial was never sent"
+        wait_until(d.glow_shown, DEADLINE, f"the glow after error {i + 1}")
+        wait_until(d.closed_notch_shown, DEADLINE, f"the notch after error {i + 1}")
+        print(f"notch and glow back {time.monotonic() - forced:.3f} s after the forced protocol error {i + 1}")
         d.move(ON_NOTCH)
-        d.wait_open(f"the sheet to open after the {i + 1}. error")
-        assert holds_for(d.is_open, 0.8), f"the sheet snapped shut after the {i + 1}. error"
+        d.wait_open(f"the sheet to open after error {i + 1}")
+        assert holds_for(d.is_open, 0.8), f"the sheet snapped shut after error {i + 1}"
         d.move(AWAY)
-        d.wait_closed(f"the notch to close after the {i + 1}. error")
+        d.wait_closed(f"the notch to close after error {i + 1}")
         s.dbus_signal("ringlight")
-        wait_until(lambda: glow_gone(s), DEADLINE, f"the glow off after the {i + 1}. error")
-    toggle_ring_light(s, d, 3, " after the errors")
+        wait_until(lambda: glow_gone(s), DEADLINE, f"the glow off after error {i + 1}")
+        wait_until(lambda: not surfaces.update().alive, DEADLINE, f"the glow's surfaces gone after error {i + 1}",
+                   interval=0.2)
+    toggle_ring_light(s, d, 3, " after the errors", surfaces)
+    assert not os.path.exists(fault)
+
+
+def case_protocol_errors_fall_back_to_xwayland(s, nolta):
+    """Protocol errors on every connection made anew (each first configure acknowledged with a wrong serial):
+    after the last try Nolta starts again with X windows, in the same process, and the notch opens under the
+    pointer and closes, and the ring light shows, through XWayland."""
+    fault = os.path.join(s.dir, "wayland-fault")
+    library = os.path.join(s.tools, "libnolta_wayland_fault.so")
+    d, _ = start(s, nolta, True, {"LD_PRELOAD": library, "WAYLAND_FAULT_FILE": fault})
+    with open(fault, "w") as f:
+        f.write("always\n")
+    forced = time.monotonic()
+    s.dbus_signal("ringlight")
+    # Five connections made anew after 0.5, 1, 2, 4 and 8 s, each failing at once.
+    lost = wait_until(lambda: next((i for i, line in enumerate(desktop_tests.log_lines(s))
+                                    if "connections made anew failed in a row" in line), None),
+                      60, "the log line that the layer surfaces stop")
+    restarted = wait_log(s, "Nolta startet neu über XWayland", lost)[0]
+    wait_log(s, LOG_LINE[False], restarted)
+    os.unlink(fault)
+    wait_until(d.closed_notch_shown, DEADLINE, "the closed notch through XWayland")
+    print(f"the notch back through XWayland {time.monotonic() - forced:.3f} s after the first forced error")
+    lines = desktop_tests.log_lines(s)
+    assert sum("Wayland: protocol error" in line for line in lines) == 6, lines
+    assert s.nolta.poll() is None, "the process that started again ended"
+    assert holds_for(d.is_closed, 0.5), "the notch opened without the pointer on it"
+    for _ in range(3):
+        s.pointer("glide", *AWAY, *ON_NOTCH, 250)
+        d.wait_open("the sheet to open through XWayland")
+        s.pointer("glide", *ON_NOTCH, *AWAY, 250)
+        d.wait_closed("the sheet to close through XWayland")
+    # The ring light switched on before the errors is on again in the new start's settings or not: either way
+    # it switches.
+    s.dbus_signal("ringlight")
+    if not holds_for(lambda: not d.glow_shown(), 1.0):
+        s.dbus_signal("ringlight")
+        wait_until(lambda: glow_gone(s), DEADLINE, "the glow off through XWayland")
+        s.dbus_signal("ringlight")
+    wait_until(d.glow_shown, DEADLINE, "the glow through XWayland")
 
 
 def through(case, native):
@@ -383,6 +464,7 @@ CASES = {
     "wayland_ring_light_toggles": (case_ring_light_toggles, {}),
     "wayland_glide_openings": (case_glide_openings, {}),
     "wayland_protocol_error_recovers": (case_protocol_error_recovers, {}),
+    "wayland_protocol_errors_fall_back_to_xwayland": (case_protocol_errors_fall_back_to_xwayland, {}),
 }
 for name, case in (("hover", case_hover), ("click_through", case_click_through),
                    ("glow_below_notch", case_glow_below_notch)):

@@ -101,7 +101,9 @@ LinuxPlatform::LinuxPlatform(std::unique_ptr<DBusNotifications> notifications) :
     mainQueue_ = std::make_unique<QtMainQueue>();
     screens_ = std::make_unique<QtScreens>();
     settings_ = std::make_unique<IniSettings>();
-    if (prefersWayland(settings_->value(displaySystemKey), !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))) {
+    const QByteArray chosen = qgetenv(displaySystemVariable);
+    const std::string displaySystem = chosen.isEmpty() ? settings_->value(displaySystemKey) : chosen.toStdString();
+    if (prefersWayland(displaySystem, !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))) {
         wayland_ = WaylandDisplay::connect();  // none where the compositor offers no layer shell
     }
     if (wayland_) {
@@ -159,6 +161,13 @@ void LinuxPlatform::makeX11Windows(xcb_connection_t* connection, xcb_window_t ro
         motionThinner_ = std::make_unique<X11MotionThinner>(connection, QtScreens::refreshInterval());
     }
     dragData_ = std::make_unique<X11DragData>(connection, events_.get());
+}
+
+void LinuxPlatform::whenLayerShellLost(std::function<void()> handler)
+{
+    if (wayland_) {
+        wayland_->gaveUp = std::move(handler);
+    }
 }
 
 const PanelPlaces& LinuxPlatform::panelPlaces() const

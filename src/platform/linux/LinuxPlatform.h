@@ -3,6 +3,7 @@
 #include "platform/NotchPlatform.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +74,9 @@ public:
     static constexpr const char* displaySystemKey = "displaySystem";
     // Where the backlight's sysfs lies: "/sys" unless set (the tests point it at a tree of their own).
     static constexpr const char* sysfsRootKey = "sysfsRoot";
+    // Chooses the display system over the setting; main sets it for a start again with X windows once the
+    // layer shell could not be had back.
+    static constexpr const char* displaySystemVariable = "NOLTA_DISPLAY_SYSTEM";
     // Native Wayland where a Wayland session runs and the setting does not ask for XWayland.
     static bool prefersWayland(const std::string& setting, bool waylandDisplaySet);
     // XWayland names its outputs XWAYLAND0, XWAYLAND1, …; a Wayland session sets WAYLAND_DISPLAY as well.
@@ -86,6 +90,9 @@ public:
     DBusNotifications& notifications() { return *notifications_; }
     // The program's one thread pool, beside its serial queues: file pictures and the ring light's glow.
     QThreadPool& pool() { return *pool_; }
+    // Runs once, on the main thread, when Nolta's own Wayland connection failed and could not be made anew:
+    // the layer-shell windows are gone for good.
+    void whenLayerShellLost(std::function<void()> handler);
     // The layer-shell windows' maker; none on X11.
     WaylandPanelFactory* waylandPanels() { return waylandPanels_.get(); }
 

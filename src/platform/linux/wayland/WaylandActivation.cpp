@@ -33,11 +33,11 @@ void WaylandActivation::request(std::function<void(std::string token)> done)
     }
     auto* pending = new PendingToken{xdg_activation_v1_get_activation_token(g.activation), std::move(done)};
     xdg_activation_token_v1_add_listener(pending->token, &kTokenListener, pending);
-    // Without the press a compositor that checks tokens grants one that brings nothing to the front.
+    // Without the press a compositor that checks tokens grants one that brings nothing to the front. The
+    // surface stays unnamed: Nolta's layer surfaces never take the keyboard, and wlroots refuses a token
+    // whose surface lacks the keyboard focus.
     if (g.seat && g.pressSerial)
         xdg_activation_token_v1_set_serial(pending->token, g.pressSerial, g.seat);
-    if (g.pressSurface)
-        xdg_activation_token_v1_set_surface(pending->token, g.pressSurface);
     xdg_activation_token_v1_commit(pending->token);
     g.flush();
 }

@@ -7,8 +7,8 @@ namespace nolta {
 class WaylandDisplay;
 
 // Activation tokens from the compositor's xdg_activation_v1, for the last button press on one of Nolta's
-// surfaces (its serial, the seat and the surface pressed), so that the program handed the token may take
-// the focus the click meant for it.
+// surfaces (its serial and the seat), so that the program handed the token may take the focus the click
+// meant for it.
 class WaylandActivation final : public ActivationTokens {
 public:
     explicit WaylandActivation(WaylandDisplay& display) : display_(display) {}

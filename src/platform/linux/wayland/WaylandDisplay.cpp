@@ -131,10 +131,8 @@ void pointerMotion(void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y
 void pointerButton(void* data, wl_pointer*, uint32_t serial, uint32_t, uint32_t button, uint32_t state)
 {
     auto& g = *static_cast<Globals*>(data);
-    if (state == WL_POINTER_BUTTON_STATE_PRESSED) {
+    if (state == WL_POINTER_BUTTON_STATE_PRESSED)
         g.pressSerial = serial;
-        g.pressSurface = g.pointerFocus ? g.pointerFocus->surface : nullptr;
-    }
     unsigned bit = 0;
     Qt::MouseButton qtButton = Qt::NoButton;
     switch (button) {
@@ -557,8 +555,6 @@ void WaylandDisplay::Globals::unfocus(WaylandLayerSurface::State* state)
     }
     if (dragFocus == state)
         dragFocus = nullptr;
-    if (pressSurface && pressSurface == state->surface)
-        pressSurface = nullptr;
 }
 
 WaylandDisplay::WaylandDisplay()

@@ -67,7 +67,6 @@ struct WaylandDisplay::Globals {
     QPointF pointerLocal;
     unsigned buttons = 0;
     uint32_t pressSerial = 0;  // the last button press's, for a popup's grab and activation tokens
-    wl_surface* pressSurface = nullptr;  // the one it was on, while it lives
     // One wl_pointer.frame's worth of scrolling (the seat's version 5 and later).
     QPointF axisValue;
     QPoint axisDiscrete;

@@ -170,8 +170,10 @@ class NoltaRun:
 
 
 class Session:
-    def __init__(self, tools, compositor=True, window_manager=False, bus=True, keep_dir=None):
+    def __init__(self, tools, compositor=True, window_manager=False, bus=True, keep_dir=None,
+                 size=(SCREEN_WIDTH, SCREEN_HEIGHT)):
         self.tools = tools
+        self.size = size  # the X screen's; xrandr's monitors may split it
         self.with_compositor = compositor
         self.with_window_manager = window_manager
         self.with_bus = bus
@@ -284,7 +286,7 @@ class Session:
                 continue
             read_end, write_end = os.pipe()
             server = self._spawn("xvfb", ["Xvfb", f":{number}", "-displayfd", str(write_end), "-screen", "0",
-                                          f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-noreset", "-nolisten", "tcp"],
+                                          "%dx%dx24" % self.size, "-noreset", "-nolisten", "tcp"],
                                  env=os.environ.copy(), pass_fds=(write_end,))
             os.close(write_end)
             # Xvfb writes the display's number once it accepts clients, and closes the pipe when it ends.

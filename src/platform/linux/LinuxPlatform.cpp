@@ -18,6 +18,7 @@
 #include "platform/linux/udev/UdevBacklightMonitor.h"
 #include "platform/linux/upower/UPowerMonitor.h"
 #include "platform/linux/qt/MenuClickCatcher.h"
+#include "platform/linux/sway/SwayOutputs.h"
 #include "platform/linux/qt/QtAppEvents.h"
 #include "platform/linux/qt/QtCameraDevice.h"
 #include "platform/linux/qt/QtMainQueue.h"
@@ -28,6 +29,7 @@
 #include "platform/linux/wayland/WaylandActivation.h"
 #include "platform/linux/wayland/WaylandDisplay.h"
 #include "platform/linux/wayland/WaylandInput.h"
+#include "platform/linux/wayland/WaylandOutputs.h"
 #include "platform/linux/wayland/WaylandPanelFactory.h"
 #include "platform/linux/x11/X11DragData.h"
 #include "platform/linux/x11/X11EventConnection.h"
@@ -117,6 +119,14 @@ LinuxPlatform::LinuxPlatform(std::unique_ptr<DBusNotifications> notifications) :
     loginItems_ = std::make_unique<XdgLoginItems>();
     notifications_->attach(*mainQueue_);
     appEvents_ = std::make_unique<QtAppEvents>();
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        // XWayland's screens carry neither the outputs' names nor, under sway, whether they are enabled.
+        auto changed = [events = appEvents_.get()] { events->screensChanged(); };
+        swayOutputs_ = SwayOutputs::connect(qEnvironmentVariable("SWAYSOCK").toStdString(), *screens_, changed);
+        if (!swayOutputs_) {
+            waylandOutputs_ = WaylandOutputs::connect(*screens_, changed);
+        }
+    }
     if (onXWayland_ && !wayland_) {
         menuClickCatcher_ = std::make_unique<MenuClickCatcher>(*appEvents_);
     }
@@ -185,13 +195,21 @@ std::string LinuxPlatform::resourceDirectory()
 
 LinuxPlatform::~LinuxPlatform() = default;
 
+const Screens& LinuxPlatform::screens() const
+{
+    if (swayOutputs_) {
+        return *swayOutputs_;
+    }
+    return waylandOutputs_ ? static_cast<const Screens&>(*waylandOutputs_) : *screens_;
+}
+
 NotchPlatform LinuxPlatform::notchPlatform()
 {
     Pointer& pointer = wayland_ ? static_cast<Pointer&>(*waylandInput_) : *pointer_;
     EventMonitors& monitors = wayland_ ? static_cast<EventMonitors&>(*waylandInput_) : *eventMonitors_;
     DragData& drags = wayland_ ? static_cast<DragData&>(*waylandInput_) : *dragData_;
     PanelFactory& panels = wayland_ ? static_cast<PanelFactory&>(*waylandPanels_) : *panels_;
-    NotchPlatform platform{SystemClock::shared(), *mainQueue_, *screens_, pointer, monitors, drags,
+    NotchPlatform platform{SystemClock::shared(), *mainQueue_, screens(), pointer, monitors, drags,
                            *haptics_, panels, *settings_, *loginItems_, *notifications_, *appEvents_, *processes_,
                            *imageCodec_, *thumbnailer_, *workspace_, *audioCapture_, *coverQueue_, *http_,
                            *applications_, *applications_, *musicApplication_, *mediaCommands_, resourceDirectory(),

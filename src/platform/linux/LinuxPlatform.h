@@ -41,8 +41,10 @@ class QtThumbnailer;
 class WaylandActivation;
 class WaylandDisplay;
 class WaylandInput;
+class WaylandOutputs;
 class WaylandPanelFactory;
 class SerialQueue;
+class SwayOutputs;
 class X11DragData;
 class X11EventConnection;
 class X11EventMonitors;
@@ -87,6 +89,8 @@ public:
     const GnomeAccessibility& accessibility() const { return *accessibility_; }
     QtCameraDevice& camera() { return *camera_; }
     QtAppEvents& appEvents() { return *appEvents_; }
+    // The screens the notch chooses from: the compositor's outputs in a Wayland session, else Qt's.
+    const Screens& screens() const;
     DBusNotifications& notifications() { return *notifications_; }
     // The program's one thread pool, beside its serial queues: file pictures and the ring light's glow.
     QThreadPool& pool() { return *pool_; }
@@ -120,6 +124,10 @@ private:
     std::unique_ptr<XdgLoginItems> loginItems_;
     std::unique_ptr<DBusNotifications> notifications_;
     std::unique_ptr<QtAppEvents> appEvents_;
+    // The compositor's outputs where a Wayland session runs (sway's through its IPC); released before the
+    // events they report to.
+    std::unique_ptr<SwayOutputs> swayOutputs_;
+    std::unique_ptr<WaylandOutputs> waylandOutputs_;
     std::unique_ptr<MenuClickCatcher> menuClickCatcher_;  // under XWayland only
     std::unique_ptr<GnomeAccessibility> accessibility_;
     std::shared_ptr<X11PanelStack> panelStack_;

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace nolta {
@@ -37,6 +38,32 @@ std::optional<ScreenInfo> QtScreens::mainScreen() const
         return describe(*primary);
     }
     return std::nullopt;
+}
+
+ScreenInfo QtScreens::output(std::string name, const QRect& frame)
+{
+    ScreenInfo info;
+    info.name = std::move(name);
+    info.frame = GlobalCoordinates::fromQt(QRectF(frame));
+    const auto qt = QGuiApplication::screens();
+    const auto same = std::find_if(qt.begin(), qt.end(), [&frame](const QScreen* s) { return s->geometry() == frame; });
+    info.visibleFrame = same != qt.end() ? GlobalCoordinates::fromQt(QRectF((*same)->availableGeometry())) : info.frame;
+    return info;
+}
+
+std::optional<ScreenInfo> QtScreens::mainOf(const std::vector<ScreenInfo>& outputs)
+{
+    if (outputs.empty()) {
+        return std::nullopt;
+    }
+    if (const QScreen* primary = QGuiApplication::primaryScreen()) {
+        const Rect frame = GlobalCoordinates::fromQt(QRectF(primary->geometry()));
+        const auto it = std::find_if(outputs.begin(), outputs.end(), [&frame](const ScreenInfo& s) { return s.frame == frame; });
+        if (it != outputs.end()) {
+            return *it;
+        }
+    }
+    return outputs.front();
 }
 
 std::chrono::milliseconds QtScreens::refreshInterval()

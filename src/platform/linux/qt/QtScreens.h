@@ -4,6 +4,9 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
+
+class QRect;
 
 namespace nolta {
 
@@ -15,6 +18,12 @@ class QtScreens final : public Screens {
 public:
     std::vector<ScreenInfo> screens() const override;
     std::optional<ScreenInfo> mainScreen() const override;
+
+    // An output a compositor names and places itself, at `frame` in Qt's logical coordinates: what the desktop
+    // reserves on it is known only to X, as the work area of the X screen in the same place.
+    static ScreenInfo output(std::string name, const QRect& frame);
+    // Of a compositor's outputs, the one where Qt's primary screen lies, else the first.
+    static std::optional<ScreenInfo> mainOf(const std::vector<ScreenInfo>& outputs);
 
     // One refresh of the primary screen in whole milliseconds, rounded down; a screen that reports less
     // than 24 Hz (or nothing) counts as 60 Hz.

@@ -7,7 +7,6 @@
 #include "Notch/NotchMetrics.h"
 #include "Notch/NotchOutline.h"
 #include "NoltaLog.h"
-#include "NoltaLog.h"
 #include "Shelf/ShelfStore.h"
 #include "System/SystemDisplay.h"
 #include "platform/AppEvents.h"

@@ -46,8 +46,6 @@ public:
     static constexpr Color warmWhite{1.0, 0.96, 0.9, 1.0};
     // The log's line for the screen the notch is on, followed by the screen's label.
     static constexpr const char* screenLogPrefix = "Bildschirm der Notch: ";
-    // The log's line for the screen the notch is on, followed by the screen's label.
-    static constexpr const char* screenLogPrefix = "Bildschirm der Notch: ";
 
     // Construction shows nothing and starts nothing.
     static std::shared_ptr<NotchController> create(const NotchControllerInputs& inputs);
@@ -92,7 +90,6 @@ private:
 
     void observeLiveActivity();
     void observeRingLight();
-    void observeScreenSetting();
     void observeScreenSetting();
     void registerNotificationObservers();
     void performFirstRunSteps();

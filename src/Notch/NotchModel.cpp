@@ -22,7 +22,6 @@ NotchModel::NotchModel(NotchGeometry geometry, std::shared_ptr<NowPlaying> nowPl
       liveActivityEnabled_(registered(settings).boolValue(liveActivityKey)),
       hapticsEnabled_(settings.boolValue(hapticsKey)),
       screenSetting_(settings.value(screenKey)),
-      screenSetting_(settings.value(screenKey)),
       nowPlaying_(std::move(nowPlaying)),
       settings_(settings)
 {
@@ -38,12 +37,6 @@ void NotchModel::setHapticsEnabled(bool value)
 {
     hapticsEnabled_.set(value);
     settings_.setValue(hapticsKey, value);
-}
-
-void NotchModel::setScreenSetting(const std::string& value)
-{
-    screenSetting_.set(value);
-    settings_.setValue(screenKey, value);
 }
 
 void NotchModel::setScreenSetting(const std::string& value)

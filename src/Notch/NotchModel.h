@@ -22,8 +22,6 @@ public:
     static constexpr const char* welcomedKey = "welcomed";
     // "main" or an output's name.
     static constexpr const char* screenKey = "screen";
-    // "main" or an output's name.
-    static constexpr const char* screenKey = "screen";
 
     NotchModel(NotchGeometry geometry, std::shared_ptr<NowPlaying> nowPlaying, Settings& settings);
 
@@ -44,9 +42,6 @@ public:
     void setLiveActivityEnabled(bool value);
     bool hapticsEnabled() const { return hapticsEnabled_.get(); }
     void setHapticsEnabled(bool value);
-    // The screen the user chose for the notch: NotchGeometry::mainScreen or an output's name.
-    const std::string& screenSetting() const { return screenSetting_.get(); }
-    void setScreenSetting(const std::string& value);
     // The screen the user chose for the notch: NotchGeometry::mainScreen or an output's name.
     const std::string& screenSetting() const { return screenSetting_.get(); }
     void setScreenSetting(const std::string& value);
@@ -71,7 +66,6 @@ private:
     Observable<bool> ringLightOn_{false};
     Observable<bool> liveActivityEnabled_;
     Observable<bool> hapticsEnabled_;
-    Observable<std::string> screenSetting_;
     Observable<std::string> screenSetting_;
     std::shared_ptr<NowPlaying> nowPlaying_;
     std::shared_ptr<const SystemDisplay> systemDisplay_;

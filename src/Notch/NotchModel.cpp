@@ -61,11 +61,16 @@ const SystemActivity* NotchModel::systemActivity() const
 
 Size NotchModel::closedSize() const
 {
-    const Size notch = geometry().notchSize;
     if (liveActivityActive() || (systemDisplay_ && systemDisplay_->showing())) {
-        return {notch.width + 2 * (notch.height + NotchMetrics::liveActivityGap), notch.height};
+        return widenedSize();
     }
-    return notch;
+    return geometry().notchSize;
+}
+
+Size NotchModel::widenedSize() const
+{
+    const Size notch = geometry().notchSize;
+    return {notch.width + 2 * (notch.height + NotchMetrics::liveActivityGap), notch.height};
 }
 
 }  // namespace nolta

@@ -58,6 +58,8 @@ public:
     // The closed notch: the notch size, widened by h + 4 on each side while the live activity or a system
     // activity shows.
     Size closedSize() const;
+    // The closed notch as wide as the live activity and the system activities make it.
+    Size widenedSize() const;
 
 private:
     Observable<NotchGeometry> geometry_;

@@ -46,6 +46,15 @@ def bar_fill(s):
     return len(lit) / len(pixels), (lit[len(lit) // 2] if lit else None)
 
 
+def all_black(s, x0, x1, rows):
+    return all(w == "000000" for y in rows for w in s.probe(f"row {y} {x0} {x1}").split())
+
+
+def meter_labels_gone(s):
+    """The live activity's band labels below its bars (rows 15 to 18 of the meter's place) are gone."""
+    return all_black(s, BAR_X0, BAR_X1, range(15, 19))
+
+
 def shot(s, name):
     folder = os.environ.get("NOLTA_DESKTOP_SHOTS")
     if folder:
@@ -229,10 +238,10 @@ def case_music_comes_back(s, nolta):
         a.pulse.pactl("set-sink-volume", "@DEFAULT_SINK@", f"{percent}%")
         wait_until(lambda: abs(bar_fill(s)[0] - percent / 100) <= 2 / 26, DEADLINE,
                    f"the volume's bar at {percent} % over the music")
+        wait_until(lambda: meter_labels_gone(s), DEADLINE, "the live activity to make way")
         if i == 0:
             shot(s, "volume-over-music")
-        wait_until(lambda: bar_fill(s)[0] < 0.2 or abs(bar_fill(s)[0] - percent / 100) > 0.2, DEADLINE,
-                   "the live activity back")
+        wait_until(lambda: not meter_labels_gone(s), DEADLINE, "the live activity back")
         assert widened(s), "the notch narrowed instead of showing the music again"
     shot(s, "music-back")
     assert s.stop_nolta() == 0

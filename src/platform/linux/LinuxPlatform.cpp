@@ -123,7 +123,9 @@ LinuxPlatform::LinuxPlatform(std::unique_ptr<DBusNotifications> notifications) :
         // XWayland's screens carry neither the outputs' names nor, under sway, whether they are enabled.
         auto changed = [events = appEvents_.get()] { events->screensChanged(); };
         swayOutputs_ = SwayOutputs::connect(qEnvironmentVariable("SWAYSOCK").toStdString(), *screens_, changed);
-        if (!swayOutputs_) {
+        if (swayOutputs_) {
+            appEvents_->onScreenParametersChanged([sway = swayOutputs_.get()] { sway->refresh(); });
+        } else {
             waylandOutputs_ = WaylandOutputs::connect(*screens_, changed);
         }
     }

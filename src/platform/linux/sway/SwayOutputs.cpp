@@ -106,9 +106,7 @@ std::unique_ptr<SwayOutputs> SwayOutputs::connect(const std::string& socketPath,
     if (!state.subscribed) {
         state.poll = std::make_unique<QTimer>();
         state.poll->setInterval(kPollMs);
-        QObject::connect(state.poll.get(), &QTimer::timeout, [&state] {
-            state.lost = state.lost || !sendMessage(state.fd, kGetOutputs, "");
-        });
+        QObject::connect(state.poll.get(), &QTimer::timeout, [raw = self.get()] { raw->refresh(); });
         state.poll->start();
     }
     return self;
@@ -155,12 +153,19 @@ void SwayOutputs::readable()
         state.changed();
 }
 
+void SwayOutputs::refresh()
+{
+    State& state = *state_;
+    if (!state.lost)
+        state.lost = !sendMessage(state.fd, kGetOutputs, "");
+}
+
 bool SwayOutputs::handle(unsigned type, const std::string& payload)
 {
     State& state = *state_;
     if (type == kOutputEvent) {
         // The event says only that something changed: the list is asked for anew.
-        state.lost = !sendMessage(state.fd, kGetOutputs, "");
+        refresh();
         return false;
     }
     if (type == kSubscribe) {

@@ -23,6 +23,9 @@ public:
     SwayOutputs(const SwayOutputs&) = delete;
     SwayOutputs& operator=(const SwayOutputs&) = delete;
 
+    // Asks for the list now, as when Qt saw the screens change (XWayland sees a new mode, place or scale).
+    void refresh();
+
     // The active outputs in sway's order.
     std::vector<ScreenInfo> screens() const override;
     // The one where Qt's primary screen lies (XWayland's first), else the first.

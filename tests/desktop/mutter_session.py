@@ -69,8 +69,12 @@ class MutterSession(CompositorSession):
         return f"xhost +si:localuser:{pwd.getpwuid(os.geteuid()).pw_name} >/dev/null"
 
     def _start_pointer(self):
-        # On mutter's bus and beside its PipeWire, as mutter's user.
-        remote = self._spawn("remote", [PYTHON, REMOTE], env=self._mutter_env, cwd=self.folder,
+        # On mutter's bus and beside its PipeWire, as mutter's user; a copy in mutter's folder, which that user
+        # can read wherever the tests lie.
+        remote = os.path.join(self.folder, "mutter_remote.py")
+        shutil.copyfile(REMOTE, remote)
+        os.chmod(remote, 0o644)
+        remote = self._spawn("remote", [PYTHON, remote], env=self._mutter_env, cwd=self.folder,
                              stdin=subprocess.PIPE, stdout=subprocess.PIPE, **self._as_compositor_user())
         if remote.stdout.readline().decode().strip() != "ready":
             raise RuntimeError("mutter's remote desktop did not start: " + self._tail("remote"))

@@ -134,9 +134,10 @@ def nolta_clients(pulse):
 
 
 def case_volume_shows_and_goes(s, nolta):
-    """pactl changes the default sink's volume ten times and mutes it: each time the closed notch widens with
-    the bar filled to the volume (a volume above 100 % fills it and tints it), and 1.5 s after the last
-    change it narrows again. The volume Nolta found at its start showed nothing."""
+    """pactl changes the default sink's volume ten times and mutes and unmutes it ten times: each time the
+    closed notch widens with the bar filled to the volume (a volume above 100 % fills it and tints it, a
+    muted one leaves it empty), and 1.5 s after the last change it narrows again. The volume Nolta found at
+    its start showed nothing."""
     pulse = Pulse(s)
     pulse.start()
     pulse.pactl("set-sink-volume", "@DEFAULT_SINK@", "30%")
@@ -157,10 +158,19 @@ def case_volume_shows_and_goes(s, nolta):
     assert colour and not (abs(colour[0] - colour[2]) < 20), f"the bar above 100 % is not tinted: {colour}"
     shot(s, "volume-130")
     wait_until(lambda: not widened(s), DEADLINE, "the volume activity to go")
-    pulse.pactl("set-sink-mute", "@DEFAULT_SINK@", "1")
-    wait_until(lambda: widened(s), DEADLINE, "the muted volume's activity")
-    wait_until(lambda: bar_fill(s)[0] == 0, DEADLINE, "an empty bar while muted")
-    shot(s, "volume-muted")
+    pulse.pactl("set-sink-volume", "@DEFAULT_SINK@", "50%")
+    wait_until(lambda: not widened(s), DEADLINE, "the volume activity to go")
+    for i in range(10):
+        muted = i % 2 == 0
+        pulse.pactl("set-sink-mute", "@DEFAULT_SINK@", "1" if muted else "0")
+        wait_until(lambda: widened(s), DEADLINE, "the activity of the mute switch")
+        if muted:
+            wait_until(lambda: bar_fill(s)[0] == 0, DEADLINE, "an empty bar while muted")
+        else:
+            wait_until(lambda: abs(bar_fill(s)[0] - 0.5) <= 2 / 26, DEADLINE, "the bar back at 50 %")
+        if i == 0:
+            shot(s, "volume-muted")
+        wait_until(lambda: not widened(s), DEADLINE, "the volume activity to go")
     assert s.stop_nolta() == 0
 
 

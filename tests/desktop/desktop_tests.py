@@ -444,7 +444,8 @@ def case_no_bus(s, nolta):
 
 
 def case_smaller_screen(s, nolta):
-    """The screen shrinks to 1280 × 720 while the notch is open: the windows follow to the new centre."""
+    """The screen shrinks to 1280 × 720 while the notch is open: the notch closes and the windows follow to the
+    new centre, where it opens again."""
     d = Desktop(s, nolta)
     d.move(AWAY)
     d.start()
@@ -454,6 +455,8 @@ def case_smaller_screen(s, nolta):
     s.xrandr("--addmode", "screen", "1280x720")
     s.xrandr("--output", "screen", "--mode", "1280x720")
     small = Desktop(s, nolta, mid_x=640)
+    wait_until(small.is_closed, DEADLINE, "the notch closed at the new centre")
+    s.dbus_signal("open")
     wait_until(small.is_open, DEADLINE, "the open sheet at the new centre")
     wait_until(lambda: small.black_extent(small.nh + 100, 100, 1180) == (640 - SHEET_BODY // 2, 640 + SHEET_BODY // 2 - 1),
                DEADLINE, "the sheet centred on the smaller screen")

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Nolta on a Wayland desktop as a person uses it all day: the same action again and again, over a native
 window that records the clicks it gets. On headless mutter (mutter_session.py), which offers no layer shell,
-so that Nolta shows its notch through XWayland with the settings as a user has them. Exits with 77 (skipped)
+so that Nolta shows its notch through XWayland with the settings as a user has them, and on KWin
+(wayland_session.py) with layer-shell surfaces of Nolta's own and through XWayland. Exits with 77 (skipped)
 where the compositor cannot start.
 
     wayland_desktops_tests.py CASE --nolta PATH --tools DIR [--artifacts DIR]
@@ -16,10 +17,13 @@ import desktop_tests  # noqa: E402
 from desktop_tests import AWAY, DEADLINE, MID_X, ON_NOTCH, TARGET_COLOUR, WELCOMED, Desktop, is_near  # noqa: E402
 from mutter_session import MutterSession  # noqa: E402
 from nolta_session import SCREEN_HEIGHT, SCREEN_WIDTH, holds_for, wait_until  # noqa: E402
-from wayland_session import CannotStart  # noqa: E402
+from wayland_session import CannotStart, KWinSession  # noqa: E402
 from wayland_tests import BESIDE_CLOSED, LOG_LINE  # noqa: E402
 
-SESSIONS = {"mutter": MutterSession}
+SESSIONS = {"mutter": MutterSession, "kwin": KWinSession}
+# Where a compositor offers the layer shell Nolta takes it, unless its setting sends it through XWayland; each
+# mode is a case of its own, named by the mode where the compositor has both.
+MODES = {"mutter": (False,), "kwin": (True, False)}
 # The notch closes this long after the pointer has left it, then its sheet closes with an animation; the
 # margin is the animation's and a loaded machine's.
 CLOSE_DELAY = 0.2
@@ -45,26 +49,26 @@ class Desktops:
         return SESSIONS[desktop](tools, **options)
 
 
-def start(s, nolta):
-    """Nolta over the native window, with a user's settings; on a compositor without layer shell it goes
-    through XWayland."""
+def start(s, nolta, native):
+    """Nolta over the native window, with a user's settings: with surfaces of its own (`native`) or through
+    XWayland, which it takes by itself on a compositor without layer shell."""
     window = s.open_wayland_window(TARGET_COLOUR)
     d = Desktop(s, nolta)
     d.move(AWAY)
-    d.start(WELCOMED)
-    wait_until(lambda: any(line.endswith(" " + LOG_LINE[False]) for line in desktop_tests.log_lines(s)),
-               DEADLINE, f"the log line {LOG_LINE[False]!r}")
+    d.start(WELCOMED + ("" if native else "displaySystem=xwayland\n"))
+    wait_until(lambda: any(line.endswith(" " + LOG_LINE[native]) for line in desktop_tests.log_lines(s)),
+               DEADLINE, f"the log line {LOG_LINE[native]!r}")
     assert holds_for(d.is_closed, 0.5), "the notch opened without the pointer on it"
     return d, window
 
 
 def glide_in(s, d, turn):
-    """Glides onto the notch, the turn's way; it opens and stays open under the pointer."""
+    """Glides onto the notch, the turn's way, until it opens; where the pointer rests, and whether the sheet
+    stays open under it."""
     (start_at, on_notch) = ONTO[turn % len(ONTO)]
     s.pointer("move", *start_at, "glide", *start_at, *on_notch, 200)
     d.wait_open(f"the notch to open on glide {turn + 1}")
-    assert holds_for(d.is_open, 0.5), f"the notch opened on glide {turn + 1} and shut under the pointer"
-    return on_notch
+    return on_notch, holds_for(d.is_open, 0.5)
 
 
 def seconds_to_close(d, limit):
@@ -77,15 +81,17 @@ def seconds_to_close(d, limit):
     return None
 
 
-def openings(s, nolta, jump):
+def openings(s, nolta, native, jump):
     """Twenty openings by gliding onto the notch, each left by gliding off it or by one jump far away; each
     time the notch closes within its close delay and the close animation."""
-    d, _ = start(s, nolta)
+    d, _ = start(s, nolta, native)
     limit = CLOSE_DELAY + CLOSE_MARGIN
     how = "jump" if jump else "glide"
-    times, stayed = [], []
+    times, stayed, shut = [], [], []
     for turn in range(OPENINGS):
-        on_notch = glide_in(s, d, turn)
+        on_notch, stays = glide_in(s, d, turn)
+        if not stays:
+            shut.append(turn + 1)
         away = OFF_TO[turn % len(OFF_TO)]
         if jump:
             s.pointer("move", *away)
@@ -103,16 +109,18 @@ def openings(s, nolta, jump):
     if times:
         print(f"{how} off the sheet: closed after {min(times):.3f} to {max(times):.3f} s "
               f"(mean {sum(times) / len(times):.3f} s) in {len(times)} of {OPENINGS}")
+    print(f"stayed open under the pointer after {OPENINGS - len(shut)} of {OPENINGS} glides onto the notch")
+    assert not shut, f"the sheet shut under the pointer after {len(shut)} of {OPENINGS} glides onto it (turns {shut})"
     assert not stayed, (f"the sheet stayed open longer than {limit:.1f} s after {len(stayed)} of {OPENINGS} "
                         f"{how}s off it (turns {stayed})")
 
 
-def case_glide_out(s, nolta):
-    openings(s, nolta, jump=False)
+def case_glide_out(s, nolta, native):
+    openings(s, nolta, native, jump=False)
 
 
-def case_jump_out(s, nolta):
-    openings(s, nolta, jump=True)
+def case_jump_out(s, nolta, native):
+    openings(s, nolta, native, jump=True)
 
 
 def press_within(window, seconds):
@@ -127,14 +135,15 @@ def press_within(window, seconds):
     return None
 
 
-def case_clicks_after_close(s, nolta):
+def case_clicks_after_close(s, nolta, native):
     """Twenty times: the notch opened and left, and 0.3 s after the window shows again beside the closed
     notch, a click there reaches the window. It is left straight downwards, the way the other cases find
     closes it."""
-    d, window = start(s, nolta)
+    d, window = start(s, nolta, native)
     swallowed = []
     for turn in range(OPENINGS):
-        on_notch = glide_in(s, d, turn)
+        on_notch, stays = glide_in(s, d, turn)
+        assert stays, f"the notch opened on glide {turn + 1} and shut under the pointer"
         point = BESIDE_CLOSED[turn % len(BESIDE_CLOSED)]
         s.pointer("glide", *on_notch, on_notch[0], AWAY[1], 200)
         d.wait_closed(f"the notch to close after glide {turn + 1}")
@@ -147,10 +156,10 @@ def case_clicks_after_close(s, nolta):
     assert not swallowed, f"{len(swallowed)} of {OPENINGS} clicks beside the notch just closed were swallowed: {swallowed}"
 
 
-def case_ring_light(s, nolta):
+def case_ring_light(s, nolta, native):
     """The ring light switched on and off ten times: each time on, the glow lies along all four edges and
     leaves the middle and the closed notch alone; each time off, the window shows at the edges again."""
-    d, _ = start(s, nolta)
+    d, _ = start(s, nolta, native)
 
     def glowing(point):
         red, _, blue = s.pixel(*point)
@@ -172,11 +181,17 @@ def case_ring_light(s, nolta):
         assert d.closed_notch_shown(), f"the closed notch went with the glow on toggle {turn + 1}"
 
 
+def through(case, native):
+    return lambda s, nolta: case(s, nolta, native)
+
+
 CASES = {}
-for desktop in SESSIONS:
-    for name, case in (("ring_light", case_ring_light), ("glide_out", case_glide_out), ("jump_out", case_jump_out),
-                       ("clicks_after_close", case_clicks_after_close)):
-        CASES[f"{desktop}_{name}"] = (case, {"desktop": desktop})
+for desktop, modes in MODES.items():
+    for native in modes:
+        mode = ("wayland_" if native else "xwayland_") if len(modes) > 1 else ""
+        for name, case in (("ring_light", case_ring_light), ("glide_out", case_glide_out),
+                           ("jump_out", case_jump_out), ("clicks_after_close", case_clicks_after_close)):
+            CASES[f"{desktop}_{mode}{name}"] = (through(case, native), {"desktop": desktop})
 
 if __name__ == "__main__":
     sys.exit(desktop_tests.main(CASES, Desktops))

@@ -1,7 +1,6 @@
 #include "platform/linux/upower/UPowerMonitor.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusVariant>
@@ -37,11 +36,8 @@ public:
             owner_.unavailable("kein Systembus");
             return;
         }
-        if (!bus.interface() || !bus.interface()->isServiceRegistered(service).value()) {
-            owner_.unavailable("kein UPower auf dem Systembus");
-            return;
-        }
-        // Listening before reading, so a change in between is not lost.
+        // Listening before reading, so a change in between is not lost. The reading starts UPower where the
+        // bus starts it on demand.
         bus.connect(service, displayDevice, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
                     SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
         QDBusMessage call = QDBusMessage::createMethodCall(service, displayDevice, propertiesInterface,
@@ -49,7 +45,9 @@ public:
         call << deviceInterface;
         const QDBusReply<QVariantMap> reply = bus.call(call);
         if (!reply.isValid()) {
-            owner_.unavailable("UPower antwortet nicht: " + reply.error().message().toStdString());
+            const bool missing = reply.error().type() == QDBusError::ServiceUnknown;
+            owner_.unavailable(missing ? std::string("kein UPower auf dem Systembus")
+                                       : "UPower antwortet nicht: " + reply.error().message().toStdString());
             return;
         }
         const QVariantMap properties = reply.value();

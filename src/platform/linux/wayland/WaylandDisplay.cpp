@@ -26,12 +26,7 @@ constexpr uint32_t kButtonMiddle = 0x112;
 constexpr double kAngleDeltaPerAxisUnit = 12.0;
 constexpr int kAngleDeltaPerNotch = 120;
 constexpr int kDragReceiveTimeoutMs = 2000;
-// A connection made anew: first after half a second, each next wait twice the last, at most 8 s; one that
-// lasted a minute starts the count again.
-constexpr int kRetryFirstMs = 500;
-constexpr int kRetryLongestMs = 8000;
-constexpr int kAnswerTimeoutMs = 5000;
-constexpr int kSteadyMs = 60000;
+constexpr int kAnswerTimeoutMs = 5000;  // for a connection made anew
 
 using Globals = WaylandDisplay::Globals;
 using SurfaceState = WaylandLayerSurface::State;
@@ -412,11 +407,12 @@ void say(const std::string& line)
     NoltaLog::write(line);
 }
 
-std::string seconds(int ms)
+std::string seconds(double value)
 {
-    std::string text = std::to_string(ms / 1000);
-    if (ms % 1000)
-        text += "." + std::to_string(ms % 1000 / 100);
+    const long tenths = std::lround(value * 10);
+    std::string text = std::to_string(tenths / 10);
+    if (tenths % 10)
+        text += "." + std::to_string(tenths % 10);
     return text + " s";
 }
 
@@ -559,8 +555,7 @@ void WaylandDisplay::Globals::unfocus(WaylandLayerSurface::State* state)
 
 WaylandDisplay::WaylandDisplay()
     : globals_(std::make_unique<Globals>()),
-      retryTimer_(std::make_unique<QTimer>()),
-      steadyTimer_(std::make_unique<QTimer>())
+      retryTimer_(std::make_unique<QTimer>())
 {
     globals_->owner = this;
     retryTimer_->setSingleShot(true);
@@ -568,13 +563,11 @@ WaylandDisplay::WaylandDisplay()
         Globals& g = *globals_;
         if (g.display && !g.ready && !g.broken) {
             g.broken = true;
-            lost("the compositor did not answer within " + seconds(kAnswerTimeoutMs));
+            lost("the compositor did not answer within " + seconds(kAnswerTimeoutMs / 1000.0));
             return;
         }
         retry();
     });
-    steadyTimer_->setSingleShot(true);
-    QObject::connect(steadyTimer_.get(), &QTimer::timeout, [this] { failures_ = 0; });
 }
 
 std::unique_ptr<WaylandDisplay> WaylandDisplay::connect()
@@ -582,6 +575,7 @@ std::unique_ptr<WaylandDisplay> WaylandDisplay::connect()
     std::unique_ptr<WaylandDisplay> self(new WaylandDisplay);
     if (!self->open(true))
         return {};
+    self->reconnection_.connected(SystemClock::shared().now());
     return self;
 }
 
@@ -709,10 +703,9 @@ void WaylandDisplay::lost(const std::string& what)
         notifier_->setEnabled(false);
     if (g.writeNotifier)
         g.writeNotifier->setEnabled(false);
-    steadyTimer_->stop();
-    ++failures_;
-    if (failures_ > maxTries) {
-        say("Wayland: " + what + "; " + std::to_string(maxTries)
+    const std::optional<double> wait = reconnection_.failed(SystemClock::shared().now());
+    if (!wait) {
+        say("Wayland: " + what + "; " + std::to_string(reconnection.tries)
             + " connections made anew failed in a row, the layer surfaces stop");
         retryTimer_->stop();
         // Not from inside the call that found the failure.
@@ -725,9 +718,8 @@ void WaylandDisplay::lost(const std::string& what)
         });
         return;
     }
-    const int delay = std::min(kRetryLongestMs, kRetryFirstMs << (failures_ - 1));
-    say("Wayland: " + what + "; connecting again in " + seconds(delay));
-    retryTimer_->start(delay);
+    say("Wayland: " + what + "; connecting again in " + seconds(*wait));
+    retryTimer_->start(static_cast<int>(std::lround(*wait * 1000)));
 }
 
 void WaylandDisplay::retry()
@@ -752,7 +744,7 @@ void WaylandDisplay::ready()
     retryTimer_->stop();
     g.ready = true;
     say("Wayland: connected again; the layer surfaces are made anew");
-    steadyTimer_->start(kSteadyMs);
+    reconnection_.connected(SystemClock::shared().now());
     const std::vector<WaylandLayerSurface::State*> surfaces = g.surfaces;
     for (WaylandLayerSurface::State* state : surfaces) {
         if (std::find(g.surfaces.begin(), g.surfaces.end(), state) != g.surfaces.end())
@@ -764,7 +756,6 @@ void WaylandDisplay::ready()
 WaylandDisplay::~WaylandDisplay()
 {
     retryTimer_->stop();
-    steadyTimer_->stop();
     Globals& g = *globals_;
     // Its owners are gone or go now: nothing is told.
     for (WaylandLayerSurface::State* state : g.surfaces) {

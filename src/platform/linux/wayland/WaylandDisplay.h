@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Reconnection.h"
+
 #include <QPointF>
 #include <QRect>
 #include <QString>
@@ -23,7 +25,7 @@ class WaylandLayerSurface;
 // the outputs, and the seat's pointer and drags, each routed to the surface of Nolta's it concerns.
 // Everything runs on the main thread; no call waits for the compositor except connect().
 // A protocol error or a lost connection is logged and the connection made anew after a back-off, with every
-// surface shown mapped again; after `maxTries` connections in a row that failed, `gaveUp` runs.
+// surface shown mapped again; once `reconnection` gives up, `gaveUp` runs.
 class WaylandDisplay {
 public:
     // Connects to WAYLAND_DISPLAY and reads the globals and the outputs (two round trips). Empty without a
@@ -54,7 +56,9 @@ public:
 
     wl_display* display() const;
 
-    static constexpr int maxTries = 5;
+    // First after half a second, each next wait twice the last, at most 8 s; five tries; a connection that
+    // lasted a minute starts the count again.
+    static constexpr Reconnection::Rules reconnection{0.5, 8, 5, 60};
     // Runs once, on the main thread, when the connection could not be made anew; the surfaces stay unshown.
     std::function<void()> gaveUp;
 
@@ -75,8 +79,7 @@ private:
     std::unique_ptr<Globals> globals_;
     std::unique_ptr<QSocketNotifier> notifier_;
     std::unique_ptr<QTimer> retryTimer_;
-    std::unique_ptr<QTimer> steadyTimer_;  // a connection that lasted resets the count of failures
-    int failures_ = 0;
+    Reconnection reconnection_{reconnection};
     bool gaveUp_ = false;
     friend class WaylandLayerSurface;
 };

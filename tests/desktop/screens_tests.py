@@ -13,7 +13,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from nolta_session import BACKGROUND, Session, wait_until  # noqa: E402
+from nolta_session import BACKGROUND, Session, holds_for, wait_until  # noqa: E402
 import desktop_tests  # noqa: E402
 from wayland_session import CannotStart, WaylandSession  # noqa: E402
 from desktop_tests import DEADLINE, NOTCH_HEIGHT, SHEET_DEPTH, WELCOMED, is_black, is_near, log_lines  # noqa: E402
@@ -137,6 +137,33 @@ def case_x11_chosen_monitor(s, nolta):
     nolta_windows_inside(s, RIGHT)
     wait_until(lambda: len(screen_lines(s)) == 21, DEADLINE, "a log line for each change")
     assert screen_lines(s) == [label(RIGHT)] + [label(LEFT), label(RIGHT)] * 10, screen_lines(s)
+
+
+def case_x11_hover_on_chosen(s, nolta):
+    """The hover zone lies on the chosen monitor: the pointer over the notch there opens it, leaving closes it;
+    once the monitor went, the zone is at the first monitor's top centre and none is left where it was. Ten
+    times."""
+    split_screen(s)
+    screens = Screens(s)
+    write_settings(s, settings("RIGHT-1"))
+    s.pointer("move", 960, 800)
+    s.start_nolta(nolta)
+    screens.wait_notch_on(RIGHT, [LEFT], "at start")
+    for _ in range(10):
+        s.pointer("move", 2880, 8)
+        wait_until(lambda: screens.open_on(RIGHT), DEADLINE, "the notch open under the pointer on RIGHT-1")
+        s.pointer("move", 2880, 800)
+        wait_until(lambda: not screens.open_on(RIGHT), DEADLINE, "the notch closed once the pointer left")
+        s.xrandr("--delmonitor", "RIGHT-1")
+        screens.wait_notch_on(LEFT, [], "once RIGHT-1 went")
+        s.pointer("move", 2880, 8)
+        assert holds_for(lambda: not screens.open_on(LEFT), 0.5), "the old hover zone opened the notch"
+        s.pointer("move", 960, 8)
+        wait_until(lambda: screens.open_on(LEFT), DEADLINE, "the notch open under the pointer on LEFT-1")
+        s.pointer("move", 960, 800)
+        wait_until(lambda: not screens.open_on(LEFT), DEADLINE, "the notch closed on LEFT-1")
+        set_monitor(s, RIGHT, "none")
+        screens.wait_notch_on(RIGHT, [LEFT], "once RIGHT-1 came back")
 
 
 def case_x11_main_and_absent(s, nolta):
@@ -410,6 +437,7 @@ def on(system, case):
 
 CASES = {
     "x11_chosen_monitor": (case_x11_chosen_monitor, x11_session),
+    "x11_hover_on_chosen": (case_x11_hover_on_chosen, x11_session),
     "x11_main_and_absent": (case_x11_main_and_absent, x11_session),
     "x11_edge_light_on_chosen": (case_x11_edge_light_on_chosen, x11_session),
     "x11_fifty_cycles": (fifty_cycles("x11"), rig_session("x11")),

@@ -56,8 +56,15 @@ def meter_labels_gone(s):
 
 
 def shot(s, name):
+    """A screenshot once the symbol left of the notch has stopped fading."""
     folder = os.environ.get("NOLTA_DESKTOP_SHOTS")
     if folder:
+        def symbol():
+            return "|".join(s.probe(f"row {y} {SYMBOL_X0} {SYMBOL_X1}") for y in range(6, 18))
+        def steady():
+            first = symbol()
+            return holds_for(lambda: symbol() == first, 0.3)
+        wait_until(steady, DEADLINE, "the symbol at rest")
         os.makedirs(folder, exist_ok=True)
         s.screenshot(os.path.join(folder, name + ".png"))
 
@@ -236,11 +243,15 @@ def case_no_services(s, nolta):
 
 
 def case_music_comes_back(s, nolta):
-    """While music plays, a volume change takes the live activity's place and hands it back after 1.5 s."""
+    """While music plays, a volume change (ten times), a brightness change and the charger take the live
+    activity's place and hand it back."""
     a = Audio(s, nolta)
     a.pulse.start()
     a.play()
-    d = start(s, nolta, pulse=a.pulse)
+    bus = SystemBus(s)
+    bus.start_upower()
+    backlight = Backlight(s)
+    d = start(s, nolta, pulse=a.pulse, bus=bus, backlight=backlight)
     wait_until(lambda: widened(s), DEADLINE, "the live activity")
     wait_until(lambda: len(nolta_clients(a.pulse)) >= 1, DEADLINE, "Nolta's connection to the audio server")
     time.sleep(0.5)  # the volume monitor's first reading, which shows nothing
@@ -254,6 +265,12 @@ def case_music_comes_back(s, nolta):
         wait_until(lambda: not meter_labels_gone(s), DEADLINE, "the live activity back")
         assert widened(s), "the notch narrowed instead of showing the music again"
     shot(s, "music-back")
+    # The brightness and the charger take its place the same way.
+    for name, change in (("brightness", lambda: backlight.set(800)), ("power", lambda: bus.set("State", "1"))):
+        change()
+        wait_until(lambda: meter_labels_gone(s), DEADLINE, f"the live activity to make way for the {name}")
+        shot(s, name + "-over-music")
+        wait_until(lambda: not meter_labels_gone(s), DEADLINE, "the live activity back")
     assert s.stop_nolta() == 0
 
 

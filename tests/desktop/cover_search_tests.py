@@ -23,20 +23,6 @@ from nolta_session import holds_for, wait_until  # noqa: E402
 
 # The lookup's time limit as the program writes it (MprisApplications::addressDeadline).
 ADDRESS_DEADLINE_LINE = "Cover-Adresse von com.spotify.client: die Player antworten nicht binnen 3 s"
-PLAYER_INTERFACES = """
-<node>
-  <interface name="org.mpris.MediaPlayer2">
-    <property name="Identity" type="s" access="read"/>
-    <property name="DesktopEntry" type="s" access="read"/>
-    <property name="CanRaise" type="b" access="read"/>
-  </interface>
-  <interface name="org.mpris.MediaPlayer2.Player">
-    <method name="PlayPause"/>
-    <property name="PlaybackStatus" type="s" access="read"/>
-    <property name="Metadata" type="a{sv}" access="read"/>
-  </interface>
-</node>
-"""
 
 # Reading 16 MiB of "[" without bounds took Nolta past 1 GiB; bounded, it stays near where it started.
 DEEP_CEILING_MIB = 400
@@ -96,23 +82,12 @@ def case_hostile_cover_search(s, nolta):
 
 def be_player(name, desktop_entry):
     """An MPRIS player that plays a track without a cover address; prints its pid once it owns its name."""
-    import gi
-    gi.require_version("Gio", "2.0")
+    import scripted_mpris
     from gi.repository import Gio, GLib
 
-    properties = {
-        "Identity": GLib.Variant("s", name),
-        "DesktopEntry": GLib.Variant("s", desktop_entry),
-        "CanRaise": GLib.Variant("b", False),
-        "PlaybackStatus": GLib.Variant("s", "Playing"),
-        "Metadata": GLib.Variant("a{sv}", {"mpris:trackid": GLib.Variant("o", "/track/1"),
-                                           "xesam:title": GLib.Variant("s", "Eins")}),
-    }
     bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-    for interface in Gio.DBusNodeInfo.new_for_xml(PLAYER_INTERFACES).interfaces:
-        bus.register_object("/org/mpris/MediaPlayer2", interface,
-                            lambda c, sender, path, iface, method, parameters, invocation: invocation.return_value(None),
-                            lambda c, sender, path, iface, prop: properties[prop], None)
+    scripted_mpris.serve(bus, {"Identity": GLib.Variant("s", name), "DesktopEntry": GLib.Variant("s", desktop_entry),
+                               "CanRaise": GLib.Variant("b", False)}, scripted_mpris.playing("Eins"))
     Gio.bus_own_name_on_connection(bus, "org.mpris.MediaPlayer2." + name, Gio.BusNameOwnerFlags.NONE,
                                    lambda *_: print(os.getpid(), flush=True), None)
     GLib.MainLoop().run()

@@ -21,57 +21,18 @@ PLAYER = "raiseme"
 BADGE_RED = (0xD0, 0x20, 0x20)
 COVERLESS = (18, 18, 18)
 
-INTERFACES = """
-<node>
-  <interface name="org.mpris.MediaPlayer2">
-    <method name="Raise"/>
-    <property name="Identity" type="s" access="read"/>
-    <property name="CanRaise" type="b" access="read"/>
-  </interface>
-  <interface name="org.mpris.MediaPlayer2.Player">
-    <method name="PlayPause"/>
-    <property name="PlaybackStatus" type="s" access="read"/>
-    <property name="Metadata" type="a{sv}" access="read"/>
-    <property name="Position" type="x" access="read"/>
-  </interface>
-</node>
-"""
-
 
 def be_player(name, window_tool):
     """An MPRIS player without Raise's help: its window is a child's, carrying the child's pid."""
-    import gi
-    gi.require_version("Gio", "2.0")
+    import scripted_mpris
     from gi.repository import Gio, GLib
 
     helper = subprocess.Popen([window_tool, "show", "Spieler", name, name.capitalize()], stdout=subprocess.PIPE,
                               text=True)
     window = helper.stdout.readline().strip()
-    properties = {
-        "Identity": GLib.Variant("s", "Ohne Raise"),
-        "CanRaise": GLib.Variant("b", False),
-        "PlaybackStatus": GLib.Variant("s", "Playing"),
-        "Metadata": GLib.Variant("a{sv}", {
-            "mpris:trackid": GLib.Variant("o", "/track/1"),
-            "xesam:title": GLib.Variant("s", "Fenster"),
-            "xesam:artist": GLib.Variant("as", ["Helfer"]),
-            "mpris:length": GLib.Variant("x", 300_000_000),
-        }),
-        "Position": GLib.Variant("x", 10_000_000),
-    }
-    raised = []
-    node = Gio.DBusNodeInfo.new_for_xml(INTERFACES)
     bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-
-    def call(connection, sender, path, interface, method, parameters, invocation):
-        raised.append(method)
-        invocation.return_value(None)
-
-    def get(connection, sender, path, interface, prop):
-        return properties[prop]
-
-    for interface in node.interfaces:
-        bus.register_object(f"/org/mpris/MediaPlayer2", interface, call, get, None)
+    scripted_mpris.serve(bus, {"Identity": GLib.Variant("s", "Ohne Raise"), "CanRaise": GLib.Variant("b", False)},
+                         scripted_mpris.playing("Fenster", "Helfer"))
     Gio.bus_own_name_on_connection(bus, f"org.mpris.MediaPlayer2.{name}.instance{os.getpid()}",
                                    Gio.BusNameOwnerFlags.NONE, None, None)
     print(window, flush=True)

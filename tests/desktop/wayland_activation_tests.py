@@ -20,22 +20,6 @@ from nolta_session import wait_until  # noqa: E402
 from wayland_session import WaylandSession  # noqa: E402
 
 APP_ID = "de.vexa.NoltaSpieler"  # its bus name, and the desktop entry its MPRIS root names
-PLAYER_INTERFACES = """
-<node>
-  <interface name="org.mpris.MediaPlayer2">
-    <method name="Raise"/>
-    <property name="Identity" type="s" access="read"/>
-    <property name="DesktopEntry" type="s" access="read"/>
-    <property name="CanRaise" type="b" access="read"/>
-  </interface>
-  <interface name="org.mpris.MediaPlayer2.Player">
-    <method name="PlayPause"/>
-    <property name="PlaybackStatus" type="s" access="read"/>
-    <property name="Metadata" type="a{sv}" access="read"/>
-    <property name="Position" type="x" access="read"/>
-  </interface>
-</node>
-"""
 
 
 def be_player(record):
@@ -44,20 +28,7 @@ def be_player(record):
     import gi
     gi.require_version("Gtk", "3.0")
     from gi.repository import Gio, GLib, Gtk
-
-    properties = {
-        "Identity": GLib.Variant("s", "Nolta-Spieler"),
-        "DesktopEntry": GLib.Variant("s", APP_ID),
-        "CanRaise": GLib.Variant("b", False),
-        "PlaybackStatus": GLib.Variant("s", "Playing"),
-        "Metadata": GLib.Variant("a{sv}", {
-            "mpris:trackid": GLib.Variant("o", "/track/1"),
-            "xesam:title": GLib.Variant("s", "Nach vorn"),
-            "xesam:artist": GLib.Variant("as", ["Token"]),
-            "mpris:length": GLib.Variant("x", 300_000_000),
-        }),
-        "Position": GLib.Variant("x", 10_000_000),
-    }
+    import scripted_mpris
 
     class Player(Gtk.Application):
         def __init__(self):
@@ -69,11 +40,9 @@ def be_player(record):
             self.window = Gtk.ApplicationWindow(application=self, title="Nolta-Spieler")
             self.window.add(Gtk.Label(label="Spieler"))
             bus = self.get_dbus_connection()
-            for interface in Gio.DBusNodeInfo.new_for_xml(PLAYER_INTERFACES).interfaces:
-                bus.register_object("/org/mpris/MediaPlayer2", interface,
-                                    lambda c, sender, path, iface, method, parameters, invocation:
-                                    invocation.return_value(None),
-                                    lambda c, sender, path, iface, prop: properties[prop], None)
+            scripted_mpris.serve(bus, {"Identity": GLib.Variant("s", "Nolta-Spieler"),
+                                       "DesktopEntry": GLib.Variant("s", APP_ID), "CanRaise": GLib.Variant("b", False)},
+                                 scripted_mpris.playing("Nach vorn", "Token"))
             Gio.bus_own_name_on_connection(bus, "org.mpris.MediaPlayer2.noltaspieler", Gio.BusNameOwnerFlags.NONE,
                                            lambda *_: print("ready", os.getpid(), flush=True), None)
 

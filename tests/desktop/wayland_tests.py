@@ -377,28 +377,32 @@ def wait_log(s, text, after=0):
     return wait_until(found, DEADLINE, f"the log line with {text!r}")
 
 
+# The faults the preloaded library forces, and how Nolta's log names each.
+FAULTS = {"once": "Wayland: protocol error", "lose": "Wayland: the connection to the compositor is lost"}
+
+
 def case_protocol_error_recovers(s, nolta):
-    """A protocol error forced on Nolta's connection (one wrong configure serial, by a preloaded library) is
-    logged, the connection made anew, and the notch works again: the glow switched on shows, the sheet opens
-    under the pointer and closes; three times."""
+    """A protocol error forced on Nolta's connection (one wrong configure serial, by a preloaded library), or
+    the connection shut down, is logged, the connection made anew, and the notch works again: the glow switched
+    on shows, the sheet opens under the pointer and closes; errors and losses in turn, four times."""
     fault = os.path.join(s.dir, "wayland-fault")
     library = os.path.join(s.tools, "libnolta_wayland_fault.so")
     assert os.path.exists(library), library
     d, _ = start(s, nolta, True, {"LD_PRELOAD": library, "WAYLAND_FAULT_FILE": fault, **TRACED})
     surfaces = EdgeLightSurfaces(s)
     after = 0
-    for i in range(3):
+    for i, mode in enumerate(["once", "lose", "once", "lose"]):
         with open(fault, "w") as f:
-            f.write("once\n")
+            f.write(mode + "\n")
         forced = time.monotonic()
         s.dbus_signal("ringlight")  # four new surfaces, each acknowledging its first configure
-        at, line = wait_log(s, "Wayland: protocol error", after)
+        at, line = wait_log(s, FAULTS[mode], after)
         assert "connecting again in" in line, line
         after, _ = wait_log(s, "Wayland: connected again", at)
         assert not os.path.exists(fault), "the wrong serial was never sent"
         wait_until(d.glow_shown, DEADLINE, f"the glow after error {i + 1}")
         wait_until(d.closed_notch_shown, DEADLINE, f"the notch after error {i + 1}")
-        print(f"notch and glow back {time.monotonic() - forced:.3f} s after the forced protocol error {i + 1}")
+        print(f"notch and glow back {time.monotonic() - forced:.3f} s after the forced fault {i + 1} ({mode})")
         d.move(ON_NOTCH)
         d.wait_open(f"the sheet to open after error {i + 1}")
         assert holds_for(d.is_open, 0.8), f"the sheet snapped shut after error {i + 1}"

@@ -113,12 +113,11 @@ void findOwnName(GDBusConnection* connection, std::vector<std::string> names, st
         return;
     }
     struct Asking {
-        GDBusConnection* connection;
         std::vector<std::string> names;
         std::int32_t pid;
         std::function<void(std::optional<std::string>)> done;
     };
-    auto* asking = new Asking{connection, std::move(names), pid, std::move(done)};
+    auto* asking = new Asking{std::move(names), pid, std::move(done)};
     g_dbus_connection_call(
         connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
         "GetConnectionUnixProcessID", g_variant_new("(s)", asking->names.front().c_str()), G_VARIANT_TYPE("(u)"),
@@ -135,7 +134,7 @@ void findOwnName(GDBusConnection* connection, std::vector<std::string> names, st
                 return;
             }
             asking->names.erase(asking->names.begin());
-            findOwnName(asking->connection, std::move(asking->names), asking->pid, std::move(asking->done));
+            findOwnName(G_DBUS_CONNECTION(source), std::move(asking->names), asking->pid, std::move(asking->done));
         },
         asking);
 }

@@ -23,7 +23,8 @@ from wayland_tests import BESIDE_CLOSED, LOG_LINE  # noqa: E402
 SESSIONS = {"mutter": MutterSession, "kwin": KWinSession}
 # Where a compositor offers the layer shell Nolta takes it, unless its setting sends it through XWayland; each
 # mode is a case of its own, named by the mode where the compositor has both.
-MODES = {"mutter": (False,), "kwin": (True, False)}
+# None: no setting at all, where the compositor offers only XWayland.
+MODES = {"mutter": (None,), "kwin": (True, False)}
 # The notch closes this long after the pointer has left it, then its sheet closes with an animation; the
 # margin is the animation's and a loaded machine's.
 CLOSE_DELAY = 0.2
@@ -55,9 +56,10 @@ def start(s, nolta, native):
     window = s.open_wayland_window(TARGET_COLOUR)
     d = Desktop(s, nolta)
     d.move(AWAY)
-    d.start(WELCOMED + ("" if native else "displaySystem=xwayland\n"))
-    wait_until(lambda: any(line.endswith(" " + LOG_LINE[native]) for line in desktop_tests.log_lines(s)),
-               DEADLINE, f"the log line {LOG_LINE[native]!r}")
+    d.start(WELCOMED + ("displaySystem=xwayland\n" if native is False else ""))
+    wanted = LOG_LINE[bool(native)]
+    wait_until(lambda: any(line.endswith(" " + wanted) for line in desktop_tests.log_lines(s)),
+               DEADLINE, f"the log line {wanted!r}")
     assert holds_for(d.is_closed, 0.5), "the notch opened without the pointer on it"
     return d, window
 

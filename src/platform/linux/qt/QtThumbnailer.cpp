@@ -207,7 +207,7 @@ QString cacheFile(const QString& folder, const QString& uri)
     return folder + QLatin1Char('/') + QString::fromLatin1(md5) + QStringLiteral(".png");
 }
 
-// Saves `picture` into the shared cache's `folder` as the thumbnail specification has it: stamped with
+// Saves `picture` into the shared cache's `folder` as the Thumbnail Managing Standard has it: stamped with
 // the file's URI and mtime, readable by the user alone, written aside and renamed into place.
 void saveStamped(QImage picture, const QString& thumbnailFolder, const QString& folder, const QString& uri,
                  const QString& mtime)

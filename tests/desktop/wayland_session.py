@@ -124,9 +124,9 @@ class CompositorSession(Session):
                 raise RuntimeError(f"the virtual pointer failed at {line!r}")
 
     def open_wayland_window(self, rgb, mode="target", *args):
-        """A native window over the whole output (sway tiles it, KWin takes its size); its output (a pipe)
-        says "press X Y BUTTON" for each click it gets. In the modes "drag" and "drag-text" (with the URI or
-        the text) a press on it starts a drag, whose course it reports too."""
+        """A native window over the whole output (sway tiles it, KWin and mutter maximize it); its output (a
+        pipe) says "press X Y BUTTON" for each click it gets. In the modes "drag" and "drag-text" (with the URI
+        or the text) a press on it starts a drag, whose course it reports too."""
         process = self._spawn("wayland-window", [os.path.join(self.tools, "wayland_probe"), mode,
                                                  "%02x%02x%02x" % rgb, *args], stdout=subprocess.PIPE,
                               bufsize=0)  # unbuffered: a line read never holds back the next from select

@@ -384,8 +384,12 @@ void WaylandLayerSurface::show()
     if (state.shown)
         return;
     state.shown = true;
-    if (!usable(state))
+    if (!usable(state)) {
+        // Between connections: a popup's parent is made anew with the next one, so the popup goes at once.
+        if (state.popupParent && state.popupDone)
+            state.popupDone();
         return;
+    }
     if (state.phase == State::Phase::Unmapped)
         beginMapping(state);
     else if (state.phase == State::Phase::Configured && !state.frameCallback && readyToDraw)

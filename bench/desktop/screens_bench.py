@@ -4,8 +4,9 @@
 output below the first and back (sway 1.7 cannot disable a headless output), through XWayland and with
 Nolta's own layer-shell surfaces. Figures: Nolta's resident memory
 (VmRSS) after 5 warm-up cycles and after the 50 that follow, its growth between the two, and the time from a
-change's command (once it has returned) to the closed notch seen on its new screen, read as the desktop
-tests read the screen (an X image; grim under sway), whose own cost is given beside it.
+change's command (once it has returned) to the closed notch seen on its new screen and Nolta's log line
+naming it, the screen read as the desktop tests read it (an X image; grim under sway), whose own cost is
+given beside it.
 
     bench/desktop/screens_bench.py --build BUILD_DIR [--cycles N] [--only x11|xwayland|wayland]
 """
@@ -33,12 +34,13 @@ def resident_mib(pid):
     return 0.0
 
 
-def follow(screens, change, screen, others):
-    """Seconds from the change's return to the notch on `screen`."""
+def follow(session, screens, change, screen, others, said):
+    """Seconds from the change's return to the notch on `screen` and Nolta's log line for it (a layer surface
+    moves with its output before Nolta has seen the change)."""
     change()
     start = time.monotonic()
-    wait_until(lambda: screens.closed_notch_on(screen) and all(screens.nothing_on(o) for o in others), 20,
-               f"the notch on {screen[0]}", interval=0)
+    wait_until(lambda: screens.closed_notch_on(screen) and all(screens.nothing_on(o) for o in others)
+               and len(screens_tests.screen_lines(session)) == said, 20, f"the notch on {screen[0]}", interval=0)
     return time.monotonic() - start
 
 
@@ -56,9 +58,13 @@ def measure(system, build, cycles):
         time.sleep(2)  # started up
         pid = session.nolta.pid
 
+        said = [len(screens_tests.screen_lines(session))]
+
         def cycle(times):
-            times.append(follow(screens, rig.go, rig.after_going, []))
-            times.append(follow(screens, rig.come_back, rig.after_return, [rig.elsewhere]))
+            said[0] += 1
+            times.append(follow(session, screens, rig.go, rig.after_going, [], said[0]))
+            said[0] += 1
+            times.append(follow(session, screens, rig.come_back, rig.after_return, [rig.elsewhere], said[0]))
 
         warm = []
         for _ in range(WARM_UP):

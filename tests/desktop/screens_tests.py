@@ -410,13 +410,23 @@ def fifty_cycles(system):
         screens = Screens(s)
         rig.start_nolta(nolta)
         screens.wait_notch_on(rig.after_return, [rig.elsewhere], "at start")
+        said = 1
+
+        def logged(what):
+            # Nolta has seen the change itself: a layer surface moves with its output without Nolta.
+            wait_until(lambda: len(screen_lines(s)) == said, DEADLINE, f"the log line {what}")
+
         for _ in range(CYCLES):
             rig.go()
             screens.wait_notch_on(rig.after_going, [], "after the change")
+            said += 1
+            logged("after the change")
             rig.come_back()
             screens.wait_notch_on(rig.after_return, [rig.elsewhere], "after the way back")
+            said += 1
+            logged("after the way back")
         assert s.nolta_running()
-        wait_until(lambda: len(screen_lines(s)) == 1 + 2 * CYCLES, DEADLINE, "a log line for each change")
+        assert screen_lines(s)[-1] == label(rig.after_return), screen_lines(s)[-1]
     return run
 
 

@@ -88,6 +88,7 @@ void NotchController::start()
     rootView.applications = &platform_.applications;
     rootView.musicApplication = &platform_.musicApplication;
     rootView.haptics = &platform_.haptics;
+    rootView.screens = &platform_.screens;
     rootView.systemDisplay = systemDisplay_;
     views_.hostRootView(*panel_, rootView);
     sensor_ = platform_.panels.makeSensorPanel(weakly(self, [](NotchController& c) { c.open(); }));

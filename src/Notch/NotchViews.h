@@ -21,6 +21,7 @@ class NotchModel;
 class NowPlaying;
 class Panel;
 class RunningApplications;
+class Screens;
 class ShelfStore;
 class SystemDisplay;
 class Workspace;
@@ -44,6 +45,7 @@ struct NotchRootViewInputs {
     RunningApplications* applications = nullptr;          // the cover's badge and click
     MusicApplicationLauncher* musicApplication = nullptr;  // "Musik öffnen"
     const Haptics* haptics = nullptr;  // the settings menu offers its toggle only where there is a device
+    const Screens* screens = nullptr;  // the settings menu's screen submenu lists them
     // The volume, brightness and charger activities of the closed notch and their settings.
     std::shared_ptr<SystemDisplay> systemDisplay = nullptr;
 };

@@ -392,6 +392,7 @@ TEST_F(NotchControllerTest, StartCreatesPlacesAndShowsTheWindowsAndStopRemovesMo
     EXPECT_EQ(fx.views.rootViewInputs.nowPlaying, controller->nowPlaying());
     EXPECT_EQ(fx.views.rootViewInputs.camera, controller->camera());
     EXPECT_EQ(fx.views.rootViewInputs.cameraPrivacySettings, &fx.cameraPrivacySettings);
+    EXPECT_EQ(fx.views.rootViewInputs.screens, &fx.screens);
     EXPECT_EQ(fx.views.edgeLightViewPanel, fx.panels.edgeLight.panel);
     EXPECT_EQ(fx.views.edgeLightColor, (Color{1.0, 0.96, 0.9, 1.0}));
     // The sensor takes the closed shape at whatever size it has: flares of 6 reaching 6 down, corners of 10.

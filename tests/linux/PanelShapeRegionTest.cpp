@@ -102,3 +102,26 @@ TEST(QtPainterPath, KeepsEachSegmentsKindAndPointsAndCloses)
 }
 
 }  // namespace
+
+TEST(FramePartHolding, KeepsWhatIsDrawnAboutTheFramesMiddle)
+{
+    // The opened notch window (884 × 214 at 518, 0) as a closing sheet shrinks in it, and the closed notch.
+    const QRect open(518, 0, 884, 214);
+    const struct {
+        QRect frame;
+        QRect drawn;
+        QRect kept;
+        const char* what;
+    } cases[] = {
+        {open, open, open, "all drawn: the whole frame"},
+        {open, QRect(560, 0, 800, 190), QRect(560, 0, 800, 192), "shrinking: both sides lose the same, in steps"},
+        {open, QRect(565, 0, 790, 150), QRect(560, 0, 800, 160), "between steps: the next step out"},
+        {open, QRect(900, 0, 100, 20), QRect(896, 0, 128, 32), "off-centre, kept about the middle: its wider side"},
+        {open, QRect(400, 0, 1200, 400), open, "never beyond the frame"},
+        {QRect(859, 0, 202, 24), QRect(859, 0, 202, 24), QRect(859, 0, 202, 24), "the closed notch"},
+        {QRect(100, 50, 101, 40), QRect(140, 50, 21, 10), QRect(134, 50, 33, 16), "odd width: the middle pixel kept"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(framePartHolding(c.frame, c.drawn, 16), c.kept) << c.what;
+    }
+}

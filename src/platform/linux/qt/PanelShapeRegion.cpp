@@ -4,6 +4,8 @@
 
 #include <QPolygon>
 
+#include <algorithm>
+
 namespace nolta {
 
 QRegion panelShapeRegion(const std::vector<ClosedPath>& shape)
@@ -40,6 +42,18 @@ std::vector<QRect> panelShapeParts(const PanelShape& shape, QSize frame, std::si
         }
     }
     return parts;
+}
+
+QRect framePartHolding(const QRect& frame, const QRect& drawn, int step)
+{
+    const auto steps = [step](int length) { return (length + step - 1) / step * step; };
+    // Half the width about the frame's middle (between two pixels for an even width), and the frame's odd
+    // pixel, so that both sides lose the same.
+    const int middle = frame.left() + frame.width() / 2;
+    const int half = steps(std::max(middle - drawn.left(), drawn.right() + 1 - middle));
+    const int width = std::min(frame.width(), 2 * half + frame.width() % 2);
+    const int height = std::min(frame.height(), steps(drawn.bottom() + 1 - frame.top()));
+    return {frame.left() + (frame.width() - width) / 2, frame.top(), width, height};
 }
 
 }  // namespace nolta

@@ -18,6 +18,8 @@ namespace nolta {
 
 namespace {
 
+constexpr int keptStep = 16;
+
 xcb_connection_t* qtConnection()
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -32,8 +34,10 @@ Qt::WindowFlags QtPanel::flags()
            | Qt::BypassWindowManagerHint;
 }
 
-QtPanel::QtPanel(std::unique_ptr<QWindow> window, Level level, std::shared_ptr<X11PanelStack> stack)
-    : window_(std::move(window)), level_(level), stack_(std::move(stack)), context_(std::make_unique<QObject>())
+QtPanel::QtPanel(std::unique_ptr<QWindow> window, Level level, std::shared_ptr<X11PanelStack> stack,
+                 bool keepsToDrawn)
+    : window_(std::move(window)), level_(level), stack_(std::move(stack)), keepsToDrawn_(keepsToDrawn),
+      context_(std::make_unique<QObject>())
 {
     window_->setFlags(flags());
     window_->create();  // the native window exists from now on, so its shapes can be set before it shows
@@ -45,8 +49,16 @@ QtPanel::QtPanel(std::unique_ptr<QWindow> window, Level level, std::shared_ptr<X
     }
     stack_->add(window_.get(), level_);
     compositorListener_ = stack_->addCompositorListener([this](bool) { shapeChanged(); });
-    QObject::connect(window_.get(), &QWindow::widthChanged, context_.get(), [this] { shapeChanged(); });
-    QObject::connect(window_.get(), &QWindow::heightChanged, context_.get(), [this] { shapeChanged(); });
+    // These come with the resize event, when the views take the new size; geometry() is the size asked for.
+    viewSize_ = window_->size();
+    QObject::connect(window_.get(), &QWindow::widthChanged, context_.get(), [this](int width) {
+        viewSize_.setWidth(width);
+        shapeChanged();
+    });
+    QObject::connect(window_.get(), &QWindow::heightChanged, context_.get(), [this](int height) {
+        viewSize_.setHeight(height);
+        shapeChanged();
+    });
 }
 
 QtPanel::~QtPanel()
@@ -59,6 +71,7 @@ QtPanel::~QtPanel()
 void QtPanel::setFrame(const Rect& frame, bool redisplay)
 {
     const QRect geometry = GlobalCoordinates::toQtPixels(frame);
+    frame_ = geometry;
     if (window_->geometry() != geometry) {
         window_->setGeometry(geometry);
     }
@@ -87,6 +100,10 @@ void QtPanel::setInputTransparent(bool ignores)
     inputTransparent_ = ignores;
     stack_->setTakesInput(window_.get(), !ignores);
     applyInputShape();
+    if (!ignores && keepsToDrawn_ && !frame_.isEmpty() && window_->geometry() != frame_) {
+        window_->setGeometry(frame_);
+    }
+    keepToDrawn();
 }
 
 void QtPanel::applyInputShape()
@@ -114,7 +131,8 @@ void QtPanel::setShape(PanelShape shape)
 
 void QtPanel::shapeChanged()
 {
-    if (shapeUpdatePending_ || !shape_ || (stack_->hasCompositor() && !shaped_)) {
+    const bool keeping = keepsToDrawn_ && inputTransparent_;
+    if (shapeUpdatePending_ || !shape_ || (stack_->hasCompositor() && !shaped_ && !keeping)) {
         return;
     }
     shapeUpdatePending_ = true;
@@ -123,8 +141,28 @@ void QtPanel::shapeChanged()
         [this] {
             shapeUpdatePending_ = false;
             applyShape();
+            keepToDrawn();
         },
         Qt::QueuedConnection);
+}
+
+void QtPanel::keepToDrawn()
+{
+    if (!keepsToDrawn_ || !inputTransparent_ || !shape_ || frame_.isEmpty()) {
+        return;
+    }
+    // The views lay out for the size they were last given, in a window placed about the frame's middle.
+    const QRect drawn = panelShapeRegion(shape_({double(viewSize_.width()), double(viewSize_.height())}))
+                            .boundingRect()
+                            .translated(frame_.left() + (frame_.width() - viewSize_.width()) / 2, frame_.top());
+    if (drawn.isEmpty()) {
+        return;  // nothing drawn yet
+    }
+    // In steps, so that a spring's frames resize the window only now and then.
+    const QRect kept = framePartHolding(frame_, drawn, keptStep);
+    if (kept != window_->geometry()) {
+        window_->setGeometry(kept);
+    }
 }
 
 void QtPanel::applyShape()

@@ -16,11 +16,15 @@ namespace nolta {
 // One of Nolta's three windows: an override-redirect X11 window above all others that never takes the
 // focus. Click-through is its X input shape, set directly so the window is never re-mapped and the
 // region always follows the window's size. Without a compositor it is cut to its shape.
+// Under XWayland the compositor hands a window every click over its whole area, whatever its input shape:
+// a window that lets clicks through but still draws there (a closing sheet) keeps to what it draws, growing
+// back to its frame only with a new frame or once it takes clicks again.
 class QtPanel final : public Panel {
 public:
     using Level = X11PanelStack::Level;
 
-    QtPanel(std::unique_ptr<QWindow> window, Level level, std::shared_ptr<X11PanelStack> stack);
+    QtPanel(std::unique_ptr<QWindow> window, Level level, std::shared_ptr<X11PanelStack> stack,
+            bool keepsToDrawn = false);
     ~QtPanel() override;
     QtPanel(const QtPanel&) = delete;
     QtPanel& operator=(const QtPanel&) = delete;
@@ -46,6 +50,7 @@ public:
 private:
     void applyInputShape();
     void applyShape();
+    void keepToDrawn();
 
     std::unique_ptr<QWindow> window_;
     Level level_;
@@ -55,6 +60,9 @@ private:
     PanelShape shape_;
     bool shaped_ = false;
     bool shapeUpdatePending_ = false;
+    bool keepsToDrawn_;
+    QRect frame_;  // as last set, in Qt's global coordinates
+    QSize viewSize_;
     std::unique_ptr<QObject> context_;
 };
 

@@ -39,8 +39,8 @@ std::unique_ptr<QQuickWindow> makeQuickWindow()
 
 }  // namespace
 
-QtPanelFactory::QtPanelFactory(std::shared_ptr<X11PanelStack> stack, bool stacksInShowingOrder)
-    : stack_(std::move(stack)), stacksInShowingOrder_(stacksInShowingOrder)
+QtPanelFactory::QtPanelFactory(std::shared_ptr<X11PanelStack> stack, bool onXWayland)
+    : stack_(std::move(stack)), onXWayland_(onXWayland)
 {
     prepareQtQuick();
 }
@@ -67,7 +67,7 @@ std::unique_ptr<Panel> QtPanelFactory::makeNotchPanel()
     QObject::connect(window.get(), &QQuickWindow::frameSwapped, settled, qOverload<>(&QTimer::start),
                      Qt::QueuedConnection);
     QQuickItem& place = *window->contentItem();
-    auto panel = std::make_unique<QtPanel>(std::move(window), QtPanel::Level::Notch, stack_);
+    auto panel = std::make_unique<QtPanel>(std::move(window), QtPanel::Level::Notch, stack_, onXWayland_);
     panel->setInputTransparent(true);
     places_.addViewPlace(*panel, place);
     return panel;
@@ -86,7 +86,7 @@ std::unique_ptr<Panel> QtPanelFactory::makeEdgeLightPanel()
 {
     // Made after the notch's windows but, where showing order stacks, shown before them: below them for good.
     auto panel = std::make_unique<QtBandPanel>(edgeLightWindows, QtPanel::Level::EdgeLight, stack_,
-                                               stacksInShowingOrder_);
+                                               onXWayland_);
     panel->setInputTransparent(true);
     places_.addPicturePanel(*panel, *panel);
     return panel;

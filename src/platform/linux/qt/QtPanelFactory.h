@@ -14,9 +14,10 @@ class X11PanelStack;
 // glow along the screen's edges, so the middle of the screen is no window of Nolta's at all.
 class QtPanelFactory final : public PanelFactory {
 public:
-    // `stacksInShowingOrder`: the compositor stacks Nolta's windows in the order they were first shown
-    // (XWayland under wlroots compositors) rather than as the X server stacks them.
-    QtPanelFactory(std::shared_ptr<X11PanelStack> stack, bool stacksInShowingOrder);
+    // `onXWayland`: the compositor may stack Nolta's windows in the order they were first shown (wlroots
+    // compositors) rather than as the X server stacks them, and may hand a window clicks over its whole
+    // area whatever its input shape.
+    QtPanelFactory(std::shared_ptr<X11PanelStack> stack, bool onXWayland);
     ~QtPanelFactory() override;
 
     std::unique_ptr<Panel> makeNotchPanel() override;
@@ -34,7 +35,7 @@ public:
 
 private:
     std::shared_ptr<X11PanelStack> stack_;
-    bool stacksInShowingOrder_;
+    bool onXWayland_;
     PanelPlaces places_;
 };
 

@@ -103,6 +103,22 @@ void readArtUrl(GDBusConnection* connection, const std::string& busName,
         new std::function<void(std::optional<std::string>)>(std::move(done)));
 }
 
+// MPRIS Raise to the player of `pid`, answer ignored.
+void raiseOverMpris(MprisPlayers& players, std::int32_t pid)
+{
+    if (const auto busName = players.playerWithPid(pid)) {
+        g_dbus_connection_call(players.connection(), busName->c_str(), objectPath, rootInterface, "Raise", nullptr,
+                               nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, callTimeoutMs, nullptr,
+                               [](GObject* source, GAsyncResult* result, gpointer) {
+                                   if (GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source),
+                                                                                       result, nullptr)) {
+                                       g_variant_unref(reply);
+                                   }
+                               },
+                               nullptr);
+    }
+}
+
 // The first of `names` that the process `pid` owns on the bus, tried in turn; `done` runs on the calling
 // thread's context.
 void findOwnName(GDBusConnection* connection, std::vector<std::string> names, std::int32_t pid,
@@ -354,29 +370,30 @@ void MprisApplications::activate(std::int32_t pid)
     if (pid <= 0 || it == state_->known.end() || !it->second.application) {
         return;
     }
-    if (!it->second.canRaise) {
-        // VLC and Chromium say CanRaise=false: their window is raised through the window manager instead, or,
-        // under Wayland, the player is handed the compositor's token where it can take one.
-        if (tokens_) {
-            handOverToken(pid, it->second.entries);
-        } else {
-            desktop_->async([pid] { PlayerWindows::raise(pid); });
-        }
-        return;
+    std::function<void()> raise;
+    if (it->second.canRaise) {
+        std::weak_ptr<MprisClientThread> client = client_;
+        raise = [client, pid] {
+            if (const auto thread = client.lock()) {
+                thread->post([pid](MprisPlayers& players) { raiseOverMpris(players, pid); });
+            }
+        };
+    } else {
+        // VLC and Chromium say CanRaise=false: their window is raised through the window manager instead.
+        std::weak_ptr<SerialQueue> desktop = desktop_;
+        raise = [desktop, pid] {
+            if (const auto queue = desktop.lock()) {
+                queue->async([pid] { PlayerWindows::raise(pid); });
+            }
+        };
     }
-    client_->post([pid](MprisPlayers& players) {
-        if (const auto busName = players.playerWithPid(pid)) {
-            g_dbus_connection_call(players.connection(), busName->c_str(), objectPath, rootInterface, "Raise",
-                                   nullptr, nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, callTimeoutMs, nullptr,
-                                   [](GObject* source, GAsyncResult* result, gpointer) {
-                                       if (GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source),
-                                                                                           result, nullptr)) {
-                                           g_variant_unref(reply);
-                                       }
-                                   },
-                                   nullptr);
-        }
-    });
+    // Under Wayland a Raise carries no token, and a compositor that checks tokens refuses the one a player
+    // asks for itself: the player takes the token for the click where it can, and is raised as above where not.
+    if (tokens_) {
+        handOverToken(pid, it->second.entries, std::move(raise));
+    } else {
+        raise();
+    }
 }
 
 std::string MprisApplications::applicationObjectPath(const std::string& busName)
@@ -387,7 +404,8 @@ std::string MprisApplications::applicationObjectPath(const std::string& busName)
     return path;
 }
 
-void MprisApplications::handOverToken(std::int32_t pid, const std::vector<std::string>& entries)
+void MprisApplications::handOverToken(std::int32_t pid, const std::vector<std::string>& entries,
+                                      std::function<void()> raiseOtherwise)
 {
     // The application's own bus name is its desktop entry's (org.freedesktop.Application); only a name
     // the player's process owns is asked, so no other program is started or brought up.
@@ -397,28 +415,22 @@ void MprisApplications::handOverToken(std::int32_t pid, const std::vector<std::s
             names.push_back(entry);
         }
     }
-    std::weak_ptr<SerialQueue> desktop = desktop_;
-    const auto raiseWindow = [desktop, pid] {
-        if (const auto queue = desktop.lock()) {
-            queue->async([pid] { PlayerWindows::raise(pid); });
-        }
-    };
     if (names.empty()) {
-        raiseWindow();
+        raiseOtherwise();
         return;
     }
     MainQueue& mainQueue = mainQueue_;
     ActivationTokens* tokens = tokens_;
     std::weak_ptr<State> weak = state_;
     std::weak_ptr<MprisClientThread> client = client_;
-    client_->post([names, pid, raiseWindow, &mainQueue, tokens, weak, client](MprisPlayers& players) {
+    client_->post([names, pid, raiseOtherwise, &mainQueue, tokens, weak, client](MprisPlayers& players) {
         findOwnName(players.connection(), names, pid, [=, &mainQueue](std::optional<std::string> name) {
             mainQueue.post([=] {
                 if (!weak.lock()) {
                     return;
                 }
                 if (!name) {
-                    raiseWindow();
+                    raiseOtherwise();
                     return;
                 }
                 tokens->request([=](std::string token) {
@@ -427,11 +439,11 @@ void MprisApplications::handOverToken(std::int32_t pid, const std::vector<std::s
                         return;
                     }
                     if (token.empty()) {
-                        raiseWindow();
+                        raiseOtherwise();
                         return;
                     }
                     thread->post([=](MprisPlayers& players) {
-                        activateApplication(players.connection(), *name, token, raiseWindow);
+                        activateApplication(players.connection(), *name, token, raiseOtherwise);
                     });
                 });
             });

@@ -3,6 +3,7 @@
 #include "platform/PlayerArtworkAddress.h"
 #include "platform/RunningApplications.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,16 +25,16 @@ public:
     static constexpr double refreshAfter = 5;      // seconds an answer counts as current
     static constexpr double addressDeadline = 3;   // seconds artworkAddress waits for the players' answer
 
-    // `tokens`: where the compositor hands out activation tokens (Wayland), for players that cannot be
-    // raised over MPRIS; none elsewhere.
+    // `tokens`: where the compositor hands out activation tokens (Wayland), which a Raise over MPRIS cannot
+    // carry; none elsewhere.
     MprisApplications(std::shared_ptr<MprisClientThread> client, MainQueue& mainQueue,
                       ActivationTokens* tokens = nullptr);
     ~MprisApplications() override;
 
     std::optional<RunningApplication> application(std::int32_t pid) const override;
-    // MPRIS Raise, when the player says CanRaise; otherwise, with activation tokens, a token handed to the
-    // application a desktop entry of the player names, when the player's process owns that name on the bus;
-    // else its window (or a helper's) raised and focused.
+    // With activation tokens, a token handed to the application a desktop entry of the player names, when the
+    // player's process owns that name on the bus. Otherwise MPRIS Raise, when the player says CanRaise, else
+    // its window (or a helper's) raised and focused.
     void activate(std::int32_t pid) override;
     // The mpris:artUrl of a player whose bundle id is `bundleID`. Blocks up to addressDeadline; logs when
     // the players did not answer by then.
@@ -64,7 +65,7 @@ public:
 private:
     struct State;
     void lookUp(std::int32_t pid) const;
-    void handOverToken(std::int32_t pid, const std::vector<std::string>& entries);
+    void handOverToken(std::int32_t pid, const std::vector<std::string>& entries, std::function<void()> raiseOtherwise);
 
     std::shared_ptr<MprisClientThread> client_;
     MainQueue& mainQueue_;

@@ -7,7 +7,8 @@
  *                                  the compositor has handled it:
  *       move X Y | down [BUTTON] | up [BUTTON] | sleep MS | glide X0 Y0 X1 Y1 MS
  *
- * Positions are in the output's pixels (WIDTH × HEIGHT). `glide` moves in a straight line at 100 steps per
+ * Positions are in the output's pixels (WIDTH × HEIGHT) for the virtual pointer, in the compositor's points
+ * (decimals allowed) for KWin's fake input. `glide` moves in a straight line at 100 steps per
  * second. The device lives as long as this program, so the seat keeps its pointer between commands. */
 #define _GNU_SOURCE
 #include "fake-input-client-protocol.h"
@@ -69,9 +70,8 @@ static void sleep_ms(double ms)
 static void move_to(double x, double y)
 {
     if (fake_input) {
-        // In the compositor's logical coordinates, which are the output's pixels at scale 1.
-        org_kde_kwin_fake_input_pointer_motion_absolute(fake_input, wl_fixed_from_double(round(x)),
-                                                        wl_fixed_from_double(round(y)));
+        // In the compositor's points, which the session gives.
+        org_kde_kwin_fake_input_pointer_motion_absolute(fake_input, wl_fixed_from_double(x), wl_fixed_from_double(y));
         wl_display_flush(display);
         return;
     }

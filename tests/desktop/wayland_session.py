@@ -111,17 +111,25 @@ class CompositorSession(Session):
         return super().probe(line)  # the X server's windows, XWayland's here
 
     def pointer(self, *commands):
-        """The commands of xtest_pointer (move, down, up, sleep, glide), through wayland_pointer."""
+        """The commands of xtest_pointer (move, down, up, sleep, glide), through wayland_pointer; positions in
+        the output's pixels."""
         arity = {"move": 2, "down": 1, "up": 1, "sleep": 1, "glide": 5}
+        positions = {"move": 2, "glide": 4}  # how many of the leading arguments are coordinates
         words = [str(c) for c in commands]
         while words:
             count = arity[words[0]]
-            line = " ".join(words[:count + 1])
+            given = words[1:count + 1]
+            given[:positions.get(words[0], 0)] = map(self._pointer_coordinate, given[:positions.get(words[0], 0)])
+            line = " ".join([words[0], *given])
             words = words[count + 1:]
             self._pointer.stdin.write((line + "\n").encode())
             self._pointer.stdin.flush()
             if self._pointer.stdout.readline().decode().strip() != "ok":
                 raise RuntimeError(f"the virtual pointer failed at {line!r}")
+
+    @staticmethod
+    def _pointer_coordinate(pixels):
+        return pixels
 
     def open_wayland_window(self, rgb, mode="target", *args):
         """A native window over the whole output (sway tiles it, KWin and mutter maximize it); its output (a
@@ -297,8 +305,9 @@ class KWinSession(CompositorSession):
         # KWin starts the command once its Wayland and X servers run; the X server takes this user's clients.
         announce = (f"sh -c 'xhost +si:localuser:{me} >/dev/null; "
                     f"echo \"$WAYLAND_DISPLAY $DISPLAY\" > {ready}.part && mv {ready}.part {ready}'")
-        process = self._spawn("kwin", [kwin, "--virtual", "--xwayland", "--width", str(SCREEN_WIDTH),
-                                       "--height", str(SCREEN_HEIGHT), "--scale", str(self.scale),
+        # Its output's size in points: 1920 × 1080 pixels at any scale.
+        process = self._spawn("kwin", [kwin, "--virtual", "--xwayland", "--width", str(SCREEN_WIDTH // self.scale),
+                                       "--height", str(SCREEN_HEIGHT // self.scale), "--scale", str(self.scale),
                                        "--socket", "wayland-nolta", "--no-lockscreen", "--no-global-shortcuts",
                                        announce], env=env, cwd=folder, **as_kwin)
         said = self._ready_words(process, ready, "kwin")
@@ -315,6 +324,10 @@ class KWinSession(CompositorSession):
                "XDG_RUNTIME_DIR": self._kwin_env["XDG_RUNTIME_DIR"], "WAYLAND_DISPLAY": self.wayland_display}
         return self._spawn("pointer", [self._pointer_program, str(SCREEN_WIDTH), str(SCREEN_HEIGHT)], env=env,
                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, **self._as_compositor_user())
+
+    def _pointer_coordinate(self, pixels):
+        # KWin's fake input moves in points.
+        return repr(float(pixels) / self.scale)
 
     def close(self):
         if self._screenshots:

@@ -474,10 +474,9 @@ for name, case in (("hover", case_hover), ("click_through", case_click_through),
                    ("glow_below_notch", case_glow_below_notch)):
     CASES["xwayland_" + name] = (through(case, False), {})
     CASES["wayland_" + name] = (through(case, True), {})
-# The same on KWin (sway's by default); KWin's fake input moves in points, so the scaled output is sway's alone.
+# The same on KWin (sway's by default).
 for name, (case, options) in list(CASES.items()):
-    if name != "wayland_scaled_output":
-        CASES["kwin_" + name] = (case, {**options, "session": KWinSession})
+    CASES["kwin_" + name] = (case, {**options, "session": KWinSession})
 
 if __name__ == "__main__":
     sys.exit(desktop_tests.main(CASES, WaylandSession))

@@ -21,13 +21,21 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "desktop"))
-from audio_bench import FRAME_LOG, Measure, spread  # noqa: E402
+from audio_bench import FRAME_LOG, Measure, spread, switches  # noqa: E402
 from audio_tests import Pulse  # noqa: E402
 from desktop_tests import DEADLINE  # noqa: E402
 from nolta_session import Session, wait_until  # noqa: E402
 from system_tests import Backlight, SystemBus, nolta_clients, start, widened  # noqa: E402
 
 RATE = 50  # volume changes per second
+
+
+def thread_name(pid, task):
+    try:
+        with open(f"/proc/{pid}/task/{task}/comm") as f:
+            return f.read().strip()
+    except FileNotFoundError:
+        return task
 
 
 def drag(pulse, seconds):
@@ -67,9 +75,13 @@ def main():
         log = s.nolta_output
         time.sleep(2)
         for _ in range(args.rounds):
+            before = switches(pid)
             idle = Measure([pid], args.idle)
             results["idle cpu"].append(idle.cpu[0])
             results["idle wakeups"].append(idle.wakeups)
+            woken = {thread_name(pid, t): n - before.get(t, 0) for t, n in switches(pid).items() if n != before.get(t, 0)}
+            if woken:
+                print("idle wakeups by thread:", woken)
 
             made = []
             mover = threading.Thread(target=lambda: made.append(drag(pulse, args.drag)))
@@ -83,7 +95,7 @@ def main():
             results["raster"].append(during.raster)
             results["rate"].append(made[0] / args.drag)
             wait_until(lambda: not widened(s), DEADLINE, "the volume activity to go")
-            time.sleep(1)
+            time.sleep(3)  # the narrowing shape and the notch window's shrinking after it come to rest
         assert s.stop_nolta() == 0
 
     print(f"rounds: {args.rounds}, idle {args.idle:.0f} s, drag {args.drag:.0f} s; median (min–max)")

@@ -80,7 +80,8 @@ void SystemDisplay::start()
 {
     started_ = true;
     if (volume_) {
-        volume_->start({onMain([](SystemDisplay& d, OutputVolume v) { d.volumeChanged(v); }),
+        volume_->start({onMain([](SystemDisplay& d, OutputVolume v) { d.lastVolume_ = v; }),
+                        onMain([](SystemDisplay& d, OutputVolume v) { d.volumeChanged(v); }),
                         onMain([](SystemDisplay& d, std::string reason) { d.monitorUnavailable(Kind::volume, reason); })});
     } else {
         monitorUnavailable(Kind::volume, "keine Quelle");

@@ -13,7 +13,9 @@ struct OutputVolume {
 };
 
 struct VolumeMonitorHandlers {
-    // On the monitor's own thread: the value at start, then each change (a new default output included).
+    // On the monitor's own thread: the value found at start, and again once a server that went away is back.
+    std::function<void(OutputVolume)> onStart;
+    // On the monitor's own thread: each change after it (a new default output included).
     std::function<void(OutputVolume)> onVolume;
     // Once, when there is no audio server or it went away; no value follows.
     std::function<void(const std::string& reason)> onUnavailable;

@@ -100,6 +100,20 @@ TEST_F(SystemDisplayTest, ALevelChangeWhileItShowsLeavesWhatFollowsTheShowingAlo
     EXPECT_FALSE(display->showing());
 }
 
+TEST_F(SystemDisplayTest, AVolumeFoundAgainWhenTheServerIsBackIsOnlyWhereItStartsFrom)
+{
+    start();
+    volume.handlers.onStart({0.3, false});
+    queue.runPending();
+    sendVolume(0.4);
+    queue.advance(SystemDisplay::shownFor);
+    volume.handlers.onStart({1.0, false});  // a new server, at its own volume
+    queue.runPending();
+    EXPECT_FALSE(display->activity());
+    sendVolume(0.4);  // the same as before the restart, but a change on this server
+    EXPECT_EQ(shown(), Kind::volume);
+}
+
 TEST_F(SystemDisplayTest, MutingIsAChangeOfItsOwn)
 {
     start();

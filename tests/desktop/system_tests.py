@@ -181,6 +181,25 @@ def case_volume_shows_and_goes(s, nolta):
     assert s.stop_nolta() == 0
 
 
+def case_volume_after_server_restart(s, nolta):
+    """The audio server goes away and comes back, three times: Nolta keeps running, connects again and shows
+    the next volume change, not the volume it finds on the new server."""
+    pulse = Pulse(s)
+    pulse.start()
+    d = start(s, nolta, pulse=pulse)
+    for round in range(3):
+        wait_until(lambda: nolta_clients(pulse), DEADLINE + 40, "Nolta's connection to the audio server")
+        assert holds_for(lambda: not widened(s), 1.0), "the volume found on the server showed"
+        pulse.pactl("set-sink-volume", "@DEFAULT_SINK@", f"{30 + 20 * round}%")
+        wait_until(lambda: widened(s) and abs(bar_fill(s)[0] - (0.3 + 0.2 * round)) <= 2 / 26, DEADLINE,
+                   f"the volume activity after {round} restarts")
+        wait_until(lambda: not widened(s), DEADLINE, "the volume activity to go")
+        pulse.kill()
+        assert holds_for(s.nolta_running, 1.0), "Nolta ended with its audio server"
+        pulse.start()
+    assert s.stop_nolta() == 0
+
+
 def case_power_shows_on_plug_and_unplug(s, nolta):
     """The stand-in UPower switches State between discharging and charging ten times: each switch shows the
     power activity for 2 s; a percent alone shows nothing."""
@@ -276,6 +295,7 @@ def case_music_comes_back(s, nolta):
 
 CASES = {
     "volume_shows_and_goes": (case_volume_shows_and_goes, {}),
+    "volume_after_server_restart": (case_volume_after_server_restart, {}),
     "power_shows_on_plug_and_unplug": (case_power_shows_on_plug_and_unplug, {}),
     "brightness_shows_on_udev_change": (case_brightness_shows_on_udev_change, {}),
     "no_services": (case_no_services, {}),

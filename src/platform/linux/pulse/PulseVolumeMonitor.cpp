@@ -85,12 +85,15 @@ struct PulseVolumeMonitor::Callbacks {
         self->sinkIndex_ = info->index;
         // The loudest channel, as the desktops' volume sliders show it.
         const OutputVolume volume{static_cast<double>(pa_cvolume_max(&info->volume)) / PA_VOLUME_NORM, info->mute != 0};
-        if (self->last_ == volume) {
+        const bool start = !self->read_;
+        self->read_ = true;
+        if (!start && self->last_ == volume) {
             return;  // a change of the sink's state, its ports or latency, not of what it sounds like
         }
         self->last_ = volume;
-        if (self->handlers_.onVolume) {
-            self->handlers_.onVolume(volume);
+        auto& report = start ? self->handlers_.onStart : self->handlers_.onVolume;
+        if (report) {
+            report(volume);
         }
     }
 };
@@ -149,6 +152,7 @@ void PulseVolumeMonitor::reconnectLater()
 {
     dropContext();
     ready_ = false;
+    read_ = false;  // the server that comes back may hold another volume: where to start from again
     sinkIndex_ = UINT32_MAX;
     timeval due{};
     pa_timeval_add(pa_gettimeofday(&due), static_cast<pa_usec_t>(retryMs_) * 1000);

@@ -15,8 +15,8 @@ namespace nolta {
 // The default sink's volume and mute through a PulseAudio connection of its own (PulseAudio itself or
 // PipeWire's pulse server), kept for the whole run: the tap's connection lives only while music plays. The
 // server's subscription says when a sink or the default sink changed; the client's thread sleeps in the
-// server socket's poll between them. Reports come on that thread, and only when the volume or mute differs
-// from the last report. Without a server at start the monitor is unavailable; a server that goes away later
+// server socket's poll between them. Reports come on that thread: the first reading of each connection as
+// the start, then only a volume or mute that differs from the last report. Without a server at start the monitor is unavailable; a server that goes away later
 // is looked for again after 1 s, doubling up to 30 s.
 class PulseVolumeMonitor final : public VolumeMonitor {
 public:
@@ -50,6 +50,7 @@ private:
     pa_time_event* retry_ = nullptr;
     unsigned retryMs_ = initialRetryMs;
     bool ready_ = false;
+    bool read_ = false;  // the volume was read on this connection
     bool everReady_ = false;
     bool gone_ = false;
 };

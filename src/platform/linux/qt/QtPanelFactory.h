@@ -36,6 +36,7 @@ public:
 private:
     std::shared_ptr<X11PanelStack> stack_;
     bool onXWayland_;
+    bool notchKeepsToDrawn_;
     PanelPlaces places_;
 };
 

@@ -66,11 +66,7 @@ struct SwayOutputs::State {
     std::function<void()> changed;
 };
 
-SwayOutputs::SwayOutputs(const Screens& qtScreens, std::function<void()> changed)
-    : qtScreens_(qtScreens), state_(std::make_unique<State>())
-{
-    state_->changed = std::move(changed);
-}
+SwayOutputs::SwayOutputs(const Screens& qtScreens) : qtScreens_(qtScreens), state_(std::make_unique<State>()) {}
 
 SwayOutputs::~SwayOutputs()
 {
@@ -85,7 +81,7 @@ std::unique_ptr<SwayOutputs> SwayOutputs::connect(const std::string& socketPath,
     sockaddr_un address{};
     if (socketPath.empty() || socketPath.size() >= sizeof address.sun_path)
         return {};
-    std::unique_ptr<SwayOutputs> self(new SwayOutputs(qtScreens, {}));
+    std::unique_ptr<SwayOutputs> self(new SwayOutputs(qtScreens));
     State& state = *self->state_;
     state.fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     address.sun_family = AF_UNIX;

@@ -42,7 +42,7 @@ public:
     struct State;
 
 private:
-    SwayOutputs(const Screens& qtScreens, std::function<void()> changed);
+    explicit SwayOutputs(const Screens& qtScreens);
     void readable();
     bool handle(unsigned type, const std::string& payload);
 

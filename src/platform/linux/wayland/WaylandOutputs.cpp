@@ -151,15 +151,11 @@ const wl_registry_listener kRegistryListener = {registryGlobal, registryGlobalRe
 
 }  // namespace
 
-WaylandOutputs::WaylandOutputs(const Screens& qtScreens, std::function<void()> changed)
-    : qtScreens_(qtScreens), state_(std::make_unique<State>())
-{
-    state_->changed = std::move(changed);
-}
+WaylandOutputs::WaylandOutputs(const Screens& qtScreens) : qtScreens_(qtScreens), state_(std::make_unique<State>()) {}
 
 std::unique_ptr<WaylandOutputs> WaylandOutputs::connect(const Screens& qtScreens, std::function<void()> changed)
 {
-    std::unique_ptr<WaylandOutputs> self(new WaylandOutputs(qtScreens, {}));
+    std::unique_ptr<WaylandOutputs> self(new WaylandOutputs(qtScreens));
     State& state = *self->state_;
     state.display = wl_display_connect(nullptr);
     if (!state.display)

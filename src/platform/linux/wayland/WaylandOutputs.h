@@ -8,10 +8,9 @@
 namespace nolta {
 
 // The compositor's outputs as it names and places them, read on a connection of Nolta's own: XWayland names
-// its screens XWAYLAND0, XWAYLAND1, … and keeps a disabled output among them, so the names the user knows,
-// and which outputs are really there, come from the compositor itself. The outputs' logical rectangles lie
-// in the compositor's global space, which XWayland's screen shares, so they place X windows and layer
-// surfaces alike. Everything runs on the main thread.
+// its screens XWAYLAND0, XWAYLAND1, …, so the names the user knows come from the compositor itself. The
+// outputs' logical rectangles lie in the compositor's global space, which XWayland's screen shares, so they
+// place X windows and layer surfaces alike. Everything runs on the main thread.
 class WaylandOutputs final : public Screens {
 public:
     // Connects to WAYLAND_DISPLAY and reads the outputs (two round trips, once). None without a compositor.
@@ -30,7 +29,7 @@ public:
     struct State;
 
 private:
-    WaylandOutputs(const Screens& qtScreens, std::function<void()> changed);
+    explicit WaylandOutputs(const Screens& qtScreens);
     void dispatch();
 
     const Screens& qtScreens_;

@@ -3,10 +3,10 @@
 // announces, the address is read as QML would. The decode and the accent run on the cover queue and are
 // left out (timing paused). Beside it, what the views' image loader does with the cover off the main
 // thread (wrap and premultiply), and a plain copy of the 600 × 600 pixels as the reference.
+#include "Music/ArtworkImageProvider.h"
+#include "Music/NowPlayingFacade.h"
 #include "Music/NowPlayingFixture.h"
 #include "base/Base64.h"
-#include "ui/ArtworkImageProvider.h"
-#include "ui/NowPlayingFacade.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,6 +12,7 @@
 #include "ManualAnimationDriver.h"
 #include "Music/NowPlaying.h"
 #include "Notch/NotchModel.h"
+#include "Notch/Views.h"
 #include "Shelf/ShelfStore.h"
 #include "support/FakeChildProcess.h"
 #include "support/FakeImageCodec.h"
@@ -21,7 +22,6 @@
 #include "support/ManualClock.h"
 #include "support/MemorySettings.h"
 #include "support/TemporaryFolder.h"
-#include "ui/Views.h"
 
 #include <benchmark/benchmark.h>
 

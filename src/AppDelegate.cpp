@@ -2,6 +2,7 @@
 
 #include "NoltaLog.h"
 #include "Notch/NotchController.h"
+#include "Notch/QtNotchViews.h"
 #include "WaylandMenus.h"
 #include "platform/linux/GnomeAccessibility.h"
 #include "platform/linux/LinuxPlatform.h"
@@ -11,7 +12,6 @@
 #include "platform/linux/qt/QtCameraDevice.h"
 #include "platform/linux/xdg/XdgLoginItems.h"
 #include "ui/OffscreenMenu.h"
-#include "ui/QtNotchViews.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

@@ -12,6 +12,7 @@
 #include "Mirror/Camera.h"
 #include "Music/NowPlaying.h"
 #include "Notch/NotchModel.h"
+#include "Notch/Views.h"
 #include "base/Clock.h"
 #include "platform/linux/qt/QtCameraDevice.h"
 #include "platform/linux/qt/QtMainQueue.h"
@@ -19,7 +20,6 @@
 #include "support/FakeImageCodec.h"
 #include "support/FakeNowPlayingPorts.h"
 #include "support/MemorySettings.h"
-#include "ui/Views.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
+#include "Notch/Views.h"
 #include "ViewFixture.h"
 #include "base/Spring.h"
 #include "base/TimingCurve.h"
-#include "ui/Views.h"
 
 using namespace nolta;
 using namespace nolta::testing;

@@ -1,7 +1,7 @@
+#include "Music/NowPlayingFacade.h"
 #include "Notch/NotchMetrics.h"
+#include "Notch/NotchModelFacade.h"
 #include "ViewFixture.h"
-#include "ui/NotchModelFacade.h"
-#include "ui/NowPlayingFacade.h"
 
 #include <QSignalSpy>
 

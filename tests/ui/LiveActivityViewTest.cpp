@@ -1,12 +1,12 @@
 #include "Audio/AudioSpectrum.h"
+#include "Audio/ClosedNotchPainter.h"
 #include "Audio/LevelMeter.h"
+#include "Audio/LevelMeterSource.h"
+#include "Notch/Views.h"
 #include "StyleValue.h"
 #include "ViewFixture.h"
 #include "support/FakeAudioCapture.h"
 #include "support/LogCapture.h"
-#include "ui/ClosedNotchPainter.h"
-#include "ui/LevelMeterSource.h"
-#include "ui/Views.h"
 
 #include <QAccessible>
 #include <QFont>

@@ -1,12 +1,12 @@
 #include "FrameProducingCamera.h"
+#include "Mirror/Camera.h"
+#include "Notch/Views.h"
 #include "StyleValue.h"
 #include "ViewFixture.h"
-#include "Mirror/Camera.h"
 #include "base/Spring.h"
 #include "base/TimingCurve.h"
 #include "support/FakeCameraDevice.h"
 #include "support/ManualTaskQueue.h"
-#include "ui/Views.h"
 
 #include <QAccessible>
 #include <QMouseEvent>

@@ -1,10 +1,10 @@
 #include "Music/ScrubBar.h"
+#include "Notch/Views.h"
 #include "StyleValue.h"
 #include "ViewFixture.h"
 #include "base/Base64.h"
 #include "base/Spring.h"
 #include "support/FakeMediaCommands.h"
-#include "ui/Views.h"
 
 #include <QAccessible>
 #include <QMouseEvent>

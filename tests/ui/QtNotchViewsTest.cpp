@@ -1,9 +1,9 @@
-#include "ViewFixture.h"
 #include "Mirror/EdgeGlow.h"
 #include "Notch/NotchOutline.h"
-#include "platform/Panel.h"
+#include "Notch/QtNotchViews.h"
+#include "ViewFixture.h"
 #include "base/Spring.h"
-#include "ui/QtNotchViews.h"
+#include "platform/Panel.h"
 
 #include <QThreadPool>
 

@@ -1,8 +1,8 @@
+#include "Notch/NativeSettingsMenu.h"
 #include "Notch/NotchMetrics.h"
+#include "Notch/Views.h"
 #include "ViewFixture.h"
 #include "support/FakeInput.h"
-#include "ui/NativeSettingsMenu.h"
-#include "ui/Views.h"
 
 #include <QAction>
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
 #include "Shelf/ShelfMetrics.h"
-#include "ui/ShelfPictures.h"
+#include "Shelf/ShelfPictures.h"
 
 #include <gtest/gtest.h>
 

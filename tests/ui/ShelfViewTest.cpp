@@ -1,9 +1,9 @@
+#include "Notch/Views.h"
+#include "Shelf/NativeShelfMenu.h"
+#include "Shelf/ShelfFacade.h"
 #include "Shelf/ShelfMetrics.h"
 #include "StyleValue.h"
 #include "ViewFixture.h"
-#include "ui/NativeShelfMenu.h"
-#include "ui/ShelfFacade.h"
-#include "ui/Views.h"
 
 #include <QAccessible>
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "ui/MiddleTruncation.h"
+#include "Shelf/MiddleTruncation.h"
 
 #include <QTextLayout>
 #include <QTextOption>

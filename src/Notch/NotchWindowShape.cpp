@@ -1,4 +1,4 @@
-#include "ui/NotchWindowShape.h"
+#include "Notch/NotchWindowShape.h"
 
 #include "Notch/NotchOutline.h"
 

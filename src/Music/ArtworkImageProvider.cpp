@@ -1,4 +1,4 @@
-#include "ui/ArtworkImageProvider.h"
+#include "Music/ArtworkImageProvider.h"
 
 #include <cstdint>
 #include <deque>

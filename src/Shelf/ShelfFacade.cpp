@@ -1,8 +1,8 @@
-#include "ui/ShelfFacade.h"
+#include "Shelf/ShelfFacade.h"
 
 #include "Shelf/ShelfFile.h"
+#include "Shelf/ShelfPictures.h"
 #include "platform/Workspace.h"
-#include "ui/ShelfPictures.h"
 
 #include <QCursor>
 #include <QDrag>

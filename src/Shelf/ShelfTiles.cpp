@@ -1,9 +1,9 @@
-#include "ui/ShelfTiles.h"
+#include "Shelf/ShelfTiles.h"
 
+#include "Shelf/MiddleTruncation.h"
 #include "Shelf/ShelfMetrics.h"
 #include "Shelf/ShelfNames.h"
-#include "ui/MiddleTruncation.h"
-#include "ui/ShelfPictures.h"
+#include "Shelf/ShelfPictures.h"
 
 #include <QFont>
 #include <QGuiApplication>

@@ -1,9 +1,9 @@
-#include "ui/NowPlayingFacade.h"
+#include "Music/NowPlayingFacade.h"
 
+#include "Music/AppIconImageProvider.h"
+#include "Music/ArtworkImageProvider.h"
 #include "platform/MusicApplicationLauncher.h"
 #include "platform/RunningApplications.h"
-#include "ui/AppIconImageProvider.h"
-#include "ui/ArtworkImageProvider.h"
 
 namespace nolta {
 

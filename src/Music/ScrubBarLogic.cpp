@@ -1,4 +1,4 @@
-#include "ui/ScrubBarLogic.h"
+#include "Music/ScrubBarLogic.h"
 
 #include "Music/ScrubBar.h"
 

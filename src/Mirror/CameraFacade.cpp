@@ -1,4 +1,4 @@
-#include "ui/CameraFacade.h"
+#include "Mirror/CameraFacade.h"
 
 #include "platform/CameraPrivacySettings.h"
 

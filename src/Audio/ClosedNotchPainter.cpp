@@ -1,6 +1,6 @@
-#include "ui/ClosedNotchPainter.h"
+#include "Audio/ClosedNotchPainter.h"
 
-#include "ui/LevelMeterSource.h"
+#include "Audio/LevelMeterSource.h"
 
 #include <QBackingStore>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "ui/NativeSettingsMenu.h"
+#include "Notch/NativeSettingsMenu.h"
 
 #include "Notch/LaunchAtLogin.h"
 #include "Notch/NotchModel.h"

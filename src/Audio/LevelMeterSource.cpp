@@ -1,4 +1,4 @@
-#include "ui/LevelMeterSource.h"
+#include "Audio/LevelMeterSource.h"
 
 #include <algorithm>
 #include <cmath>

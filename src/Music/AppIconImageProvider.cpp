@@ -1,4 +1,4 @@
-#include "ui/AppIconImageProvider.h"
+#include "Music/AppIconImageProvider.h"
 
 #include <QFileInfo>
 #include <QIcon>

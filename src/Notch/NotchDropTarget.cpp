@@ -1,4 +1,4 @@
-#include "ui/NotchDropTarget.h"
+#include "Notch/NotchDropTarget.h"
 
 #include "Notch/NotchDrop.h"
 

@@ -1,4 +1,4 @@
-#include "ui/NativeShelfMenu.h"
+#include "Shelf/NativeShelfMenu.h"
 
 #include "ui/NotchMenuStyle.h"
 #include "ui/OffscreenMenu.h"

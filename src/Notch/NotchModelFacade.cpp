@@ -1,4 +1,4 @@
-#include "ui/NotchModelFacade.h"
+#include "Notch/NotchModelFacade.h"
 
 #include "Notch/NotchMetrics.h"
 #include "ui/AnimatedValue.h"

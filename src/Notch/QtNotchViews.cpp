@@ -1,12 +1,12 @@
-#include "ui/QtNotchViews.h"
+#include "Notch/QtNotchViews.h"
 
+#include "Audio/ClosedNotchPainter.h"
+#include "Audio/LevelMeterSource.h"
 #include "Mirror/EdgeGlow.h"
+#include "Mirror/EdgeGlowImageProvider.h"
+#include "Notch/NotchWindowShape.h"
+#include "Notch/Views.h"
 #include "platform/Panel.h"
-#include "ui/ClosedNotchPainter.h"
-#include "ui/EdgeGlowImageProvider.h"
-#include "ui/LevelMeterSource.h"
-#include "ui/NotchWindowShape.h"
-#include "ui/Views.h"
 
 #include <QDebug>
 #include <QFuture>

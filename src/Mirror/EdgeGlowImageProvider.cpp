@@ -1,4 +1,4 @@
-#include "ui/EdgeGlowImageProvider.h"
+#include "Mirror/EdgeGlowImageProvider.h"
 
 #include "Mirror/EdgeGlow.h"
 

@@ -4,18 +4,17 @@
 #ifndef Q_MOC_RUN
 #include "Shelf/ShelfStore.h"
 #endif
+#include "Shelf/NativeShelfMenu.h"
+#include "Shelf/ShelfTiles.h"
 #include "ui/ModelObservation.h"
-#include "ui/NativeShelfMenu.h"
-#include "ui/ShelfTiles.h"
 
 #include <QObject>
 #include <QPointF>
+#include <QQuickItem>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
-
-class QQuickItem;
 
 namespace nolta {
 

@@ -1,4 +1,4 @@
-#include "ui/ShelfPictures.h"
+#include "Shelf/ShelfPictures.h"
 
 #include "Shelf/ShelfMetrics.h"
 #include "base/AlphaBlur.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Music/ArtworkImageProvider.h"
 #include "Music/NowPlaying.h"
-#include "ui/ArtworkImageProvider.h"
 #include "ui/ModelObservation.h"
 
 #include <QColor>

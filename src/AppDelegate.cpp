@@ -3,15 +3,15 @@
 #include "NoltaLog.h"
 #include "Notch/NotchController.h"
 #include "Notch/QtNotchViews.h"
-#include "WaylandMenus.h"
 #include "platform/linux/GnomeAccessibility.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/dbus/DBusNotifications.h"
 #include "platform/linux/qt/PanelPlaces.h"
 #include "platform/linux/qt/PicturePanel.h"
 #include "platform/linux/qt/QtCameraDevice.h"
+#include "platform/linux/wayland/WaylandMenus.h"
 #include "platform/linux/xdg/XdgLoginItems.h"
-#include "ui/OffscreenMenu.h"
+#include "ui/MenuPresenter.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

@@ -3,8 +3,8 @@
 #include "Notch/LaunchAtLogin.h"
 #include "Notch/NotchModel.h"
 #include "platform/Haptics.h"
+#include "ui/MenuPresenter.h"
 #include "ui/NotchMenuStyle.h"
-#include "ui/OffscreenMenu.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Notch/NotchViews.h"
-#include "ui/OffscreenMenu.h"
+#include "ui/MenuPresenter.h"
 
 #include <functional>
 #include <memory>

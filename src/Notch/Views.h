@@ -2,7 +2,7 @@
 
 #include "Notch/NotchViews.h"
 #include "base/Color.h"
-#include "ui/OffscreenMenu.h"
+#include "ui/MenuPresenter.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "Shelf/NativeShelfMenu.h"
 
+#include "ui/MenuPresenter.h"
 #include "ui/NotchMenuStyle.h"
-#include "ui/OffscreenMenu.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/OffscreenMenu.h"
+#include "ui/MenuPresenter.h"
 
 #include <QObject>
 #include <QPointF>

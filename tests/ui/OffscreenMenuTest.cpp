@@ -1,5 +1,6 @@
+#include "platform/linux/wayland/OffscreenMenu.h"
+#include "ui/MenuPresenter.h"
 #include "ui/NotchMenuStyle.h"
-#include "ui/OffscreenMenu.h"
 
 #include <QAction>
 #include <QMenu>

@@ -4,7 +4,6 @@
 #include <QPointF>
 #include <QSize>
 
-#include <functional>
 #include <optional>
 
 class QMenu;
@@ -30,11 +29,5 @@ public:
 private:
     QMenu& menu_;
 };
-
-// Shows a menu near `globalPosition` (logical pixels) where the display system's popups are not Qt's to make.
-using MenuPresenter = std::function<void(QMenu& menu, QPointF globalPosition)>;
-
-// Where the notch's menus show: through `presenter` when there is one, else as Qt's own popups.
-void showMenu(const MenuPresenter& presenter, QMenu& menu, QPointF globalPosition);
 
 }  // namespace nolta

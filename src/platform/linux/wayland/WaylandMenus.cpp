@@ -1,9 +1,9 @@
-#include "WaylandMenus.h"
+#include "platform/linux/wayland/WaylandMenus.h"
 
 #include "platform/linux/qt/QtAppEvents.h"
-#include "platform/linux/wayland/WaylandPanelFactory.h"
+#include "platform/linux/wayland/OffscreenMenu.h"
 #include "platform/linux/wayland/WaylandLayerSurface.h"
-#include "ui/OffscreenMenu.h"
+#include "platform/linux/wayland/WaylandPanelFactory.h"
 
 #include <QMenu>
 #include <QPainter>

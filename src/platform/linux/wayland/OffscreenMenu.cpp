@@ -1,4 +1,4 @@
-#include "ui/OffscreenMenu.h"
+#include "platform/linux/wayland/OffscreenMenu.h"
 
 #include <QAction>
 #include <QMenu>
@@ -49,15 +49,6 @@ bool OffscreenMenu::release(QPointF position)
     menu_.setActiveAction(nullptr);
     action->trigger();
     return true;
-}
-
-void showMenu(const MenuPresenter& presenter, QMenu& menu, QPointF globalPosition)
-{
-    if (presenter) {
-        presenter(menu, globalPosition);
-    } else {
-        menu.popup(globalPosition.toPoint());
-    }
 }
 
 }  // namespace nolta

@@ -16,9 +16,10 @@ namespace nolta {
 // One of Nolta's three windows: an override-redirect X11 window above all others that never takes the
 // focus. Click-through is its X input shape, set directly so the window is never re-mapped and the
 // region always follows the window's size. Without a compositor it is cut to its shape.
-// Where the compositor hands an X window every click over its whole area, whatever its input shape (XWayland
-// under wlroots), a window made with `keepsToDrawn` that lets clicks through but still draws there (a
-// closing sheet) keeps to what it draws, growing back to its frame with a new frame or once it takes clicks.
+// Under XWayland the compositors (sway, KWin and mutter alike) hand an override-redirect window every click
+// over its whole area, whatever its input shape: a window made with `keepsToDrawn` that lets clicks through
+// but still draws there (a closing sheet) keeps to what it draws, growing back to its frame with a new frame
+// or once it takes clicks.
 class QtPanel final : public Panel {
 public:
     using Level = X11PanelStack::Level;

@@ -2,11 +2,13 @@
 
 #include "Notch/LaunchAtLogin.h"
 #include "Notch/NotchModel.h"
+#include "Notch/ScreenMenu.h"
 #include "platform/Haptics.h"
 #include "ui/MenuPresenter.h"
 #include "ui/NotchMenuStyle.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
@@ -17,11 +19,13 @@
 namespace nolta {
 
 NativeSettingsMenu::NativeSettingsMenu(std::shared_ptr<NotchModel> model, LoginItems* loginItems,
-                                       const Haptics* haptics, MenuPresenter presenter, QObject* parent)
+                                       const Haptics* haptics, const Screens* screens, MenuPresenter presenter,
+                                       QObject* parent)
     : QObject(parent),
       model_(std::move(model)),
       loginItems_(loginItems),
       haptics_(haptics),
+      screens_(screens),
       presenter_(std::move(presenter))
 {
 }
@@ -77,11 +81,39 @@ void NativeSettingsMenu::prepare()
             }
         });
     }
+    addScreenMenu();
     menu_->addSeparator();
 
     QAction* quit = menu_->addAction(QString::fromUtf8(quitTitle));
     // Queued, so the menu has closed before the program's stop sequence runs.
     connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void NativeSettingsMenu::addScreenMenu()
+{
+    if (!screens_) {
+        return;
+    }
+    if (!screenMenu_) {
+        screenMenu_ = std::make_unique<QMenu>(QString::fromUtf8(ScreenMenu::title));
+        styleNotchMenu(*screenMenu_);
+        screenChoices_ = new QActionGroup(screenMenu_.get());
+    }
+    // The screens as they are now: each action leaves its group as the clearing deletes it.
+    screenMenu_->clear();
+    const std::weak_ptr<NotchModel> weakModel = model_;
+    for (const ScreenMenuEntry& entry : ScreenMenu::entries(*screens_, model_->screenSetting())) {
+        QAction* action = screenMenu_->addAction(QString::fromStdString(entry.title));
+        action->setCheckable(true);
+        action->setChecked(entry.checked);
+        screenChoices_->addAction(action);
+        connect(action, &QAction::triggered, this, [weakModel, setting = entry.setting] {
+            if (auto model = weakModel.lock()) {
+                model->setScreenSetting(setting);
+            }
+        });
+    }
+    menu_->addMenu(screenMenu_.get());
 }
 
 QPoint NativeSettingsMenu::place(QPoint below, QSize size, int sheetRight, const QRect& screen)

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class QActionGroup;
 class QMenu;
 
 namespace nolta {
@@ -18,10 +19,12 @@ namespace nolta {
 class Haptics;
 class LoginItems;
 class NotchModel;
+class Screens;
 
 // The settings menu behind the gear: a native menu with the ring light, launch at login, live activity
-// and haptics toggles and the quit item. Check states are read fresh each time it opens; the haptics toggle
-// shows only where `haptics` has a device (its setting stays stored either way).
+// and haptics toggles, the screen submenu and the quit item. Check states and the screens are read fresh each
+// time it opens; the haptics toggle shows only where `haptics` has a device (its setting stays stored either
+// way), the screen submenu only with `screens`.
 class NativeSettingsMenu : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -36,7 +39,7 @@ public:
 
     // `presenter` shows the menu where Qt's popups cannot; Qt's own popup without one.
     NativeSettingsMenu(std::shared_ptr<NotchModel> model, LoginItems* loginItems, const Haptics* haptics = nullptr,
-                       MenuPresenter presenter = nullptr, QObject* parent = nullptr);
+                       const Screens* screens = nullptr, MenuPresenter presenter = nullptr, QObject* parent = nullptr);
     ~NativeSettingsMenu() override;
 
     // Opens the menu below the gear, its top-left corner at `below` or as far left of it as `place` says
@@ -49,15 +52,22 @@ public:
 
     // The menu as it was last opened, or none (a program without widgets cannot show one).
     QMenu* menu() const { return menu_.get(); }
+    // Its screen submenu as it was last filled, or none.
+    QMenu* screenMenu() const { return screenMenu_.get(); }
     // Fills the menu's items and check states as they are now, without showing it.
     void prepare();
 
 private:
+    void addScreenMenu();
+
     std::shared_ptr<NotchModel> model_;
     LoginItems* loginItems_;
     const Haptics* haptics_;
+    const Screens* screens_;
     MenuPresenter presenter_;
     std::unique_ptr<QMenu> menu_;
+    std::unique_ptr<QMenu> screenMenu_;  // filled anew with the menu, never a child of it: clearing keeps it
+    QActionGroup* screenChoices_ = nullptr;  // the submenu's
 };
 
 }  // namespace nolta

@@ -166,6 +166,56 @@ def case_x11_hover_on_chosen(s, nolta):
         screens.wait_notch_on(RIGHT, [LEFT], "once RIGHT-1 came back")
 
 
+def case_x11_menu_chooses_screen(s, nolta):
+    """The settings menu's "Bildschirm" submenu lists "Hauptbildschirm" and each monitor with its size; choosing
+    one moves the notch there at once and keeps the choice in the settings file. Five times each way."""
+    split_screen(s)
+    screens = Screens(s)
+    write_settings(s, settings("main"))
+    s.pointer("move", 960, 800)
+    s.start_nolta(nolta)
+    screens.wait_notch_on(LEFT, [RIGHT], "at start")
+    panels = {w["id"] for w in s.nolta_windows()}
+    row = None  # the submenu's row in the menu, found by the pointer once
+
+    def menus():
+        return [w for w in s.nolta_windows() if w["mapped"] and w["id"] not in panels]
+
+    def choose(screen, index):
+        nonlocal row
+        _, x, _, width, _ = screen
+        s.pointer("move", x + width // 2, 8)
+        wait_until(lambda: screens.open_on(screen), DEADLINE, f"the notch open on {screen[0]}")
+        s.pointer("move", x + width // 2 + 780 // 2 - 18 - 13, NOTCH_HEIGHT // 2, "down", 1, "up", 1)
+        wait_until(lambda: len(menus()) == 1, DEADLINE, "the settings menu")
+        menu = menus()[0]
+        rows = [row] if row is not None else range(menu["y"] + 4, menu["y"] + menu["height"], 6)
+        for y in rows:
+            s.pointer("move", menu["x"] + 40, y)
+            if not holds_for(lambda: len(menus()) < 2, 0.35):  # the submenu opened under the pointer
+                row = y
+                break
+        wait_until(lambda: len(menus()) == 2, DEADLINE, "the screen submenu")
+        submenu = [w for w in menus() if w["id"] != menu["id"]][0]
+        # Three items: the main screen, LEFT-1 and RIGHT-1.
+        item = submenu["height"] // 3
+        s.pointer("move", submenu["x"] + 40, row, "move", submenu["x"] + 40, submenu["y"] + item * index + item // 2,
+                  "down", 1, "up", 1)
+        wait_until(lambda: not menus(), DEADLINE, "the menus to close")
+
+    for round in range(5):
+        choose(LEFT, 2)
+        screens.wait_notch_on(RIGHT, [LEFT], "chosen in the menu")
+        if round == 0:
+            desktop_tests.keep_screenshot(s, "x11_menu_chose_right")
+        assert "screen=RIGHT-1" in open(os.path.join(s.config_home, "Nolta", "Nolta.conf")).read()
+        s.pointer("move", 2880, 800)
+        choose(RIGHT, 0)
+        screens.wait_notch_on(LEFT, [RIGHT], "with the main screen chosen in the menu")
+        assert "screen=main" in open(os.path.join(s.config_home, "Nolta", "Nolta.conf")).read()
+        s.pointer("move", 960, 800)
+
+
 def case_x11_main_and_absent(s, nolta):
     """`main` is the primary monitor; a named output that is not connected also gives the main one, and the
     notch moves to it when it is connected later."""
@@ -262,6 +312,63 @@ def output_rows(s, output, y, rows=1):
 def black_width(row):
     black = [i for i, rgb in enumerate(row) if is_black(rgb)]
     return black[-1] - black[0] + 1 if black else 0
+
+
+def menu_rows(s, x, top, bottom, origin=0):
+    """The rows of a menu that light up under the pointer, top to bottom, as (first y, last y): the pointer is
+    moved down the menu at `x` (on the output its pointer is mapped to, whose left edge lies at `origin`), and
+    each time the lit capsule's extent is read from the column beside it."""
+    rows, y = [], top
+    while y < bottom:
+        s.pointer("move", x, y)
+        column = [row[0] for row in s.grab(origin + x - 24, top, 1, bottom - top)]
+        lit = [max(rgb) > 40 for rgb in column]  # the capsule of a lit row, on the menu's near-black
+        if not lit[y - top]:
+            y += 2  # a divider or the menu's margin
+            continue
+        first = last = y - top
+        while first > 0 and lit[first - 1]:
+            first -= 1
+        while last + 1 < len(lit) and lit[last + 1]:
+            last += 1
+        if 16 <= last - first + 1 <= 32:  # an item's height; a divider's hairline or the sheet below is none
+            rows.append((top + first, top + last))
+        y = top + last + 2
+    return rows
+
+
+def case_wayland_menu_chooses_screen(s, nolta):
+    """With the layer shell the "Bildschirm" submenu takes the settings menu's place (one popup at a time);
+    choosing an output there moves the notch to it at once. Three times each way."""
+    add_second_output(s)
+    screens = Screens(s)
+    write_settings(s, settings("main") + displays["wayland"])
+    s.start_nolta(nolta)
+    screens.wait_notch_on(FIRST, [SECOND], "at start")
+    for round in range(6):
+        here, there, index = (FIRST, SECOND, 2) if round % 2 == 0 else (SECOND, FIRST, 0)
+        # The test's pointer moves on the output the notch is on, in that output's points.
+        swaymsg(s, "input", "type:pointer", "map_to_output", here[0])
+        origin = here[1]
+        s.pointer("move", 960, 8)
+        wait_until(lambda: screens.open_on(here), DEADLINE, f"the notch open on {here[0]}")
+        s.pointer("move", 960 + 780 // 2 - 18 - 13, NOTCH_HEIGHT // 2, "down", 1, "up", 1)
+        # The menu opens below the gear, ending by the sheet's right edge; this is inside its items.
+        x = 960 + 780 // 2 - 160
+        wait_until(lambda: max(screens.pixel(origin + x, NOTCH_HEIGHT + 30)) < 40, DEADLINE, "the settings menu")
+        rows = menu_rows(s, x, NOTCH_HEIGHT + 4, NOTCH_HEIGHT + 200, origin)
+        # Ringlicht, Beim Anmelden öffnen, Musik in der Notch anzeigen, Bildschirm, Nolta beenden.
+        assert len(rows) == 5, rows
+        s.pointer("move", x, sum(rows[3]) // 2, "down", 1, "up", 1)
+        choices = menu_rows(s, x, NOTCH_HEIGHT + 4, NOTCH_HEIGHT + 120, origin)
+        # Hauptbildschirm, HEADLESS-1, HEADLESS-2.
+        assert len(choices) == 3, choices
+        s.pointer("move", x, sum(choices[index]) // 2, "down", 1, "up", 1, "move", 960, 800)
+        screens.wait_notch_on(there, [here], "chosen in the submenu")
+        if round == 0:
+            keep_output_shot(s, "HEADLESS-2", "wayland_menu_chose_second")
+        assert f"screen={'HEADLESS-2' if index == 2 else 'main'}" in open(
+            os.path.join(s.config_home, "Nolta", "Nolta.conf")).read()
 
 
 def sway_follows_output(s, nolta, system):
@@ -448,6 +555,7 @@ def on(system, case):
 CASES = {
     "x11_chosen_monitor": (case_x11_chosen_monitor, x11_session),
     "x11_hover_on_chosen": (case_x11_hover_on_chosen, x11_session),
+    "x11_menu_chooses_screen": (case_x11_menu_chooses_screen, x11_session),
     "x11_main_and_absent": (case_x11_main_and_absent, x11_session),
     "x11_edge_light_on_chosen": (case_x11_edge_light_on_chosen, x11_session),
     "x11_fifty_cycles": (fifty_cycles("x11"), rig_session("x11")),
@@ -455,6 +563,7 @@ CASES = {
     "wayland_follows_output": (on("wayland", sway_follows_output), WaylandSession),
     "xwayland_follows_wl_output": (on("xwayland_outputs", sway_follows_output), WaylandSession),
     "xwayland_edge_light_on_chosen": (on("xwayland", sway_edge_light), WaylandSession),
+    "wayland_menu_chooses_screen": (case_wayland_menu_chooses_screen, WaylandSession),
     "wayland_edge_light_on_chosen": (on("wayland", sway_edge_light), WaylandSession),
     "xwayland_fifty_moves": (fifty_cycles("xwayland"), rig_session("xwayland")),
     "wayland_fifty_moves": (fifty_cycles("wayland"), rig_session("wayland")),

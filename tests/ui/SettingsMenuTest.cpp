@@ -3,6 +3,7 @@
 #include "Notch/Views.h"
 #include "ViewFixture.h"
 #include "support/FakeInput.h"
+#include "support/FakeScreens.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -138,6 +139,47 @@ TEST_F(SettingsMenuTest, WithoutAHapticDeviceTheHapticsItemIsLeftOutAndItsSettin
     QAction* toggle = item("Haptisches Feedback");
     ASSERT_NE(toggle, nullptr);
     EXPECT_FALSE(toggle->isChecked());
+}
+
+TEST_F(SettingsMenuTest, TheScreenSubmenuListsTheConnectedOutputsAndAppliesTheChoiceAtOnce)
+{
+    FakeScreens screens;
+    auto named = [](Rect frame, const char* name) {
+        ScreenInfo screen = FakeScreens::plain(frame, 0);
+        screen.name = name;
+        return screen;
+    };
+    screens.list = {named({0, 0, 1920, 1080}, "eDP-1"), named({1920, 0, 2560, 1440}, "HDMI-A-1")};
+    NativeSettingsMenu withScreens(model, &loginItems, &haptics, &screens);
+    const auto titles = [&withScreens] {
+        withScreens.prepare();
+        QStringList list;
+        for (QAction* action : withScreens.screenMenu()->actions()) {
+            list.append(action->text() + (action->isChecked() ? QStringLiteral(" ✓") : QString()));
+        }
+        return list;
+    };
+
+    for (int opening = 0; opening < 3; ++opening) {
+        EXPECT_EQ(titles(), (QStringList{QString::fromUtf8("Hauptbildschirm ✓"), QString::fromUtf8("eDP-1 (1920 × 1080)"),
+                                         QString::fromUtf8("HDMI-A-1 (2560 × 1440)")}));
+    }
+    // Before the quit item's divider, after the toggles.
+    const QList<QAction*> actions = withScreens.menu()->actions();
+    ASSERT_EQ(actions.size(), 8);
+    EXPECT_EQ(actions[5]->menu(), withScreens.screenMenu());
+    EXPECT_EQ(actions[5]->text(), QStringLiteral("Bildschirm"));
+
+    withScreens.screenMenu()->actions()[2]->trigger();
+    EXPECT_EQ(model->screenSetting(), "HDMI-A-1");
+    EXPECT_EQ(userSettings.stored["screen"], "HDMI-A-1");
+    EXPECT_EQ(titles()[2], QString::fromUtf8("HDMI-A-1 (2560 × 1440) ✓"));
+
+    // Unplugged: it is no longer offered, nothing is checked, and the choice stays stored.
+    screens.list.pop_back();
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("Hauptbildschirm"), QString::fromUtf8("eDP-1 (1920 × 1080)")}));
+    withScreens.screenMenu()->actions()[0]->trigger();
+    EXPECT_EQ(model->screenSetting(), "main");
 }
 
 TEST(SettingsMenuPlaceTest, BelowTheGearWithinTheSheetWhenItFitsAndAlwaysWithinTheScreen)

@@ -2,6 +2,7 @@
 
 #include "Notch/LaunchAtLogin.h"
 #include "Notch/NotchModel.h"
+#include "System/SystemDisplay.h"
 #include "Notch/ScreenMenu.h"
 #include "platform/Haptics.h"
 #include "ui/MenuPresenter.h"
@@ -74,6 +75,18 @@ void NativeSettingsMenu::prepare()
             model->setLiveActivityEnabled(on);
         }
     });
+    if (systemDisplay_) {
+        const std::weak_ptr<SystemDisplay> weakDisplay = systemDisplay_;
+        for (auto [title, kind] : {std::pair{volumeTitle, SystemActivity::Kind::volume},
+                                   std::pair{brightnessTitle, SystemActivity::Kind::brightness},
+                                   std::pair{powerTitle, SystemActivity::Kind::power}}) {
+            addToggle(title, systemDisplay_->shows(kind), [weakDisplay, kind = kind](bool on) {
+                if (auto display = weakDisplay.lock()) {
+                    display->setShows(kind, on);
+                }
+            });
+        }
+    }
     if (haptics_ && haptics_->available()) {
         addToggle(hapticsTitle, model_->hapticsEnabled(), [weakModel](bool on) {
             if (auto model = weakModel.lock()) {

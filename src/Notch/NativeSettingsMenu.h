@@ -19,6 +19,7 @@ namespace nolta {
 class Haptics;
 class LoginItems;
 class NotchModel;
+class SystemDisplay;
 class Screens;
 
 // The settings menu behind the gear: a native menu with the ring light, launch at login, live activity
@@ -34,6 +35,9 @@ public:
     static constexpr const char* ringLightTitle = "Ringlicht";
     static constexpr const char* launchAtLoginTitle = "Beim Anmelden öffnen";
     static constexpr const char* liveActivityTitle = "Musik in der Notch anzeigen";
+    static constexpr const char* volumeTitle = "Lautstärke zeigen";
+    static constexpr const char* brightnessTitle = "Helligkeit zeigen";
+    static constexpr const char* powerTitle = "Strom zeigen";
     static constexpr const char* hapticsTitle = "Haptisches Feedback";
     static constexpr const char* quitTitle = "Nolta beenden";
 
@@ -56,6 +60,8 @@ public:
     QMenu* screenMenu() const { return screenMenu_.get(); }
     // Fills the menu's items and check states as they are now, without showing it.
     void prepare();
+    // With a display, the menu switches its volume, brightness and power activities after the live activity.
+    void setSystemDisplay(std::shared_ptr<SystemDisplay> display) { systemDisplay_ = std::move(display); }
 
 private:
     void addScreenMenu();
@@ -65,6 +71,7 @@ private:
     const Haptics* haptics_;
     const Screens* screens_;
     MenuPresenter presenter_;
+    std::shared_ptr<SystemDisplay> systemDisplay_;
     std::unique_ptr<QMenu> menu_;
     std::unique_ptr<QMenu> screenMenu_;  // filled anew with the menu, never a child of it: clearing keeps it
     QActionGroup* screenChoices_ = nullptr;  // the submenu's

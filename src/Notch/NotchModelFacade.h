@@ -30,6 +30,7 @@ class NotchModelFacade : public QObject {
     NOLTA_MIRRORED_WRITABLE(bool, hapticsEnabled, setHapticsEnabled, model_)
     NOLTA_MIRRORED(bool, liveActivityActive, model_->liveActivityActive())
     NOLTA_MIRRORED(QSizeF, closedSize, qtSize(model_->closedSize()))
+    NOLTA_MIRRORED(QSizeF, widenedSize, qtSize(model_->widenedSize()))
     NOLTA_MIRRORED(QSizeF, openSize, qtSize(openSizeOf(model_->geometry())))
 
 public:

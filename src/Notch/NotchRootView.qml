@@ -23,9 +23,12 @@ Item {
     }
     required property ShelfFacade shelf
     required property LevelMeterSource levelMeter
+    required property SystemDisplayFacade systemDisplay
 
     readonly property bool isOpen: notch.isOpen
-    readonly property bool showsLiveActivity: !isOpen && notch.liveActivityActive
+    // A volume, brightness or power change takes the live activity's place while it shows.
+    readonly property bool showsSystemActivity: !isOpen && systemDisplay.showing
+    readonly property bool showsLiveActivity: !isOpen && notch.liveActivityActive && !showsSystemActivity
     readonly property bool reduceMotion: environment.reduceMotion
 
     anchors.fill: parent
@@ -112,6 +115,13 @@ Item {
     Component.onCompleted: makesOpenContent = showsOpenContent
 
     AnimatedValue {
+        id: systemActivityFade
+        target: root.showsSystemActivity ? 1 : 0
+        curve: AnimatedValue.EaseOut
+        duration: 0.18
+    }
+
+    AnimatedValue {
         id: liveActivityFade
         target: root.showsLiveActivity ? 1 : 0
         curve: AnimatedValue.EaseOut
@@ -160,7 +170,7 @@ Item {
             id: contents
             anchors.fill: parent
             // Both read the fade itself: a child's `visible` is false while its parent is hidden.
-            visible: liveActivityFade.value > 0 || openContentLoader.active
+            visible: liveActivityFade.value > 0 || systemActivityFade.value > 0 || openContentLoader.active
             clip: true
 
             // The closed notch's live activity: artwork and level bars beside the notch.
@@ -206,6 +216,25 @@ Item {
                         property: "shown"
                         value: root.showsLiveActivity
                     }
+                }
+            }
+
+            // The volume, brightness or power activity, where the live activity shows, fading the same way.
+            Item {
+                id: systemActivityPlace
+                objectName: "systemActivityPlace"
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 0
+                // As wide as while it shows, also while it fades out under the narrowing shape.
+                width: root.notch.widenedSize.width
+                height: root.notch.widenedSize.height
+                opacity: systemActivityFade.value
+                visible: systemActivityFade.value > 0
+
+                SystemActivityView {
+                    anchors.fill: parent
+                    display: root.systemDisplay
+                    notchSize: root.notch.notchSize
                 }
             }
 

@@ -6,6 +6,8 @@
 #include "Mirror/EdgeGlowImageProvider.h"
 #include "Notch/NotchWindowShape.h"
 #include "Notch/Views.h"
+#include "System/SystemActivityPainter.h"
+#include "System/SystemDisplayFacade.h"
 #include "platform/Panel.h"
 
 #include <QDebug>
@@ -57,6 +59,11 @@ void QtNotchViews::hostRootView(Panel& notchPanel, const NotchRootViewInputs& in
     if (auto* levels = root ? root->property("levelMeter").value<LevelMeterSource*>() : nullptr;
         levels && root->window() && ClosedNotchPainter::canPaint(*root->window())) {
         new ClosedNotchPainter(*root, *levels);
+    }
+    // So are the volume, brightness and charger activities.
+    if (auto* display = root ? root->property("systemDisplay").value<SystemDisplayFacade*>() : nullptr;
+        display && root->window() && ClosedNotchPainter::canPaint(*root->window())) {
+        new SystemActivityPainter(*root, *display);
     }
     NotchWindowShape* shape = root ? windowShapeOf(*root) : nullptr;
     if (!shape) {

@@ -13,6 +13,7 @@
 #include "Notch/NotchWindowShape.h"
 #include "Shelf/ShelfFacade.h"
 #include "Shelf/ShelfPictures.h"
+#include "System/SystemDisplayFacade.h"
 #include "ui/SymbolImageProvider.h"
 #include "ui/ViewEnvironment.h"
 
@@ -103,7 +104,7 @@ QQuickItem* createNotchRootView(QQmlEngine& engine, const NotchRootViewInputs& i
         engine.removeImageProvider(picturesId);
     }
     engine.addImageProvider(picturesId, new ShelfPictureProvider(pictures));
-    return createView(engine, "NotchRootView",
+    QQuickItem* root = createView(engine, "NotchRootView",
                       {
                           {QStringLiteral("notch"), QVariant::fromValue(new NotchModelFacade(inputs.model))},
                           {QStringLiteral("nowPlaying"), QVariant::fromValue(new NowPlayingFacade(inputs.nowPlaying, inputs.applications,
@@ -119,8 +120,14 @@ QQuickItem* createNotchRootView(QQmlEngine& engine, const NotchRootViewInputs& i
                            QVariant::fromValue(new ShelfFacade(inputs.shelf, inputs.workspace, pictures, presentMenu))},
                           {QStringLiteral("levelMeter"),
                            QVariant::fromValue(new LevelMeterSource(inputs.spectrum, inputs.clock))},
+                          {QStringLiteral("systemDisplay"),
+                           QVariant::fromValue(new SystemDisplayFacade(inputs.systemDisplay))},
                       },
                       parent);
+    if (auto* menu = root ? root->property("settingsMenu").value<NativeSettingsMenu*>() : nullptr) {
+        menu->setSystemDisplay(inputs.systemDisplay);
+    }
+    return root;
 }
 
 NotchWindowShape* windowShapeOf(const QQuickItem& rootView)

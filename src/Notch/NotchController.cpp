@@ -236,6 +236,7 @@ void NotchController::layout()
         }
     }
     model_->setGeometry(geometry);
+    panel_->setLargestFrame(openPanelFrame());
     placeNotchPanel();
     edgeLight_->setFrame(model_->geometry().screenFrame, true);
     sensor_->setFrame(sensorFrame(), false);

@@ -33,6 +33,11 @@ public:
     // windows (Wayland): the area, in global coordinates, over which this window watches the pointer for the
     // event monitors, also while it lets clicks through. A display system with a global pointer ignores it.
     virtual void setPointerArea(const Rect& area) { (void)area; }
+    // Where the display system may place a pointer event by the window's place before a change of its frame
+    // or after it (a Wayland compositor with a layer surface): the largest frame the window takes on its
+    // screen, whose width and left edge the window keeps at every size, so that both places agree. Other
+    // display systems ignore it.
+    virtual void setLargestFrame(const Rect& frame) { (void)frame; }
 };
 
 // Creates the three windows, bare; each is created once and lives for the whole run.

@@ -219,6 +219,37 @@ TEST_F(NotchControllerTest, TheNotchWindowWatchesTheHoverZoneWhileClosedAndTheHi
     EXPECT_EQ(fx.panels.notch.pointerArea->maxY(), 1080 + 20);
 }
 
+// A window kept at the largest frame's width and left edge stays put only if nothing it is given reaches
+// beyond: closed, open, with the live activity, on another screen.
+TEST_F(NotchControllerTest, TheNotchWindowsLargestFrameSpansEveryFrameAndZoneItIsGiven)
+{
+    controller = started();
+    const auto spanned = [this](const char* when) {
+        const PanelRecord& notch = fx.panels.notch;
+        ASSERT_TRUE(notch.largestFrame && notch.pointerArea) << when;
+        for (const Rect& rect : {notch.frame, *notch.pointerArea}) {
+            EXPECT_LE(notch.largestFrame->minX(), rect.minX()) << when;
+            EXPECT_GE(notch.largestFrame->maxX(), rect.maxX()) << when;
+        }
+        EXPECT_EQ(notch.largestFrame->maxY(), notch.frame.maxY()) << when;
+    };
+    EXPECT_EQ(fx.panels.notch.largestFrame, Rect(720 - 442, 900 - 214, 884, 214));
+    spanned("closed");
+    moveTo(onNotch);
+    spanned("open");
+    auto& nowPlaying = *controller->nowPlaying();
+    nowPlaying.setTitle("Song");
+    nowPlaying.setIsPlaying(true);
+    moveTo(farAway);
+    fx.queue.advance(1.0);
+    spanned("closed with the live activity");
+
+    fx.screens.list = {FakeScreens::plain({0, 0, 1920, 1080}, 32)};
+    FakeAppEvents::fire(fx.appEvents.screenChanged);
+    spanned("on another screen");
+    EXPECT_EQ(fx.panels.notch.largestFrame->midX(), 960);
+}
+
 TEST_F(NotchControllerTest, HeldPressThatBeganInsideKeepsItOpen)
 {
     controller = started();

@@ -22,6 +22,7 @@ struct PanelRecord {
     PanelShape shape;
     int shapeChanges = 0;
     std::optional<Rect> pointerArea;
+    std::optional<Rect> largestFrame;
 };
 
 class FakePanel final : public Panel {
@@ -46,6 +47,7 @@ public:
     void setShape(PanelShape shape) override { record_.shape = std::move(shape); }
     void shapeChanged() override { ++record_.shapeChanges; }
     void setPointerArea(const Rect& area) override { record_.pointerArea = area; }
+    void setLargestFrame(const Rect& frame) override { record_.largestFrame = frame; }
 
 private:
     PanelRecord& record_;

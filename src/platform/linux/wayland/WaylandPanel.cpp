@@ -15,6 +15,7 @@
 #include <QQuickWindow>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstring>
 
 namespace nolta {
@@ -104,6 +105,12 @@ void WaylandPanel::setPointerArea(const Rect& area)
     placeSurface();
 }
 
+void WaylandPanel::setLargestFrame(const Rect& frame)
+{
+    largestFrame_ = GlobalCoordinates::toQtPixels(frame);
+    placeSurface();
+}
+
 void WaylandPanel::placeSurface()
 {
     // Nothing above the frame's top: there the screen ends.
@@ -111,7 +118,13 @@ void WaylandPanel::placeSurface()
     if (area.top() < frame_.top()) {
         area.setTop(frame_.top());
     }
-    const QRect surfaceFrame = area.isEmpty() ? frame_ : frame_.united(area);
+    QRect surfaceFrame = area.isEmpty() ? frame_ : frame_.united(area);
+    // Only the height changes: KWin places pointer events that come just before or after a commit of a new
+    // size by either size, and sends none anew to a resting pointer, so both places must give the same point.
+    if (!surfaceFrame.isEmpty() && !largestFrame_.isEmpty()) {
+        surfaceFrame.setLeft(std::min(surfaceFrame.left(), largestFrame_.left()));
+        surfaceFrame.setRight(std::max(surfaceFrame.right(), largestFrame_.right()));
+    }
     if (surfaceFrame != surfaceFrame_) {
         surfaceFrame_ = surfaceFrame;
         surface_.setFrame(surfaceFrame_);

@@ -38,6 +38,7 @@ public:
     void setShape(PanelShape shape) override;
     void shapeChanged() override;
     void setPointerArea(const Rect& area) override;
+    void setLargestFrame(const Rect& frame) override;
 
     // The window the views are put in, as large as the panel.
     QQuickWindow& window() const;
@@ -69,7 +70,8 @@ private:
     std::unique_ptr<OffscreenQuickWindow> offscreen_;
     QRect frame_;        // Qt's global coordinates
     QRect pointerArea_;  // Qt's global coordinates
-    QRect surfaceFrame_;  // the frame and the pointer area
+    QRect largestFrame_;  // Qt's global coordinates
+    QRect surfaceFrame_;  // the frame and the pointer area, as wide as the largest frame
     bool inputTransparent_ = true;
     bool shown_ = false;
     bool frameDue_ = true;  // the scene has changed since the last frame shown

@@ -646,6 +646,10 @@ CASES = {
 SKIPPED = 77  # the exit status ctest reads as a skipped test
 
 
+class Unavailable(Exception):
+    """What a case needs is not on this machine (a kernel facility, a privilege): the case is skipped."""
+
+
 def main(cases=None, session_class=Session):
     """Runs one case in its own session. It fails on an error of its own, on a crash of any Nolta it started
     (at once: see Session.watching) and when a Nolta still running at its end does not end with status 0
@@ -670,7 +674,7 @@ def main(cases=None, session_class=Session):
         session.start()
         with session.watching():
             run(session, os.path.abspath(args.nolta))
-    except getattr(session_class, "CannotStart", ()) as reason:
+    except (Unavailable, getattr(session_class, "CannotStart", Unavailable)) as reason:
         print(f"{args.case}: skipped: {reason}")
         session.close()
         return SKIPPED

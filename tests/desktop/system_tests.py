@@ -104,6 +104,9 @@ class Backlight:
     DEVPATH = "/devices/virtual/backlight/" + NAME
 
     def __init__(self, s):
+        reason = udev_event.missing()
+        if reason:
+            raise desktop_tests.Unavailable(reason)
         self.root = os.path.join(s.dir, "sys")
         self.folder = os.path.join(self.root, "class", "backlight", self.NAME)
         os.makedirs(self.folder)

@@ -52,6 +52,19 @@ def message(subsystem, devpath, action="change", seqnum=1):
     return header + properties
 
 
+def missing():
+    """Why such an event cannot reach a monitor here, or None. Sending to the daemon's group takes root, and
+    libudev's monitors listen only where the daemon runs or /dev is a devtmpfs."""
+    if os.geteuid() != 0:
+        return "sending udev events takes root"
+    if os.path.exists("/run/udev/control"):
+        return None
+    with open("/proc/self/mounts") as mounts:
+        if any(line.split()[1:3] == ["/dev", "devtmpfs"] for line in mounts):
+            return None
+    return "no udev daemon and no devtmpfs on /dev: libudev's monitors hear nothing"
+
+
 def send(subsystem, devpath, action="change"):
     with socket.socket(socket.AF_NETLINK, socket.SOCK_RAW, NETLINK_KOBJECT_UEVENT) as s:
         s.bind((0, 0))

@@ -66,7 +66,12 @@ WaylandPanel::WaylandPanel(WaylandDisplay& display, WaylandInput& input, std::fu
             }
         }
         offscreen_->render(*picture, view.topLeft());
-        surface_.endDraw(QRegion(picture->rect()));
+        // Around the view the picture stays clear while the view keeps its place: the compositor then takes
+        // only the view's pixels, however wide the surface is.
+        const QRect whole = picture->rect();
+        surface_.endDraw(view == lastView_ && whole == lastPicture_ ? QRegion(view) : QRegion(whole));
+        lastView_ = view;
+        lastPicture_ = whole;
     };
     offscreen_->frameWanted = [this, draw] {
         frameDue_ = true;

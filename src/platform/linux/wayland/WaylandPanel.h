@@ -75,6 +75,8 @@ private:
     bool inputTransparent_ = true;
     bool shown_ = false;
     bool frameDue_ = true;  // the scene has changed since the last frame shown
+    QRect lastView_;        // where the view lay in the last picture shown, and that picture's pixels
+    QRect lastPicture_;
     QPointF pointerLocal_;  // where the pointer last was on the surface
     bool pointerInView_ = false;
     bool dragInView_ = false;

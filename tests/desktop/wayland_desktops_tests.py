@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Nolta on a Wayland desktop as a person uses it all day: the same action again and again, over a native
 window that records the clicks it gets. On headless mutter (mutter_session.py), which offers no layer shell,
-so that Nolta shows its notch through XWayland with the settings as a user has them, and on KWin
+so that Nolta shows its notch through XWayland with the settings as a user has them, and on KWin and sway
 (wayland_session.py) with layer-shell surfaces of Nolta's own and through XWayland. Exits with 77 (skipped)
 where the compositor cannot start.
 
@@ -17,14 +17,14 @@ import desktop_tests  # noqa: E402
 from desktop_tests import AWAY, DEADLINE, MID_X, ON_NOTCH, TARGET_COLOUR, WELCOMED, Desktop, is_near  # noqa: E402
 from mutter_session import MutterSession  # noqa: E402
 from nolta_session import SCREEN_HEIGHT, SCREEN_WIDTH, holds_for, wait_until  # noqa: E402
-from wayland_session import CannotStart, KWinSession  # noqa: E402
+from wayland_session import CannotStart, KWinSession, WaylandSession  # noqa: E402
 from wayland_tests import BESIDE_CLOSED, LOG_LINE  # noqa: E402
 
-SESSIONS = {"mutter": MutterSession, "kwin": KWinSession}
+SESSIONS = {"mutter": MutterSession, "kwin": KWinSession, "sway": WaylandSession}
 # Where a compositor offers the layer shell Nolta takes it, unless its setting sends it through XWayland; each
 # mode is a case of its own, named by the mode where the compositor has both.
 # None: no setting at all, where the compositor offers only XWayland.
-MODES = {"mutter": (None,), "kwin": (True, False)}
+MODES = {"mutter": (None,), "kwin": (True, False), "sway": (True, False)}
 # The notch closes this long after the pointer has left it, then its sheet closes with an animation; the
 # margin is the animation's and a loaded machine's.
 CLOSE_DELAY = 0.2

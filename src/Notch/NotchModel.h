@@ -25,17 +25,10 @@ public:
 
     NotchModel(NotchGeometry geometry, std::shared_ptr<NowPlaying> nowPlaying, Settings& settings);
 
-    const NotchGeometry& geometry() const { return geometry_.get(); }
-    void setGeometry(const NotchGeometry& value) { geometry_.set(value); }
-
-    bool isOpen() const { return isOpen_.get(); }
-    void setIsOpen(bool value) { isOpen_.set(value); }
-
-    bool isDropTargeted() const { return isDropTargeted_.get(); }
-    void setIsDropTargeted(bool value) { isDropTargeted_.set(value); }
-
-    bool ringLightOn() const { return ringLightOn_.get(); }
-    void setRingLightOn(bool value) { ringLightOn_.set(value); }
+    NOLTA_OBSERVABLE(NotchGeometry, geometry, setGeometry)
+    NOLTA_OBSERVABLE(bool, isOpen, setIsOpen, false)
+    NOLTA_OBSERVABLE(bool, isDropTargeted, setIsDropTargeted, false)
+    NOLTA_OBSERVABLE(bool, ringLightOn, setRingLightOn, false)
 
     // Persisted; every assignment writes the settings, changed or not.
     bool liveActivityEnabled() const { return liveActivityEnabled_.get(); }
@@ -62,10 +55,6 @@ public:
     Size widenedSize() const;
 
 private:
-    Observable<NotchGeometry> geometry_;
-    Observable<bool> isOpen_{false};
-    Observable<bool> isDropTargeted_{false};
-    Observable<bool> ringLightOn_{false};
     Observable<bool> liveActivityEnabled_;
     Observable<bool> hapticsEnabled_;
     Observable<std::string> screenSetting_;

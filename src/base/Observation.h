@@ -74,3 +74,16 @@ private:
 };
 
 }  // namespace nolta
+
+// A model's observable stored property in one line: its tracked getter `name()`, its setter `setter(value)`,
+// which notifies only on a real change, and its storage `name_` (an `Observable<Type>` starting at the value
+// the remaining arguments give, or set by the constructor). The declarations after it are public.
+#define NOLTA_OBSERVABLE(Type, name, setter, ...)                 \
+public:                                                           \
+    const Type& name() const { return name##_.get(); }            \
+    void setter(Type value) { name##_.set(std::move(value)); }    \
+                                                                  \
+private:                                                          \
+    ::nolta::Observable<Type> name##_{__VA_ARGS__};               \
+                                                                  \
+public:

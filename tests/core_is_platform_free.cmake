@@ -1,5 +1,6 @@
 # Fails when a core source includes a platform header, the core links a platform library, or a file under
-# platform/ or base/ includes a feature's header (ports and adapters speak in their own terms only).
+# platform/, base/ or ui/ includes a feature's header (ports and adapters speak in their own terms only, and
+# what every view shares knows no feature), or one under platform/ or base/ includes a header of ui/.
 # The core's files are where they sit: the sources of nolta_core (CORE_SOURCES), every header they include,
 # directly or through another, every file of base/ and of the ports in platform/, and, where the QML module is
 # built, every C++ file of a feature folder that is not one of the module's (UI_SOURCES).
@@ -73,11 +74,13 @@ while(core)
 endwhile()
 
 list(JOIN features "|" feature_folders)
-file(GLOB_RECURSE featureless ${SOURCE_DIR}/platform/*.h ${SOURCE_DIR}/platform/*.cpp ${SOURCE_DIR}/base/*.h ${SOURCE_DIR}/base/*.cpp)
+file(GLOB_RECURSE featureless ${SOURCE_DIR}/platform/*.h ${SOURCE_DIR}/platform/*.cpp ${SOURCE_DIR}/base/*.h ${SOURCE_DIR}/base/*.cpp
+  ${SOURCE_DIR}/ui/*.h ${SOURCE_DIR}/ui/*.cpp)
 foreach(file ${featureless})
   file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include")
   foreach(line ${includes})
-    if(line MATCHES "[<\"](\\.\\./)*(${feature_folders}|ui)/")
+    if(line MATCHES "[<\"](\\.\\./)*(${feature_folders})/"
+       OR (NOT file MATCHES "/ui/[^/]*$" AND line MATCHES "[<\"](\\.\\./)*ui/"))
       message(FATAL_ERROR "${file} includes a feature header: ${line}")
     endif()
   endforeach()

@@ -12,7 +12,7 @@ Item {
     property bool playing: false
     property bool shown: true
 
-    readonly property real columnWidth: width / Metrics.levelLabels.length
+    readonly property real columnWidth: width / LevelMeterMetrics.labels.length
     // A pixel size is a whole number, so the labels' 5.5 go as a point size, which Qt turns into pixels at the
     // primary screen's logical dots per inch, rounded to a whole number.
     readonly property real labelPointSize: LiveActivityStyle.labelSize * 72
@@ -38,7 +38,7 @@ Item {
     }
 
     Repeater {
-        model: Metrics.levelLabels.length
+        model: LevelMeterMetrics.labels.length
 
         Item {
             id: column
@@ -54,7 +54,7 @@ Item {
                 objectName: "levelLabel" + column.index
                 anchors.horizontalCenter: parent.horizontalCenter
                 anchors.bottom: parent.bottom
-                text: Metrics.levelLabels[column.index]
+                text: LevelMeterMetrics.labels[column.index]
                 font.pointSize: meter.labelPointSize
                 font.bold: true
                 color: meter.color

@@ -3,7 +3,7 @@ import QtQml
 
 // The sizes of the closed notch's live activity, in points: `LiveActivityStyle.barWidth`. The closed notch is
 // nh + 4 wider on each side while it shows (NotchMetrics::liveActivityGap); the bars' labels are the level
-// meter's (`Metrics.levelLabels`), one bar each.
+// meter's (`LevelMeterMetrics.labels`), one bar each.
 QtObject {
     // Artwork tile and meter are as high as the notch leaves them: nh − 12 (20 for a notch 32 high).
     readonly property real sideInset: 12

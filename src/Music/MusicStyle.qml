@@ -3,7 +3,7 @@ import QtQml
 
 // Every size, opacity, font, spring and timing of the music panel's views, in points and seconds:
 // `MusicStyle.artworkSize`. The panel fills the music place of the opened content (OpenContent.qml);
-// the scrub bar's sizes are ScrubBar's (`Metrics.scrubBarAreaHeight`). Colours are white at the given
+// the scrub bar's sizes are ScrubBar's (`ScrubBarMetrics.barAreaHeight`). Colours are white at the given
 // opacity on the black sheet; fonts are the system font at the given size.
 QtObject {
     // Music layout: the cover, 16 apart from a column of title, scrub bar and controls. The column has 2 of

@@ -15,7 +15,7 @@ Item {
     property real playbackElapsed: 0
 
     objectName: "scrubBar"
-    implicitHeight: barArea.height + Metrics.scrubRowSpacing + timeRow.height
+    implicitHeight: barArea.height + ScrubBarMetrics.rowSpacing + timeRow.height
 
     readonly property var frame: ScrubBarLogic.frame(nowPlaying.duration, playbackElapsed, dragFraction, hovering,
                                                      barArea.width)
@@ -29,7 +29,7 @@ Item {
     Component.onCompleted: redraw()
     Timeline {
         objectName: "scrubTimeline"
-        interval: Metrics.scrubTimelineInterval
+        interval: ScrubBarMetrics.timelineInterval
         running: bar.visible
         onTick: bar.redraw()
     }
@@ -65,7 +65,7 @@ Item {
         id: barArea
         objectName: "scrubBarArea"
         width: bar.width
-        height: Metrics.scrubBarAreaHeight
+        height: ScrubBarMetrics.barAreaHeight
         Accessible.ignored: true
 
         Rectangle {
@@ -107,7 +107,7 @@ Item {
 
     Item {
         id: timeRow
-        y: barArea.height + Metrics.scrubRowSpacing
+        y: barArea.height + ScrubBarMetrics.rowSpacing
         width: bar.width
         height: elapsedText.height
         Accessible.ignored: true

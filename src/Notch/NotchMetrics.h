@@ -49,15 +49,6 @@ inline constexpr double openHitDepth = 10;
 inline constexpr double openHitWidth = openWidth + 2 * openHitSideMargin;
 inline constexpr double openHitHeight(double nh) { return openBodyHeight(nh) + openHitDepth; }
 
-// The sheet's own look that its menus take too: a hairline of 1 point of white 0.08 around the sheet; labels
-// in the system font at size 11, white 0.85, on rows 22 high; a lit row filled with white 0.12.
-inline constexpr double hairlineWidth = 1;
-inline constexpr double hairlineOpacity = 0.08;
-inline constexpr double labelSize = 11;
-inline constexpr double labelOpacity = 0.85;
-inline constexpr double rowHeight = 22;
-inline constexpr double litOpacity = 0.12;
-
 static_assert(openWidth == 804 && panelWidth == 884 && openHitWidth == 816);
 
 }  // namespace nolta::NotchMetrics

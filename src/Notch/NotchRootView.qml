@@ -66,12 +66,12 @@ Item {
     }
     ShapeMotion {
         id: topRadius
-        target: root.isOpen ? Metrics.openTopRadius : Metrics.closedTopRadius
+        target: root.isOpen ? NotchMetrics.openTopRadius : NotchMetrics.closedTopRadius
         tolerance: 0.01
     }
     ShapeMotion {
         id: bottomRadius
-        target: root.isOpen ? Metrics.openBottomRadius : Metrics.closedBottomRadius
+        target: root.isOpen ? NotchMetrics.openBottomRadius : NotchMetrics.closedBottomRadius
         tolerance: 0.01
     }
     ShapeMotion { id: openness; target: root.isOpen ? 1 : 0 }
@@ -131,13 +131,13 @@ Item {
     // The shadow of the opened sheet, which has faded out within the window's band below the sheet.
     NotchShadow {
         id: shadow
-        blur: Metrics.shadowSigma
+        blur: NotchMetrics.shadowSigma
         // Blurred once for the open sheet, stretched while the sheet moves.
-        restSize: Qt.size(root.notch.openSize.width + 2 * Metrics.openTopRadius, root.notch.openSize.height)
-        topRadius: Metrics.openTopRadius
-        bottomRadius: Metrics.openBottomRadius
+        restSize: Qt.size(root.notch.openSize.width + 2 * NotchMetrics.openTopRadius, root.notch.openSize.height)
+        topRadius: NotchMetrics.openTopRadius
+        bottomRadius: NotchMetrics.openBottomRadius
         x: notchShape.x - margin
-        offset: Metrics.shadowOffset
+        offset: NotchMetrics.shadowOffset
         y: notchShape.y + offset - margin
         width: notchShape.width + 2 * margin
         height: notchShape.height + 2 * margin
@@ -284,8 +284,8 @@ Item {
             topRadius: topRadius.value
             bottomRadius: bottomRadius.value
             fillColor: "transparent"
-            strokeColor: Qt.rgba(1, 1, 1, Metrics.hairlineOpacity)
-            strokeWidth: Metrics.hairlineWidth
+            strokeColor: Qt.rgba(1, 1, 1, SheetLook.hairlineOpacity)
+            strokeWidth: SheetLook.hairlineWidth
             opacity: openness.value
             visible: openness.value > 0.002
             // The line lies just inside the shape: its outline grown by the line's width on every side,

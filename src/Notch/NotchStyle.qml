@@ -2,9 +2,9 @@ pragma Singleton
 import QtQml
 
 // The opened notch's own look, in points: `NotchStyle.rowSpacing`. The shape's radii, the sheet's size and
-// its shadow's blur are the controller's and the shape's (`Metrics.openTopRadius`).
+// its shadow's blur are the controller's and the shape's (`NotchMetrics.openTopRadius`).
 QtObject {
-    // The shadow of the opened sheet is black at this opacity; its hairline is the menus' too (Metrics.hairlineWidth).
+    // The shadow of the opened sheet is black at this opacity; its hairline is the menus' too (SheetLook.hairlineWidth).
     readonly property real shadowOpacity: 0.55
 
     // The header row is as high as the notch; its buttons are padded 18 from the right end, 6 apart.

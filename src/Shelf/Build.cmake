@@ -3,6 +3,6 @@
 nolta_core_sources(ShelfFile.cpp ShelfNames.cpp ShelfStore.cpp)
 nolta_views(
   SOURCES MiddleTruncation.cpp NativeShelfMenu.cpp ShelfFacade.cpp ShelfPictures.cpp ShelfTiles.cpp
-    MiddleTruncation.h NativeShelfMenu.h ShelfFacade.h ShelfPictures.h ShelfTiles.h
+    MiddleTruncation.h NativeShelfMenu.h QmlShelfMetrics.h ShelfFacade.h ShelfPictures.h ShelfTiles.h
   QML ShelfTile.qml ShelfView.qml
   STYLES ShelfStyle.qml)

@@ -3,7 +3,7 @@ import QtQml
 import Nolta
 
 // Every size, opacity and motion of the shelf's views, in points and seconds: `ShelfStyle.tileWidth`. The
-// picture's and the name's sizes are those C++ makes them with (`Metrics.shelfPictureSize`).
+// picture's and the name's sizes are those C++ makes them with (`ShelfMetrics.pictureSize`).
 QtObject {
     // The drop zone: the shelf's place in the opened notch, a rounded rectangle outlined inside its edge.
     readonly property real width: 214
@@ -41,8 +41,8 @@ QtObject {
     readonly property real nameOpacity: 0.85
     readonly property real tileVerticalPadding: 8
     readonly property real tileHorizontalPadding: 4
-    readonly property real tileWidth: Metrics.shelfNameWidth + 2 * tileHorizontalPadding  // 72
-    readonly property real tileHeight: tileVerticalPadding + Metrics.shelfPictureSize + columnSpacing + nameHeight
+    readonly property real tileWidth: ShelfMetrics.nameWidth + 2 * tileHorizontalPadding  // 72
+    readonly property real tileHeight: tileVerticalPadding + ShelfMetrics.pictureSize + columnSpacing + nameHeight
                                        + tileVerticalPadding  // 94
     readonly property real tileStride: tileWidth + tileSpacing
     readonly property real tileCornerRadius: 12

@@ -75,14 +75,14 @@ Item {
         id: frame
         x: (tile.width - width) / 2
         y: ShelfStyle.tileVerticalPadding
-        width: Metrics.shelfPictureSize
-        height: Metrics.shelfPictureSize
+        width: ShelfMetrics.pictureSize
+        height: ShelfMetrics.pictureSize
 
         Image {
             objectName: "placeholderShadow"
-            x: -Metrics.shelfPictureMargin
-            y: -Metrics.shelfPictureMargin
-            width: Metrics.shelfPictureSize + 2 * Metrics.shelfPictureMargin
+            x: -ShelfMetrics.pictureMargin
+            y: -ShelfMetrics.pictureMargin
+            width: ShelfMetrics.pictureSize + 2 * ShelfMetrics.pictureMargin
             height: width
             sourceSize: drawnPicture.sourceSize
             source: drawnPicture.status !== Image.Ready ? "image://shelfpicture/placeholder-shadow" : ""
@@ -92,17 +92,17 @@ Item {
         Rectangle {
             objectName: "picturePlaceholder"
             anchors.fill: parent
-            radius: Metrics.shelfPlaceholderRadius
-            color: Qt.rgba(1, 1, 1, Metrics.shelfPlaceholderOpacity)
+            radius: ShelfMetrics.placeholderRadius
+            color: Qt.rgba(1, 1, 1, ShelfMetrics.placeholderOpacity)
             visible: drawnPicture.status !== Image.Ready
         }
         // The picture fitted into the frame, its shadow drawn in around it.
         Image {
             id: drawnPicture
             objectName: "picture"
-            x: -Metrics.shelfPictureMargin
-            y: -Metrics.shelfPictureMargin
-            width: Metrics.shelfPictureSize + 2 * Metrics.shelfPictureMargin
+            x: -ShelfMetrics.pictureMargin
+            y: -ShelfMetrics.pictureMargin
+            width: ShelfMetrics.pictureSize + 2 * ShelfMetrics.pictureMargin
             height: width
             sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
             source: tile.picture
@@ -116,15 +116,15 @@ Item {
         objectName: "tileName"
         x: ShelfStyle.tileHorizontalPadding
         y: frame.y + frame.height + ShelfStyle.columnSpacing
-        width: Metrics.shelfNameWidth
+        width: ShelfMetrics.nameWidth
         height: ShelfStyle.nameHeight
         text: tile.shownName
         textFormat: Text.PlainText
-        font.pixelSize: Metrics.shelfNameSize
+        font.pixelSize: ShelfMetrics.nameSize
         font.weight: Font.Medium
         color: Qt.rgba(1, 1, 1, ShelfStyle.nameOpacity)
         wrapMode: Text.Wrap
-        maximumLineCount: Metrics.shelfNameLines
+        maximumLineCount: ShelfMetrics.nameLines
         elide: Text.ElideRight
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignTop

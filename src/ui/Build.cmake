@@ -1,15 +1,15 @@
 # nolta_ui: the QML module "Nolta". This file adds what every view shares: the animation driver (springs,
-# timelines), the notch's shape and shadow, the blended materials, the menus' look and where they show,
-# the symbols and button styles, the bridge of the core's shared values (Metrics) and the view environment.
+# timelines), the blended materials, the sheet's look that menus and buttons share (SheetLook), the menus'
+# style and where they show, symbols, button styles, the way a model's value or a constant reaches QML in one
+# line (ModelObservation.h, QmlConstants.h) and the view environment.
 # Each feature adds its own views, style and bridge with nolta_views() from its folder's Build.cmake.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Multimedia Qml Quick Svg Widgets)
 
 set(NOLTA_UI_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(NOLTA_UI_SOURCES
-  AnimatedValue.cpp BlendedMaterials.cpp NotchMenuStyle.cpp NotchPath.cpp NotchShadow.cpp NotchShapeItem.cpp
-  MenuPresenter.cpp SymbolImageProvider.cpp Timeline.cpp ViewEnvironment.cpp AnimatedValue.h BlendedMaterials.h
-  MenuPresenter.h Metrics.h ModelObservation.h NotchMenuStyle.h NotchPath.h NotchShadow.h NotchShapeItem.h
-  SymbolImageProvider.h Timeline.h ViewEnvironment.h)
+  AnimatedValue.cpp BlendedMaterials.cpp MenuPresenter.cpp NotchMenuStyle.cpp SymbolImageProvider.cpp Timeline.cpp
+  ViewEnvironment.cpp AnimatedValue.h BlendedMaterials.h MenuPresenter.h ModelObservation.h NotchMenuStyle.h
+  QmlConstants.h SheetLook.h SymbolImageProvider.h Timeline.h ViewEnvironment.h)
 list(TRANSFORM NOLTA_UI_SOURCES PREPEND ${NOLTA_UI_DIR}/)
 set(NOLTA_UI_QML HelpTip.qml PillButtonStyle.qml PressableStyle.qml SymbolImage.qml)
 list(TRANSFORM NOLTA_UI_QML PREPEND ${NOLTA_UI_DIR}/)

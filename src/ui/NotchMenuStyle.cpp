@@ -1,6 +1,6 @@
 #include "ui/NotchMenuStyle.h"
 
-#include "Notch/NotchMetrics.h"
+#include "ui/SheetLook.h"
 
 #include <QColor>
 #include <QMenu>
@@ -11,7 +11,7 @@ namespace nolta {
 
 namespace {
 
-using namespace NotchMetrics;
+using namespace SheetLook;
 
 // Lit rows and dividers keep this far from the menu's edge; the corners are concentric with a lit capsule.
 constexpr double rowInset = 5;

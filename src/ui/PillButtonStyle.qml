@@ -6,20 +6,20 @@ import Nolta
 T.AbstractButton {
     id: control
 
-    font.pixelSize: Metrics.labelSize
+    font.pixelSize: SheetLook.labelSize
     // No hover look: the sheet asks Qt Quick for no hover delivery on every pointer move.
     hoverEnabled: false
     font.weight: Font.DemiBold
     leftPadding: 10
     rightPadding: 10
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
-    implicitHeight: Metrics.rowHeight
+    implicitHeight: SheetLook.rowHeight
     scale: 1 - 0.06 * press.value
 
     contentItem: Text {
         text: control.text
         font: control.font
-        color: Qt.rgba(1, 1, 1, Metrics.labelOpacity)
+        color: Qt.rgba(1, 1, 1, SheetLook.labelOpacity)
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
@@ -27,7 +27,7 @@ T.AbstractButton {
 
     background: Rectangle {
         radius: height / 2
-        color: Qt.rgba(1, 1, 1, Metrics.litOpacity + 0.10 * press.value)
+        color: Qt.rgba(1, 1, 1, SheetLook.litOpacity + 0.10 * press.value)
     }
 
     AnimatedValue {

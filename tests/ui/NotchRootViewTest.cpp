@@ -1,11 +1,11 @@
 #include "Notch/NotchMetrics.h"
+#include "Notch/NotchPath.h"
 #include "Notch/NotchWindowShape.h"
 #include "Notch/Views.h"
 #include "StyleValue.h"
 #include "ViewFixture.h"
 #include "base/Spring.h"
 #include "base/TimingCurve.h"
-#include "ui/NotchPath.h"
 
 #include <QDropEvent>
 #include <QMimeData>

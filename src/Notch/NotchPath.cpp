@@ -1,4 +1,4 @@
-#include "ui/NotchPath.h"
+#include "Notch/NotchPath.h"
 
 #include "Notch/NotchOutline.h"
 

@@ -1,9 +1,9 @@
-#include "ui/NotchShadow.h"
+#include "Notch/NotchShadow.h"
 
 #include "Notch/NotchOutline.h"
+#include "Notch/NotchPath.h"
 #include "base/AlphaBlur.h"
 #include "ui/BlendedMaterials.h"
-#include "ui/NotchPath.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "ui/NotchShapeItem.h"
+#include "Notch/NotchShapeItem.h"
 
 #include "Notch/NotchOutline.h"
 #include "ui/BlendedMaterials.h"

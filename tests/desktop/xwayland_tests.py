@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-"""Nolta through XWayland on headless sway (wayland_session.py) as a person uses it for longer than one try,
-over a native window that records the clicks it gets, with Nolta's setting for X windows (mutter and KWin
-have these cases in wayland_desktops_tests.py). Exits with 77 (skipped) where sway cannot start.
+"""Nolta through XWayland on headless sway (wayland_session.py), over a native window that records the clicks
+it gets, with Nolta's setting for X windows: clicks beside the notch just left by a jump (the glides and jumps
+themselves are wayland_desktops_tests.py's). Exits with 77 (skipped) where sway cannot start.
 
     xwayland_tests.py CASE --nolta PATH --tools DIR [--artifacts DIR]
 """
@@ -13,7 +13,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_tests  # noqa: E402
 from desktop_tests import AWAY, DEADLINE, MID_X, ON_NOTCH, TARGET_COLOUR, WELCOMED, Desktop, is_near  # noqa: E402
-from nolta_session import SCREEN_WIDTH, holds_for, wait_until  # noqa: E402
+from nolta_session import holds_for, wait_until  # noqa: E402
 from wayland_session import WaylandSession  # noqa: E402
 from wayland_tests import BESIDE_CLOSED, LOG_LINE, next_press  # noqa: E402
 
@@ -23,9 +23,8 @@ OPENINGS = 20
 CLOSE_LIMIT = 1.5
 # A click where the notch no longer shows must reach the window below within this.
 CLICK_AFTER = 0.3
-# Ways onto the notch, as a hand comes from below and from either side, and far points to jump to.
+# Ways onto the notch, as a hand comes from below and from either side.
 ONTO = [((MID_X, 500), ON_NOTCH), ((MID_X - 600, 300), (MID_X - 60, 6)), ((MID_X + 650, 150), (MID_X + 50, 12))]
-JUMP_TO = [AWAY, (200, 900), (SCREEN_WIDTH - 200, 600), (MID_X - 420, 300)]
 
 
 def start(s, nolta):
@@ -54,28 +53,6 @@ def seconds_until(predicate, limit):
     return None
 
 
-def case_jump_out(s, nolta):
-    """Twenty openings by gliding onto the notch, each left by one jump far away onto the native window: the
-    sheet closes each time."""
-    d, _ = start(s, nolta)
-    times, stayed = [], []
-    for turn in range(OPENINGS):
-        glide_in(s, d, turn)
-        s.pointer("move", *JUMP_TO[turn % len(JUMP_TO)])
-        took = seconds_until(d.is_closed, CLOSE_LIMIT)
-        if took is None:
-            stayed.append(turn + 1)
-            # Over the native window the X server hears nothing more of the pointer: closed by request, so
-            # that the next turn starts from a closed notch.
-            s.dbus_signal("close")
-            d.wait_closed(f"the notch to close on request after jump {turn + 1}")
-        else:
-            times.append(took)
-    if times:
-        print(f"closed {min(times):.3f} to {max(times):.3f} s after the jump in {len(times)} of {OPENINGS}")
-    assert not stayed, f"the sheet stayed open after {len(stayed)} of {OPENINGS} jumps off it (turns {stayed})"
-
-
 def case_clicks_after_close(s, nolta):
     """Twenty times the sheet opened and left by a jump; a click beside the closed notch, 0.3 s after the
     native window shows there again, reaches it, though sway ignores X input shapes."""
@@ -101,7 +78,7 @@ def case_clicks_after_close(s, nolta):
     assert not swallowed, f"{len(swallowed)} of {OPENINGS} clicks beside the notch just closed were swallowed: {swallowed}"
 
 
-CASES = {"xwayland_jump_out": (case_jump_out, {}), "xwayland_clicks_after_close": (case_clicks_after_close, {})}
+CASES = {"xwayland_clicks_after_close": (case_clicks_after_close, {})}
 
 if __name__ == "__main__":
     sys.exit(desktop_tests.main(CASES, WaylandSession))

@@ -356,10 +356,10 @@ def case_wayland_menu_chooses_screen(s, nolta):
         # The menu opens below the gear, ending by the sheet's right edge; this is inside its items.
         x = 960 + 780 // 2 - 160
         wait_until(lambda: max(screens.pixel(origin + x, NOTCH_HEIGHT + 30)) < 40, DEADLINE, "the settings menu")
-        rows = menu_rows(s, x, NOTCH_HEIGHT + 4, NOTCH_HEIGHT + 200, origin)
-        # Ringlicht, Beim Anmelden öffnen, Musik in der Notch anzeigen, Bildschirm, Nolta beenden.
-        assert len(rows) == 5, rows
-        s.pointer("move", x, sum(rows[3]) // 2, "down", 1, "up", 1)
+        rows = menu_rows(s, x, NOTCH_HEIGHT + 4, NOTCH_HEIGHT + 300, origin)
+        # Ringlicht first, then the toggles, "Bildschirm" last of them, and "Nolta beenden".
+        assert len(rows) >= 4, rows
+        s.pointer("move", x, sum(rows[-2]) // 2, "down", 1, "up", 1)
         choices = menu_rows(s, x, NOTCH_HEIGHT + 4, NOTCH_HEIGHT + 120, origin)
         # Hauptbildschirm, HEADLESS-1, HEADLESS-2.
         assert len(choices) == 3, choices

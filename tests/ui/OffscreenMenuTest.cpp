@@ -60,6 +60,21 @@ TEST_F(OffscreenMenuTest, ItemsUnderThePointerLightUpAndAClickChoosesOnlyEnabled
     EXPECT_EQ(lastTriggered, 1);
 }
 
+TEST_F(OffscreenMenuTest, AClickOnASubmenusItemOpensTheSubmenuInsteadOfChoosing)
+{
+    QMenu screens(QStringLiteral("Bildschirm"));
+    screens.addAction(QStringLiteral("Hauptbildschirm"));
+    QAction* item = menu.addMenu(&screens);
+    OffscreenMenu offscreen(menu);
+    EXPECT_EQ(offscreen.submenuAt(centre(item)), &screens);
+    for (QAction* plain : {toggle, last}) {
+        EXPECT_EQ(offscreen.submenuAt(centre(plain)), nullptr);
+    }
+    EXPECT_EQ(offscreen.submenuAt(QPointF(-5, -5)), nullptr);
+    item->setEnabled(false);
+    EXPECT_EQ(offscreen.submenuAt(centre(item)), nullptr);
+}
+
 TEST(ShowMenuTest, APresenterShowsTheMenusInsteadOfQt)
 {
     QMenu menu;

@@ -51,4 +51,10 @@ bool OffscreenMenu::release(QPointF position)
     return true;
 }
 
+QMenu* OffscreenMenu::submenuAt(QPointF position) const
+{
+    QAction* action = menu_.actionAt(position.toPoint());
+    return action && action->isEnabled() ? action->menu() : nullptr;
+}
+
 }  // namespace nolta

@@ -25,6 +25,8 @@ public:
     // A click ended at `position`: the enabled item there is chosen (a toggle flips). True when the menu is
     // done with; a click on a separator, a disabled item or beside the items leaves it open.
     bool release(QPointF position);
+    // The submenu of the enabled item at `position`, if it has one: a click there opens it instead.
+    QMenu* submenuAt(QPointF position) const;
 
 private:
     QMenu& menu_;

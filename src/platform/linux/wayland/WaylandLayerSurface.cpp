@@ -347,6 +347,8 @@ void WaylandLayerSurface::setFrame(const QRect& frame)
             beginMapping(state);
         return;
     }
+    // The margins count from where the output is now: it may have moved since the surface was placed on it.
+    state.outputFrame = output ? output->frame() : QRect();
     // With a picture shown, the next one, drawn for the new frame by the surface's owner, carries size and
     // margins in its own commit: the old picture at the new margins would lie away from the pointer.
     state.placementDue = true;

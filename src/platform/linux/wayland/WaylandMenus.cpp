@@ -33,6 +33,12 @@ WaylandMenus::~WaylandMenus()
 
 void WaylandMenus::popup(QMenu& menu, QPointF globalPosition)
 {
+    // A menu taking another's place (a submenu) is tracked before that one goes: the notch sees no end of
+    // tracking between them.
+    const bool replaces = shown_ && shown_->menu != &menu;
+    if (replaces) {
+        appEvents_.menuShown(&menu);
+    }
     dismiss();
     auto shown = std::make_unique<Shown>();
     shown->menu = &menu;
@@ -51,6 +57,9 @@ void WaylandMenus::popup(QMenu& menu, QPointF globalPosition)
     };
     shown->popup = panels_.makePopup(globalPosition.toPoint(), shown->offscreen->size(), done);
     if (!shown->popup) {
+        if (replaces) {
+            appEvents_.menuGone(&menu);
+        }
         return;
     }
     // Drawn when first placed and when an item lights up or goes dark; a popup ready again draws nothing.
@@ -96,7 +105,13 @@ void WaylandMenus::popup(QMenu& menu, QPointF globalPosition)
         QMetaObject::invokeMethod(
             this,
             [this, s, at] {
-                if (shown_.get() == s && s->offscreen->release(at)) {
+                if (shown_.get() != s) {
+                    return;
+                }
+                // A submenu takes the menu's place: one popup at a time.
+                if (QMenu* submenu = s->offscreen->submenuAt(at)) {
+                    popup(*submenu, s->popup->frame().topLeft());
+                } else if (s->offscreen->release(at)) {
                     dismiss();
                 }
             },
@@ -104,7 +119,9 @@ void WaylandMenus::popup(QMenu& menu, QPointF globalPosition)
     };
     shown_ = std::move(shown);
     s->popup->show();
-    appEvents_.menuShown(&menu);
+    if (!replaces) {
+        appEvents_.menuShown(&menu);
+    }
 }
 
 void WaylandMenus::dismiss()

@@ -111,7 +111,7 @@ struct WaylandLayerSurface::State {
     wl_surface* surface = nullptr;
     zwlr_layer_surface_v1* layerSurface = nullptr;
     wl_output* output = nullptr;
-    QRect outputFrame;  // of `output` when the surface was placed on it, for the margins
+    QRect outputFrame;  // of `output` when the surface was last placed on it, for the margins
     QRect frame;
     QRegion inputRegion;
     bool shown = false;

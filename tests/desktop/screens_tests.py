@@ -428,7 +428,9 @@ def sway_edge_light(s, nolta, system):
     for cycle in range(3):
         s.dbus_signal("ringlight")
         wait_until(lambda: screens.glow_on(SECOND), DEADLINE, "the glow along HEADLESS-2's edges")
-        assert not screens.lit(20, 540) and not screens.lit(1920 - 21, 540), "HEADLESS-1's edges are lit too"
+        # Under XWayland sway may show a band window's first picture for a frame where it was parked.
+        wait_until(lambda: not screens.lit(20, 540) and not screens.lit(1920 - 21, 540), DEADLINE,
+                   "HEADLESS-1's edges dark")
         if cycle == 0:
             keep_output_shot(s, "HEADLESS-2", f"{system}_glow_on_second")
             keep_output_shot(s, "HEADLESS-1", f"{system}_no_glow_on_first")

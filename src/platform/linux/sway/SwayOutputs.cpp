@@ -6,7 +6,6 @@
 
 #include <QRect>
 #include <QSocketNotifier>
-#include <QTimer>
 
 #include <algorithm>
 #include <type_traits>
@@ -28,10 +27,9 @@ constexpr char kMagic[] = {'i', '3', '-', 'i', 'p', 'c'};
 constexpr std::size_t kHeader = sizeof kMagic + 8;
 constexpr std::uint32_t kSubscribe = 2;
 constexpr std::uint32_t kGetOutputs = 3;
+constexpr std::uint32_t kWorkspaceEvent = 0x80000000;
 constexpr std::uint32_t kOutputEvent = 0x80000007;
 constexpr int kFirstAnswerMs = 1000;
-// Where sway sends no output events (before 1.8), the list is asked for this often.
-constexpr int kPollMs = 400;
 
 bool sendMessage(int fd, std::uint32_t type, const std::string& payload)
 {
@@ -60,9 +58,9 @@ struct SwayOutputs::State {
     std::string buffer;
     std::vector<Output> outputs;
     bool haveOutputs = false;
-    std::unique_ptr<QTimer> poll;
     bool lost = false;
-    bool subscribed = false;  // sway sends output events
+    bool subscribed = false;          // sway sends output events
+    bool askedForWorkspaces = false;  // the second subscription, where the first was refused
     std::function<void()> changed;
 };
 
@@ -99,11 +97,12 @@ std::unique_ptr<SwayOutputs> SwayOutputs::connect(const std::string& socketPath,
     state.changed = std::move(changed);
     state.notifier = std::make_unique<QSocketNotifier>(state.fd, QSocketNotifier::Read);
     QObject::connect(state.notifier.get(), &QSocketNotifier::activated, [raw = self.get()] { raw->readable(); });
+    // Before 1.8 sway refuses output events. An output that comes or goes moves workspaces, and sway
+    // announces that; its mode, place and scale reach Qt's screens, which call refresh(). Nothing is polled.
     if (!state.subscribed) {
-        state.poll = std::make_unique<QTimer>();
-        state.poll->setInterval(kPollMs);
-        QObject::connect(state.poll.get(), &QTimer::timeout, [raw = self.get()] { raw->refresh(); });
-        state.poll->start();
+        state.askedForWorkspaces = true;
+        if (!sendMessage(state.fd, kSubscribe, R"(["workspace"])"))
+            return {};
     }
     return self;
 }
@@ -140,11 +139,8 @@ void SwayOutputs::readable()
         state.buffer.erase(0, kHeader + length);
         outputsArrived = handle(type, payload) || outputsArrived;
     }
-    if (state.lost && state.notifier) {
+    if (state.lost && state.notifier)
         state.notifier->setEnabled(false);
-        if (state.poll)
-            state.poll->stop();
-    }
     if ((outputsArrived || state.lost) && state.changed)
         state.changed();
 }
@@ -159,14 +155,16 @@ void SwayOutputs::refresh()
 bool SwayOutputs::handle(unsigned type, const std::string& payload)
 {
     State& state = *state_;
-    if (type == kOutputEvent) {
+    if (type == kOutputEvent || type == kWorkspaceEvent) {
         // The event says only that something changed: the list is asked for anew.
         refresh();
         return false;
     }
     if (type == kSubscribe) {
         const auto reply = nlohmann::json::parse(payload, nullptr, false);
-        state.subscribed = reply.is_object() && reply.value("success", false);
+        const bool success = reply.is_object() && reply.value("success", false);
+        if (!state.askedForWorkspaces)
+            state.subscribed = success;
         return false;
     }
     if (type != kGetOutputs)

@@ -11,7 +11,8 @@ namespace nolta {
 // sway's outputs as its IPC socket ($SWAYSOCK) tells them: the only place that says which are enabled,
 // since sway keeps a disabled output's wl_output (and XWayland its screen) where it was. Frames are the
 // outputs' logical rectangles in the compositor's global space, which XWayland's screen shares. sway sends
-// output events from 1.8 on; before, the list is asked for every 0.4 s. Runs on the main thread; only the
+// output events from 1.8 on; before, the list is asked for anew on each workspace event (an output that comes
+// or goes moves workspaces) and whenever Qt's screens change. Runs on the main thread; only the
 // first answer at connect() is waited for, a second at most.
 class SwayOutputs final : public Screens {
 public:

@@ -3,6 +3,7 @@
 #include "platform/CameraFormat.h"
 #include "platform/linux/VideoNodes.h"
 #include "platform/linux/dbus/PortalCamera.h"
+#include "platform/linux/gstreamer/AudioDeviceProviders.h"
 
 #include <QCamera>
 #include <QCameraDevice>
@@ -58,7 +59,13 @@ QtCameraDevice::QtCameraDevice(std::string deviceDirectory)
     context_ = new QObject;
     context_->moveToThread(&thread_);
     // The media backend starts up (device probing included) on the camera thread, not on the main thread.
-    QMetaObject::invokeMethod(context_, [this] { session(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        context_,
+        [this] {
+            keepAudioServerOutOfDeviceMonitors();
+            session();
+        },
+        Qt::QueuedConnection);
 }
 
 QtCameraDevice::~QtCameraDevice()

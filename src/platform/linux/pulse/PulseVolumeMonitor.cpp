@@ -26,6 +26,8 @@ struct PulseVolumeMonitor::Callbacks {
             self->ready_ = true;
             self->everReady_ = true;
             self->retryMs_ = initialRetryMs;
+            self->querying_ = false;  // a query of the last connection went with it
+            self->queryAgain_ = false;
             pa_context_set_subscribe_callback(context, serverEvent, self);
             if (pa_operation* op = pa_context_subscribe(
                     context, static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER),
@@ -47,7 +49,7 @@ struct PulseVolumeMonitor::Callbacks {
         }
     }
 
-    static void serverEvent(pa_context* context, pa_subscription_event_type_t type, std::uint32_t index, void* data)
+    static void serverEvent(pa_context*, pa_subscription_event_type_t type, std::uint32_t index, void* data)
     {
         auto* self = static_cast<PulseVolumeMonitor*>(data);
         const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
@@ -55,32 +57,35 @@ struct PulseVolumeMonitor::Callbacks {
             self->askServer();  // the default sink may be another one now
         } else if (facility == PA_SUBSCRIPTION_EVENT_SINK && index == self->sinkIndex_
                    && (type & PA_SUBSCRIPTION_EVENT_TYPE_MASK) == PA_SUBSCRIPTION_EVENT_CHANGE) {
-            if (pa_operation* op = pa_context_get_sink_info_by_index(context, index, sinkInfo, self)) {
-                pa_operation_unref(op);
-            }
+            self->askSink();
         } else if (facility == PA_SUBSCRIPTION_EVENT_SINK
                    && (type & PA_SUBSCRIPTION_EVENT_TYPE_MASK) == PA_SUBSCRIPTION_EVENT_NEW && self->sinkIndex_ == UINT32_MAX) {
             self->askServer();  // the default sink named before it existed
         }
     }
 
-    static void serverInfo(pa_context* context, const pa_server_info* info, void* data)
+    static void serverInfo(pa_context*, const pa_server_info* info, void* data)
     {
         auto* self = static_cast<PulseVolumeMonitor*>(data);
         if (!info || !info->default_sink_name) {
             return;
         }
         self->sink_ = info->default_sink_name;
-        if (pa_operation* op = pa_context_get_sink_info_by_name(context, self->sink_.c_str(), sinkInfo, self)) {
-            pa_operation_unref(op);
-        }
+        self->askSink();
     }
 
     static void sinkInfo(pa_context*, const pa_sink_info* info, int endOfList, void* data)
     {
         auto* self = static_cast<PulseVolumeMonitor*>(data);
-        if (endOfList || !info || info->name != self->sink_) {
+        if (endOfList) {
+            self->querying_ = false;
+            if (std::exchange(self->queryAgain_, false)) {
+                self->askSink();
+            }
             return;
+        }
+        if (!info || info->name != self->sink_) {
+            return;  // the default sink changed while it was asked for: the next query reads the new one
         }
         self->sinkIndex_ = info->index;
         // The loudest channel, as the desktops' volume sliders show it.
@@ -201,6 +206,18 @@ void PulseVolumeMonitor::connect()
 void PulseVolumeMonitor::askServer()
 {
     if (pa_operation* op = pa_context_get_server_info(context_, Callbacks::serverInfo, this)) {
+        pa_operation_unref(op);
+    }
+}
+
+void PulseVolumeMonitor::askSink()
+{
+    if (querying_) {
+        queryAgain_ = true;
+        return;
+    }
+    if (pa_operation* op = pa_context_get_sink_info_by_name(context_, sink_.c_str(), Callbacks::sinkInfo, this)) {
+        querying_ = true;
         pa_operation_unref(op);
     }
 }

@@ -39,6 +39,9 @@ private:
     void reconnectLater();
     void dropContext();
     void askServer();
+    // One query of the sink at a time: changes seen while it is out ask once more after it, so a dragged
+    // slider's many changes cost about one round trip each, never a queue of them.
+    void askSink();
     void unavailable(const std::string& reason);
 
     pa_threaded_mainloop* loop_ = nullptr;
@@ -51,6 +54,8 @@ private:
     unsigned retryMs_ = initialRetryMs;
     bool ready_ = false;
     bool read_ = false;  // the volume was read on this connection
+    bool querying_ = false;
+    bool queryAgain_ = false;
     bool everReady_ = false;
     bool gone_ = false;
 };

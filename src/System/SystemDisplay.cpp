@@ -3,6 +3,8 @@
 #include "NoltaLog.h"
 #include "platform/Settings.h"
 
+#include <utility>
+
 namespace nolta {
 
 namespace {
@@ -80,8 +82,23 @@ void SystemDisplay::start()
 {
     started_ = true;
     if (volume_) {
-        volume_->start({onMain([](SystemDisplay& d, OutputVolume v) { d.lastVolume_ = v; }),
-                        onMain([](SystemDisplay& d, OutputVolume v) { d.volumeChanged(v); }),
+        const auto takeVolume = onMain([](SystemDisplay& d) {
+            for (const auto& report : d.pendingVolume_->take()) {
+                if (report.start) {
+                    d.lastVolume_ = report.volume;
+                } else {
+                    d.volumeChanged(report.volume, report.moved);
+                }
+            }
+        });
+        const auto report = [pending = pendingVolume_, takeVolume](bool start) {
+            return [pending, takeVolume, start](OutputVolume v) {
+                if (pending->put(v, start)) {
+                    takeVolume();
+                }
+            };
+        };
+        volume_->start({report(true), report(false),
                         onMain([](SystemDisplay& d, std::string reason) { d.monitorUnavailable(Kind::volume, reason); })});
     } else {
         monitorUnavailable(Kind::volume, "keine Quelle");
@@ -137,9 +154,29 @@ void SystemDisplay::setShows(Kind kind, bool value)
     }
 }
 
-void SystemDisplay::volumeChanged(OutputVolume volume)
+bool SystemDisplay::PendingVolume::put(OutputVolume volume, bool start)
 {
-    const bool change = lastVolume_ && *lastVolume_ != volume;
+    const std::lock_guard lock(mutex_);
+    const bool first = waiting_.empty();
+    if (!start && !first && !waiting_.back().start) {
+        Report& last = waiting_.back();
+        last.moved = last.moved || last.volume != volume;
+        last.volume = volume;
+    } else {
+        waiting_.push_back({volume, start, false});
+    }
+    return first;
+}
+
+std::vector<SystemDisplay::PendingVolume::Report> SystemDisplay::PendingVolume::take()
+{
+    const std::lock_guard lock(mutex_);
+    return std::exchange(waiting_, {});
+}
+
+void SystemDisplay::volumeChanged(OutputVolume volume, bool moved)
+{
+    const bool change = lastVolume_ && (moved || *lastVolume_ != volume);
     lastVolume_ = volume;
     if (change) {
         show(SystemActivity::volume(volume.level, volume.muted), shownFor);

@@ -9,7 +9,9 @@
 
 #include <array>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 namespace nolta {
 
@@ -65,7 +67,8 @@ private:
     const Observable<bool>& enabled(SystemActivity::Kind kind) const { return enabled_[index(kind)]; }
     Observable<bool>& enabled(SystemActivity::Kind kind) { return enabled_[index(kind)]; }
 
-    void volumeChanged(OutputVolume volume);
+    // `moved`: it went through another value since the last one taken.
+    void volumeChanged(OutputVolume volume, bool moved = false);
     void brightnessChanged(double brightness);
     void powerChanged(PowerState power);
     void monitorUnavailable(SystemActivity::Kind kind, const std::string& reason);
@@ -92,6 +95,24 @@ private:
     std::optional<double> lastBrightness_;
     std::optional<PowerState> lastPower_;
     std::shared_ptr<WorkItem> hideWork_;
+    // What the volume monitor's thread reported and the main thread has not taken yet, in order. Changes one
+    // after another wait as one, the newest, so a dragged slider's changes never queue up.
+    class PendingVolume {
+    public:
+        struct Report {
+            OutputVolume volume;
+            bool start = false;
+            bool moved = false;  // a change that went through another value before this one
+        };
+        // Whether nothing waited before: then the main thread is to be told.
+        bool put(OutputVolume volume, bool start);
+        std::vector<Report> take();
+
+    private:
+        std::mutex mutex_;
+        std::vector<Report> waiting_;
+    };
+    std::shared_ptr<PendingVolume> pendingVolume_ = std::make_shared<PendingVolume>();
 };
 
 }  // namespace nolta

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 using namespace nolta;
 using namespace nolta::testing;
 
@@ -112,6 +115,53 @@ TEST_F(SystemDisplayTest, AVolumeFoundAgainWhenTheServerIsBackIsOnlyWhereItStart
     EXPECT_FALSE(display->activity());
     sendVolume(0.4);  // the same as before the restart, but a change on this server
     EXPECT_EQ(shown(), Kind::volume);
+}
+
+// Reports that come faster than the main queue takes them (a dragged slider) wait as one: one task on the
+// queue, and what shows is what each report taken alone would have left.
+TEST_F(SystemDisplayTest, ReportsWaitingTogetherAreTakenInOneTaskAsIfOneByOne)
+{
+    struct Report {
+        double level;
+        bool muted = false;
+        bool start = false;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Report> waiting;  // after a start at 0.4
+        std::optional<double> shownLevel;
+        std::optional<double> noChangeAfter;  // a report then that is no change
+    };
+    const std::vector<Case> cases{
+        {"a drag", {{0.5}, {0.6}, {0.7}}, 0.7, 0.7},
+        {"there and back", {{0.5}, {0.4}}, 0.4, 0.4},
+        {"muted and back", {{0.4, true}, {0.4}}, 0.4, 0.4},
+        {"a server back in between", {{0.5}, {1.0, false, true}, {0.6}}, 0.6, 0.6},
+        {"only a server back", {{0.5, false, true}}, std::nullopt, 0.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        volume.handlers.onStart({0.4, false});
+        queue.runPending();
+        for (const auto& r : c.waiting) {
+            (r.start ? volume.handlers.onStart : volume.handlers.onVolume)({r.level, r.muted});
+        }
+        EXPECT_EQ(queue.scheduledCount(), 1u);
+        queue.runPending();
+        if (c.shownLevel) {
+            ASSERT_EQ(shown(), Kind::volume);
+            EXPECT_EQ(display->activity()->level, *c.shownLevel);
+            EXPECT_FALSE(display->activity()->muted);
+        } else {
+            EXPECT_FALSE(display->activity());
+        }
+        queue.advance(SystemDisplay::shownFor);
+        sendVolume(*c.noChangeAfter);
+        EXPECT_FALSE(display->activity());
+        display->stop();
+        display.reset();
+    }
 }
 
 TEST_F(SystemDisplayTest, MutingIsAChangeOfItsOwn)

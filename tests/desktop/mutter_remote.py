@@ -6,12 +6,13 @@ composed it. Runs on mutter's session bus (DBUS_SESSION_BUS_ADDRESS) and beside 
 (XDG_RUNTIME_DIR). Prints "ready" once the first frame has come, then reads command lines from standard
 input and answers each:
 
-    move X Y | down [BUTTON] | up [BUTTON] | sleep MS | glide X0 Y0 X1 Y1 MS   -> ok
+    move X Y | down [BUTTON] | up [BUTTON] | sleep MS | glide X0 Y0 X1 Y1 MS | stroke X0 Y0 X1 Y1 MS   -> ok
     grab X Y WIDTH HEIGHT   -> ok, then one line of RRGGBB words, row after row
     png PATH                -> ok, once the whole screen is written there as PNG
 
-Positions are in the monitor's pixels. `glide` moves in a straight line at 100 steps per second, as the
-other sessions' pointers do."""
+Positions are in the monitor's pixels. `glide` moves in a straight line at 100 steps per second with absolute
+positions, as a tablet or a warp does; `stroke` the same way from X0 Y0, where the pointer is, with relative
+steps, as a mouse does; as the other sessions' pointers do."""
 
 import struct
 import sys
@@ -106,6 +107,9 @@ class Remote:
     def move(self, x, y):
         self.session_call("NotifyPointerMotionAbsolute", "(sdd)", self.stream, x, y)
 
+    def move_by(self, dx, dy):
+        self.session_call("NotifyPointerMotionRelative", "(dd)", dx, dy)
+
     def press(self, number, down):
         self.session_call("NotifyPointerButton", "(ib)", BUTTONS.get(number, BUTTONS[1]), down)
 
@@ -147,11 +151,17 @@ class Remote:
             self.press(int(words[1]) if len(words) == 2 else 1, command == "down")
         elif command == "sleep" and len(words) == 2:
             time.sleep(float(words[1]) / 1000)
-        elif command == "glide" and len(words) == 6:
+        elif command in ("glide", "stroke") and len(words) == 6:
             x0, y0, x1, y1 = map(float, words[1:5])
             steps = max(int(words[5]) // 10, 1)
+            at = (x0, y0)
             for i in range(1, steps + 1):
-                self.move(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps)
+                to = (x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps)
+                if command == "glide":
+                    self.move(*to)
+                else:
+                    self.move_by(to[0] - at[0], to[1] - at[1])
+                at = to
                 time.sleep(0.01)
         elif command == "grab" and len(words) == 5:
             rows = self.rgb_rows(*map(int, words[1:]))

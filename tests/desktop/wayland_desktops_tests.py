@@ -40,6 +40,9 @@ MIDDLE = (MID_X, SCREEN_HEIGHT // 2)
 # Ways onto the notch, as a hand comes from below and from either side; ways off it to far points.
 ONTO = [((MID_X, 500), ON_NOTCH), ((MID_X - 600, 300), (MID_X - 60, 6)), ((MID_X + 650, 150), (MID_X + 50, 12))]
 OFF_TO = [AWAY, (200, 900), (SCREEN_WIDTH - 200, 600), (MID_X - 420, 300)]
+# A hand's glide takes this long; its flick a few large steps of a mouse, in this long.
+GLIDE_MS = 200
+FLICK_MS = 30
 
 
 class Desktops:
@@ -64,11 +67,11 @@ def start(s, nolta, native):
     return d, window
 
 
-def glide_in(s, d, turn):
-    """Glides onto the notch, the turn's way, until it opens; where the pointer rests, and whether the sheet
-    stays open under it."""
+def glide_in(s, d, turn, command="stroke"):
+    """Glides onto the notch, the turn's way, until it opens: as a mouse does, or with the absolute positions
+    of a tablet (`glide`); where the pointer rests, and whether the sheet stays open under it."""
     (start_at, on_notch) = ONTO[turn % len(ONTO)]
-    s.pointer("move", *start_at, "glide", *start_at, *on_notch, 200)
+    s.pointer("move", *start_at, command, *start_at, *on_notch, GLIDE_MS)
     d.wait_open(f"the notch to open on glide {turn + 1}")
     return on_notch, holds_for(d.is_open, 0.5)
 
@@ -83,28 +86,33 @@ def seconds_to_close(d, limit):
     return None
 
 
-def openings(s, nolta, native, jump):
-    """Twenty openings by gliding onto the notch, each left by gliding off it or by one jump far away; each
-    time the notch closes within its close delay and the close animation."""
+# Ways onto the sheet and off it to a far point: a mouse's glides, a mouse's glide in and its fast flick out,
+# and a tablet's absolute positions, its glide in and its jump out (a warp).
+WAYS = {"glide": ("stroke", GLIDE_MS), "flick": ("stroke", FLICK_MS), "warp": ("glide", None)}
+
+
+def openings(s, nolta, native, how):
+    """Twenty openings by gliding onto the notch, each left the way `how` names; each time the notch closes
+    within its close delay and the close animation."""
     d, _ = start(s, nolta, native)
     limit = CLOSE_DELAY + CLOSE_MARGIN
-    how = "jump" if jump else "glide"
     times, stayed, shut = [], [], []
+    command, ms = WAYS[how]
     for turn in range(OPENINGS):
-        on_notch, stays = glide_in(s, d, turn)
+        on_notch, stays = glide_in(s, d, turn, command)
         if not stays:
             shut.append(turn + 1)
         away = OFF_TO[turn % len(OFF_TO)]
-        if jump:
-            s.pointer("move", *away)
+        if ms:
+            s.pointer(command, *on_notch, *away, ms)
         else:
-            s.pointer("glide", *on_notch, *away, 200)
+            s.pointer("move", *away)
         took = seconds_to_close(d, limit)
         if took is None:
             stayed.append(turn + 1)
             # Back onto the sheet and off it again, so that the next turn starts from a closed notch: over
             # the native window the X server sees no motion that could close it.
-            s.pointer("glide", *away, *on_notch, 300, "glide", *on_notch, *AWAY, 300)
+            s.pointer("stroke", *away, *on_notch, 300, "stroke", *on_notch, *AWAY, 300)
             d.wait_closed(f"the notch to close once the pointer came back and left again after {how} {turn + 1}")
         else:
             times.append(took)
@@ -118,11 +126,15 @@ def openings(s, nolta, native, jump):
 
 
 def case_glide_out(s, nolta, native):
-    openings(s, nolta, native, jump=False)
+    openings(s, nolta, native, "glide")
 
 
 def case_jump_out(s, nolta, native):
-    openings(s, nolta, native, jump=True)
+    openings(s, nolta, native, "flick")
+
+
+def case_warp_out(s, nolta, native):
+    openings(s, nolta, native, "warp")
 
 
 def press_within(window, seconds):
@@ -147,7 +159,7 @@ def case_clicks_after_close(s, nolta, native):
         on_notch, stays = glide_in(s, d, turn)
         assert stays, f"the notch opened on glide {turn + 1} and shut under the pointer"
         point = BESIDE_CLOSED[turn % len(BESIDE_CLOSED)]
-        s.pointer("glide", *on_notch, on_notch[0], AWAY[1], 200)
+        s.pointer("stroke", *on_notch, on_notch[0], AWAY[1], GLIDE_MS)
         d.wait_closed(f"the notch to close after glide {turn + 1}")
         wait_until(lambda: is_near(s.pixel(*point), TARGET_COLOUR), DEADLINE,
                    f"the window to show at {point} after close {turn + 1}")
@@ -192,7 +204,8 @@ for desktop, modes in MODES.items():
     for native in modes:
         mode = ("wayland_" if native else "xwayland_") if len(modes) > 1 else ""
         for name, case in (("ring_light", case_ring_light), ("glide_out", case_glide_out),
-                           ("jump_out", case_jump_out), ("clicks_after_close", case_clicks_after_close)):
+                           ("jump_out", case_jump_out), ("warp_out", case_warp_out),
+                           ("clicks_after_close", case_clicks_after_close)):
             CASES[f"{desktop}_{mode}{name}"] = (through(case, native), {"desktop": desktop})
 
 if __name__ == "__main__":

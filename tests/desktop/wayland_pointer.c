@@ -5,11 +5,13 @@
  *
  *   wayland_pointer WIDTH HEIGHT   reads command lines from standard input and prints "ok" after each, once
  *                                  the compositor has handled it:
- *       move X Y | down [BUTTON] | up [BUTTON] | sleep MS | glide X0 Y0 X1 Y1 MS
+ *       move X Y | down [BUTTON] | up [BUTTON] | sleep MS | glide X0 Y0 X1 Y1 MS | stroke X0 Y0 X1 Y1 MS
  *
  * Positions are in the output's pixels (WIDTH × HEIGHT) for the virtual pointer, in the compositor's points
- * (decimals allowed) for KWin's fake input. `glide` moves in a straight line at 100 steps per
- * second. The device lives as long as this program, so the seat keeps its pointer between commands. */
+ * (decimals allowed) for KWin's fake input. `glide` moves in a straight line at 100 steps per second with
+ * absolute positions, as a tablet or a warp does; `stroke` the same way from X0 Y0, where the pointer is, with
+ * relative steps, as a mouse does. The device lives as long as this program, so the seat keeps its pointer
+ * between commands. */
 #define _GNU_SOURCE
 #include "fake-input-client-protocol.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
@@ -81,6 +83,19 @@ static void move_to(double x, double y)
     wl_display_flush(display);
 }
 
+// Relative steps in fixed point, so that the steps of a stroke add up to its end exactly.
+static void move_by(wl_fixed_t dx, wl_fixed_t dy)
+{
+    if (fake_input) {
+        org_kde_kwin_fake_input_pointer_motion(fake_input, dx, dy);
+        wl_display_flush(display);
+        return;
+    }
+    zwlr_virtual_pointer_v1_motion(pointer, now_ms(), dx, dy);
+    zwlr_virtual_pointer_v1_frame(pointer);
+    wl_display_flush(display);
+}
+
 static uint32_t button_code(int number)
 {
     return number == 3 ? BTN_RIGHT : number == 2 ? BTN_MIDDLE : BTN_LEFT;
@@ -117,11 +132,19 @@ static int run(char* line)
         press(count == 2 ? atoi(words[1]) : 1, command[0] == 'd');
     } else if (strcmp(command, "sleep") == 0 && count == 2) {
         sleep_ms(atof(words[1]));
-    } else if (strcmp(command, "glide") == 0 && count == 6) {
+    } else if ((strcmp(command, "glide") == 0 || strcmp(command, "stroke") == 0) && count == 6) {
         const double x0 = atof(words[1]), y0 = atof(words[2]), x1 = atof(words[3]), y1 = atof(words[4]);
         const int steps = atoi(words[5]) / 10 > 1 ? atoi(words[5]) / 10 : 1;
+        wl_fixed_t at_x = wl_fixed_from_double(x0), at_y = wl_fixed_from_double(y0);
         for (int i = 1; i <= steps; ++i) {
-            move_to(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
+            const double x = x0 + (x1 - x0) * i / steps, y = y0 + (y1 - y0) * i / steps;
+            if (command[0] == 'g') {
+                move_to(x, y);
+            } else {
+                const wl_fixed_t to_x = wl_fixed_from_double(x), to_y = wl_fixed_from_double(y);
+                move_by(to_x - at_x, to_y - at_y);
+                at_x = to_x, at_y = to_y;
+            }
             sleep_ms(10);
         }
     } else {

@@ -111,10 +111,10 @@ class CompositorSession(Session):
         return super().probe(line)  # the X server's windows, XWayland's here
 
     def pointer(self, *commands):
-        """The commands of xtest_pointer (move, down, up, sleep, glide), through wayland_pointer; positions in
-        the output's pixels."""
-        arity = {"move": 2, "down": 1, "up": 1, "sleep": 1, "glide": 5}
-        positions = {"move": 2, "glide": 4}  # how many of the leading arguments are coordinates
+        """The commands of xtest_pointer (move, down, up, sleep, glide), through wayland_pointer, and its
+        `stroke`, a glide with a mouse's relative steps; positions in the output's pixels."""
+        arity = {"move": 2, "down": 1, "up": 1, "sleep": 1, "glide": 5, "stroke": 5}
+        positions = {"move": 2, "glide": 4, "stroke": 4}  # how many of the leading arguments are coordinates
         words = [str(c) for c in commands]
         while words:
             count = arity[words[0]]

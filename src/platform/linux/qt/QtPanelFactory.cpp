@@ -4,19 +4,12 @@
 #include "platform/linux/qt/QtBandPanel.h"
 #include "platform/linux/qt/QtPanel.h"
 
-#include <xcb/xcb.h>
-
-#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTimer>
 
 #include <malloc.h>
-
-#include <cstdlib>
-#include <cstring>
-#include <string>
 
 namespace nolta {
 
@@ -44,59 +37,10 @@ std::unique_ptr<QQuickWindow> makeQuickWindow()
     return window;
 }
 
-xcb_atom_t internedAtom(xcb_connection_t* c, const char* name)
-{
-    xcb_atom_t atom = XCB_NONE;
-    if (auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, std::uint16_t(std::strlen(name)), name), nullptr)) {
-        atom = reply->atom;
-        std::free(reply);
-    }
-    return atom;
-}
-
-std::string windowProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
-{
-    std::string value;
-    auto cookie = xcb_get_property(c, 0, window, property, type, 0, 64);
-    if (auto* reply = xcb_get_property_reply(c, cookie, nullptr)) {
-        value.assign(static_cast<const char*>(xcb_get_property_value(reply)),
-                     std::size_t(xcb_get_property_value_length(reply)));
-        std::free(reply);
-    }
-    return value;
-}
-
-// The name the X window manager gives itself on its check window; empty without one.
-std::string windowManagerName()
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-    const xcb_screen_t* screen = c ? xcb_setup_roots_iterator(xcb_get_setup(c)).data : nullptr;
-    if (!screen) {
-        return {};
-    }
-    const xcb_atom_t check = internedAtom(c, "_NET_SUPPORTING_WM_CHECK");
-    const std::string child = windowProperty(c, screen->root, check, XCB_ATOM_WINDOW);
-    if (check == XCB_NONE || child.size() != sizeof(xcb_window_t)) {
-        return {};
-    }
-    xcb_window_t wm = XCB_NONE;
-    std::memcpy(&wm, child.data(), sizeof wm);
-    return windowProperty(c, wm, internedAtom(c, "_NET_WM_NAME"), internedAtom(c, "UTF8_STRING"));
-}
-
-// mutter and KWin pass X input shapes on to where they send clicks; wlroots' and weston's window managers
-// hand an X window every click over its whole area.
-bool compositorTakesInputShapes()
-{
-    const std::string name = windowManagerName();
-    return name == "GNOME Shell" || name == "Mutter" || name == "KWin";
-}
-
 }  // namespace
 
 QtPanelFactory::QtPanelFactory(std::shared_ptr<X11PanelStack> stack, bool onXWayland)
-    : stack_(std::move(stack)), onXWayland_(onXWayland), notchKeepsToDrawn_(onXWayland && !compositorTakesInputShapes())
+    : stack_(std::move(stack)), onXWayland_(onXWayland)
 {
     prepareQtQuick();
 }
@@ -123,7 +67,7 @@ std::unique_ptr<Panel> QtPanelFactory::makeNotchPanel()
     QObject::connect(window.get(), &QQuickWindow::frameSwapped, settled, qOverload<>(&QTimer::start),
                      Qt::QueuedConnection);
     QQuickItem& place = *window->contentItem();
-    auto panel = std::make_unique<QtPanel>(std::move(window), QtPanel::Level::Notch, stack_, notchKeepsToDrawn_);
+    auto panel = std::make_unique<QtPanel>(std::move(window), QtPanel::Level::Notch, stack_, onXWayland_);
     panel->setInputTransparent(true);
     places_.addViewPlace(*panel, place);
     return panel;

@@ -36,7 +36,6 @@ public:
 private:
     std::shared_ptr<X11PanelStack> stack_;
     bool onXWayland_;
-    bool notchKeepsToDrawn_;
     PanelPlaces places_;
 };
 

@@ -68,7 +68,7 @@ private:
     Observable<bool>& enabled(SystemActivity::Kind kind) { return enabled_[index(kind)]; }
 
     // `moved`: it went through another value since the last one taken.
-    void volumeChanged(OutputVolume volume, bool moved = false);
+    void volumeChanged(OutputVolume volume, bool moved);
     void brightnessChanged(double brightness);
     void powerChanged(PowerState power);
     void monitorUnavailable(SystemActivity::Kind kind, const std::string& reason);

@@ -189,7 +189,8 @@ void SystemActivityPainter::begin()
     window_->setGeometry(frame_.toRect());
     painting_ = true;
     display_.setPainted(true);
-    picture_ = render();
+    pictured_ = lookOf(display_.latest());
+    picture_ = render(*pictured_);
     window_->show();  // painted whole when it is exposed
 }
 
@@ -208,7 +209,12 @@ void SystemActivityPainter::latestChanged()
     if (!painting_) {
         return;
     }
-    picture_ = render();
+    Look look = lookOf(display_.latest());
+    if (look == pictured_) {
+        return;
+    }
+    pictured_ = std::move(look);
+    picture_ = render(*pictured_);
     if (window_) {
         window_->present(picture_);
     }
@@ -263,14 +269,25 @@ SystemActivityPainter::Parts SystemActivityPainter::partsOf(QQuickItem& view)
     return parts;
 }
 
-QImage SystemActivityPainter::render() const
+SystemActivityPainter::Look SystemActivityPainter::lookOf(const SystemActivity& activity) const
+{
+    const Parts& parts = parts_[static_cast<std::size_t>(activity.kind)];
+    return {activity.kind,
+            activity.symbolName(),
+            SystemActivityGeometry::filled(parts.bar.width(), activity.barFill(), ratio_),
+            SystemActivityGeometry::filled(parts.charge.width(), activity.barFill(), ratio_),
+            activity.overdriven(),
+            activity.charging,
+            SystemDisplayFacade::percentText(activity)};
+}
+
+QImage SystemActivityPainter::render(const Look& look) const
 {
     QImage image((frame_.size() * ratio_).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio_);
     // What lies under the activity is the notch's opaque black inside.
     image.fill(Qt::black);
-    const SystemActivity& activity = display_.latest();
-    const Parts& parts = parts_[static_cast<std::size_t>(activity.kind)];
+    const Parts& parts = parts_[static_cast<std::size_t>(look.kind)];
     QPainter painter(&image);
     painter.translate(-frame_.topLeft());
     painter.setRenderHint(QPainter::Antialiasing);
@@ -281,34 +298,32 @@ QImage SystemActivityPainter::render() const
         painter.drawRoundedRect(rect, rect.height() / 2, rect.height() / 2);
     };
     if (!parts.symbol.isEmpty()) {
-        painter.drawImage(parts.symbol, symbol(QString::fromStdString(activity.symbolName()) + QLatin1Char('/')
+        painter.drawImage(parts.symbol, symbol(QString::fromStdString(look.symbol) + QLatin1Char('/')
                                                    + argb(parts.symbolColor),
                                                parts.symbolPixels));
     }
     if (!parts.bar.isEmpty()) {
         capsule(parts.bar, parts.trackColor);
-        const double filled = SystemActivityGeometry::filled(parts.bar.width(), activity.barFill(), ratio_);
-        if (filled > 0) {
-            capsule(QRectF(parts.bar.topLeft(), QSizeF(filled, parts.bar.height())),
-                    activity.overdriven() ? parts.overdrivenColor : parts.fillColor);
+        if (look.barFilled > 0) {
+            capsule(QRectF(parts.bar.topLeft(), QSizeF(look.barFilled, parts.bar.height())),
+                    look.overdriven ? parts.overdrivenColor : parts.fillColor);
         }
     }
     if (!parts.charge.isEmpty()) {
-        const double filled = SystemActivityGeometry::filled(parts.charge.width(), activity.barFill(), ratio_);
-        if (filled > 0) {
-            painter.setBrush(activity.charging ? parts.chargingColor : parts.batteryColor);
+        if (look.chargeFilled > 0) {
+            painter.setBrush(look.charging ? parts.chargingColor : parts.batteryColor);
             painter.setRenderHint(QPainter::Antialiasing, false);  // a rectangle on whole pixels, as the scene's
-            painter.drawRect(QRectF(parts.charge.topLeft(), QSizeF(filled, parts.charge.height())));
+            painter.drawRect(QRectF(parts.charge.topLeft(), QSizeF(look.chargeFilled, parts.charge.height())));
             painter.setRenderHint(QPainter::Antialiasing);
         }
-        if (activity.charging && !parts.bolt.isEmpty()) {
+        if (look.charging && !parts.bolt.isEmpty()) {
             painter.drawImage(parts.bolt, symbol(QStringLiteral("bolt.fill/") + argb(parts.boltColor), parts.boltPixels));
         }
     }
     if (!parts.percent.isEmpty()) {
         painter.setPen(parts.percentColor);
         painter.setFont(parts.percentFont);
-        painter.drawText(parts.percent, Qt::AlignRight | Qt::AlignVCenter, SystemDisplayFacade::percentText(activity));
+        painter.drawText(parts.percent, Qt::AlignRight | Qt::AlignVCenter, look.percent);
     }
     return image;
 }

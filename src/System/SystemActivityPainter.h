@@ -9,7 +9,11 @@
 #include <QRectF>
 #include <QSize>
 
+#include "System/SystemActivity.h"
+
 #include <array>
+#include <optional>
+#include <string>
 
 class QPainter;
 class QQuickItem;
@@ -65,7 +69,20 @@ private:
         QFont percentFont;
     };
     static Parts partsOf(QQuickItem& view);
-    QImage render() const;
+    // What a picture shows of an activity, in the window's pixels: activities alike in it paint alike, so a
+    // change below a pixel of the bar (most steps of a dragged slider) paints nothing.
+    struct Look {
+        SystemActivity::Kind kind{};
+        std::string symbol;
+        double barFilled = 0;
+        double chargeFilled = 0;
+        bool overdriven = false;
+        bool charging = false;
+        QString percent;
+        bool operator==(const Look&) const = default;
+    };
+    Look lookOf(const SystemActivity& activity) const;
+    QImage render(const Look& look) const;
     const QImage& symbol(const QString& id, QSize pixels) const;
 
     QQuickItem& root_;
@@ -76,6 +93,7 @@ private:
     QRectF frame_;
     double ratio_ = 1;
     QImage picture_;
+    std::optional<Look> pictured_;  // what `picture_` shows
     int repaints_ = 0;
     mutable QHash<QString, QImage> symbols_;
     std::array<Parts, 3> parts_;  // by kind

@@ -95,8 +95,10 @@ TEST_F(SystemActivityViewTest, AtRestItIsPaintedWithoutTheSceneAndLooksAsItDraws
         EXPECT_EQ(facade->barFill(), sceneFill);  // the scene stands still meanwhile
         EXPECT_GT(painter->repaints(), before);
         const int after = painter->repaints();
-        setVolume(0.7501);  // the same pixels
+        const qint64 drawn = painter->picture().cacheKey();
+        setVolume(0.7501);  // the same pixels: not even drawn again
         EXPECT_EQ(painter->repaints(), after);
+        EXPECT_EQ(painter->picture().cacheKey(), drawn);
         setVolume(0.75, true);  // muted: another symbol and an empty bar
         EXPECT_GT(painter->repaints(), after);
 

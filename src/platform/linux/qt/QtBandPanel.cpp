@@ -14,8 +14,10 @@ namespace nolta {
 
 namespace {
 
-// Off every screen: X11's screens all lie at non-negative coordinates.
-const QRect parkingSpot(-1, -1, 1, 1);
+// Off every screen: X11's screens all lie at non-negative coordinates. Far off, not just beside the first
+// screen: XWayland shows the window's last picture, as large as before, until the 1-pixel window draws anew,
+// and a band parked at (-1, -1) then showed at the first screen's corner.
+const QRect parkingSpot(-16384, -16384, 1, 1);
 
 }  // namespace
 

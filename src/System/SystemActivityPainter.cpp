@@ -144,7 +144,8 @@ SystemActivityPainter::SystemActivityPainter(QQuickItem& rootView, SystemDisplay
 
 SystemActivityPainter::~SystemActivityPainter()
 {
-    display_.setPainted(false);
+    // Only the root view's end takes the painter along, so nothing is handed back to the scene: the facade
+    // and the views' engine may already be gone, and a signal then reaches freed bindings.
     delete window_;
 }
 

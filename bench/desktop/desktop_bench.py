@@ -54,7 +54,7 @@ def context_switches(pid):
         counts = {}
         with open(path) as f:
             for line in f:
-                key, _, value = line.partition(":")
+                key, value = (line.split(":", 1) + [""])[:2]
                 if key in ("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches"):
                     counts[key] = int(value)
         return sum(counts.values())

@@ -128,7 +128,8 @@ def crash_frames(backtrace, count=3):
     with open(backtrace, errors="replace") as f:
         text = f.read()
     current = re.search(r"Current thread is (\d+)", text)
-    block = text.partition(f"\nThread {current.group(1)} (")[2] if current else ""
+    block = text.split(f"\nThread {current.group(1)} (", 1)[1:] if current else []
+    block = block[0] if block else ""
     return " < ".join(re.findall(r"^#\d+\s+(?:0x[0-9a-f]+ in +)?(\S+) \(", block, re.M)[:count])
 
 

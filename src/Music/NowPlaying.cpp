@@ -88,7 +88,7 @@ void NowPlaying::relayEnded(std::uint64_t launch)
         }
         model.process_.reset();
         model.runningLaunch_ = 0;
-        model.resetBuffer();  // a partial line of the ended process means nothing to the next one
+        model.resetBuffer();  // an unfinished line of the ended process means nothing to the next one
         model.start();
     }));
 }
@@ -120,7 +120,7 @@ void NowPlaying::consume(std::string_view chunk)
     while (!chunk.empty()) {
         const std::size_t newline = chunk.find('\n');
         if (newline == std::string_view::npos) {
-            bufferPartialLine(chunk);
+            bufferUnfinishedLine(chunk);
             return;
         }
         const std::string_view end = chunk.substr(0, newline);
@@ -146,7 +146,7 @@ void NowPlaying::consume(std::string_view chunk)
     }
 }
 
-void NowPlaying::bufferPartialLine(std::string_view part)
+void NowPlaying::bufferUnfinishedLine(std::string_view part)
 {
     if (discardingLine_) {
         return;

@@ -105,7 +105,7 @@ public:
 
 private:
     void consume(std::string_view chunk);
-    void bufferPartialLine(std::string_view part);
+    void bufferUnfinishedLine(std::string_view part);
     // `readable`: bytes from line.data() that may be read (see parseRelayLine).
     void readLine(std::string_view line, std::size_t readable);
     void apply(const RelayLine& line);

@@ -160,7 +160,7 @@ Item {
             anchors.fill: parent
             topRadius: topRadius.value
             bottomRadius: bottomRadius.value
-            part: root.cutsContents ? NotchShapeItem.Inside : NotchShapeItem.Whole
+            region: root.cutsContents ? NotchShapeItem.Inside : NotchShapeItem.Whole
         }
 
         // What the shape holds, clipped to it. At rest the content keeps clear of the rounded corners and
@@ -272,7 +272,7 @@ Item {
             anchors.fill: parent
             topRadius: topRadius.value
             bottomRadius: bottomRadius.value
-            part: NotchShapeItem.Edge
+            region: NotchShapeItem.Edge
             compositing: NotchShapeItem.Behind
             visible: root.cutsContents
             z: 1

@@ -345,11 +345,11 @@ void NotchShapeItem::setCompositing(Compositing compositing)
     }
 }
 
-void NotchShapeItem::setPart(Part part)
+void NotchShapeItem::setRegion(Region region)
 {
-    if (part_ != part) {
-        part_ = part;
-        emit partChanged();
+    if (region_ != region) {
+        region_ = region;
+        emit regionChanged();
         update();
     }
 }
@@ -368,9 +368,9 @@ QSGNode* NotchShapeItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     const double h = height();
     const bool cuts = compositing_ == Cut;
     const bool fills = fillColor_.alpha() > 0 && !cuts;
-    const bool fillsInside = fills && part_ != Edge;
-    const bool fillsEdge = fills && part_ != Inside;
-    const bool strokes = strokeColor_.alpha() > 0 && strokeWidth_ > 0 && !cuts && part_ != Inside;
+    const bool fillsInside = fills && region_ != Edge;
+    const bool fillsEdge = fills && region_ != Inside;
+    const bool strokes = strokeColor_.alpha() > 0 && strokeWidth_ > 0 && !cuts && region_ != Inside;
     if (w <= 0 || h <= 0 || (!fillsInside && !fillsEdge && !strokes && !cuts)) {
         delete old;
         return nullptr;

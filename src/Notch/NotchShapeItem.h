@@ -22,7 +22,7 @@ class NotchShapeItem : public QQuickItem {
     Q_PROPERTY(QColor strokeColor READ strokeColor WRITE setStrokeColor NOTIFY strokeColorChanged)
     Q_PROPERTY(qreal strokeWidth READ strokeWidth WRITE setStrokeWidth NOTIFY strokeWidthChanged)
     Q_PROPERTY(Compositing compositing READ compositing WRITE setCompositing NOTIFY compositingChanged)
-    Q_PROPERTY(Part part READ part WRITE setPart NOTIFY partChanged)
+    Q_PROPERTY(Region region READ region WRITE setRegion NOTIFY regionChanged)
 
 public:
     // How the shape meets what is drawn before it: over it; behind it (the fill shows where the window is
@@ -34,8 +34,8 @@ public:
     // short of the outline and is opaque when the fill is; or only the rest, the fading edge and the stroke.
     // A view that draws its content between the two puts the inside beneath the content, where it hides
     // what lies under it, and the edge on top.
-    enum Part { Whole, Inside, Edge };
-    Q_ENUM(Part)
+    enum Region { Whole, Inside, Edge };
+    Q_ENUM(Region)
 
     explicit NotchShapeItem(QQuickItem* parent = nullptr);
 
@@ -51,8 +51,8 @@ public:
     void setStrokeWidth(qreal width);
     Compositing compositing() const { return compositing_; }
     void setCompositing(Compositing compositing);
-    Part part() const { return part_; }
-    void setPart(Part part);
+    Region region() const { return region_; }
+    void setRegion(Region region);
 
 signals:
     void topRadiusChanged();
@@ -61,7 +61,7 @@ signals:
     void strokeColorChanged();
     void strokeWidthChanged();
     void compositingChanged();
-    void partChanged();
+    void regionChanged();
 
 protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
@@ -74,7 +74,7 @@ private:
     QColor strokeColor_ = Qt::transparent;
     qreal strokeWidth_ = 1;
     Compositing compositing_ = Over;
-    Part part_ = Whole;
+    Region region_ = Whole;
 };
 
 }  // namespace nolta

@@ -29,8 +29,8 @@ Contents read(const std::filesystem::path& file);
 // The file's bytes for `items`; none when a URL is not valid UTF-8 (it could not be read back).
 std::optional<std::string> encode(const std::vector<ShelfItem>& items);
 
-// The entries of a shelf file, in file order; none when any part of it is not of that shape (no partial
-// read): not JSON, not an array, an element without a string "id" and "url", an id not in the 8-4-4-4-12
+// The entries of a shelf file, in file order; none when any piece of it is not of that shape (nothing
+// half read): not JSON, not an array, an element without a string "id" and "url", an id not in the 8-4-4-4-12
 // form or given twice, a "url" that is not a URL (`isURL`), nesting deeper than `maximumDepth`. An entry
 // whose URL is not a local file URL is a valid one: it has no file to find, so the store leaves it out as it
 // does an entry whose file is gone. Builds no document.

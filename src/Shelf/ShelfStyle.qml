@@ -30,7 +30,7 @@ QtObject {
     readonly property real rowMargin: 6
     readonly property real tileEnterScale: 0.6
 
-    // Changes of the entries spring; the drag's arrival and departure ease out.
+    // Changes of the entries spring; the drag's arrival and leaving ease out.
     readonly property real itemsResponse: 0.38
     readonly property real itemsDampingFraction: 0.78
     readonly property real targetedDuration: 0.18

@@ -94,7 +94,7 @@ Item {
 
         readonly property color tint: Qt.rgba(1, 1, 1, view.mix(ShelfStyle.promptOpacity, ShelfStyle.targetedPromptOpacity, targeted.value))
 
-        // One bounce for every arrival and departure of a drag.
+        // One bounce for every arrival and leaving of a drag.
         property int bounces: 0
         Connections {
             target: view

@@ -33,10 +33,10 @@ def png_texts(path):
         length = int.from_bytes(data[at:at + 4], "big")
         kind, body = data[at + 4:at + 8], data[at + 8:at + 8 + length]
         if kind == b"tEXt":
-            key, _, value = body.partition(b"\0")
+            key, value = (body.split(b"\0", 1) + [b""])[:2]
             texts[key.decode()] = value.decode("latin-1")
         elif kind == b"zTXt":
-            key, _, rest = body.partition(b"\0")
+            key, rest = (body.split(b"\0", 1) + [b""])[:2]
             texts[key.decode()] = zlib.decompress(rest[1:]).decode("latin-1")
         at += 12 + length
     return texts

@@ -167,7 +167,7 @@ TEST_F(PosixChildProcessTest, AFloodingChildIsSlowedToWhatTheMainThreadTakes)
     // Drained, everything arrives in order, and the lag never passes the limit.
     std::size_t worstLag = 0;
     int next = 1;
-    std::string partial = output.substr(pid.size() + 1);
+    std::string unfinished = output.substr(pid.size() + 1);
     bool inOrder = true;
     output.clear();
     child.reset();
@@ -175,19 +175,19 @@ TEST_F(PosixChildProcessTest, AFloodingChildIsSlowedToWhatTheMainThreadTakes)
         queue.runPending();
         taken += output.size();
         worstLag = std::max(worstLag, bytesWritten(pid) - std::min(bytesWritten(pid), taken));
-        partial += output;
+        unfinished += output;
         output.clear();
         std::size_t start = 0;
-        for (std::size_t end; (end = partial.find('\n', start)) != std::string::npos; start = end + 1) {
-            inOrder &= partial.compare(start, end - start, std::to_string(next++)) == 0;
+        for (std::size_t end; (end = unfinished.find('\n', start)) != std::string::npos; start = end + 1) {
+            inOrder &= unfinished.compare(start, end - start, std::to_string(next++)) == 0;
         }
-        partial.erase(0, start);
+        unfinished.erase(0, start);
         return termination.has_value();
     };
     ASSERT_TRUE(waitFor(check, std::chrono::seconds(60)));
     EXPECT_TRUE(inOrder);
     EXPECT_EQ(next, lines + 1);
-    EXPECT_TRUE(partial.empty());
+    EXPECT_TRUE(unfinished.empty());
     EXPECT_LE(worstLag, limit);
 }
 

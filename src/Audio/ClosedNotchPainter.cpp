@@ -1,6 +1,7 @@
 #include "Audio/ClosedNotchPainter.h"
 
 #include "Audio/LevelMeterSource.h"
+#include "ui/RasterOverlay.h"
 
 #include <QBackingStore>
 #include <QEvent>
@@ -21,19 +22,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(closedNotch, "nolta.closednotch", QtWarningMsg)
 
-QQuickItem* itemIn(QQuickItem* parent, const QString& name)
-{
-    for (QQuickItem* child : parent->childItems()) {
-        if (child->objectName() == name) {
-            return child;
-        }
-        if (QQuickItem* found = itemIn(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 // The antialiased edge of a capsule reaches half a pixel beyond it; one more keeps the window off it.
 constexpr double fringe = 1;
 
@@ -45,11 +33,7 @@ class BarsWindow final : public QWindow {
 public:
     BarsWindow(ClosedNotchPainter& owner, QWindow& notchWindow) : QWindow(&notchWindow), owner_(owner)
     {
-        setSurfaceType(QSurface::RasterSurface);
-        setFlags(Qt::FramelessWindowHint | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus);
-        QSurfaceFormat format;
-        format.setAlphaBufferSize(8);  // the notch window's visual: X's composite keeps one pixmap for both
-        setFormat(format);
+        makeRasterOverlay(*this);
     }
 
     // Paints `bars` (one bit each) where they are, and the whole window on its first paint.
@@ -112,7 +96,7 @@ ClosedNotchPainter::ClosedNotchPainter(QQuickItem& rootView, LevelMeterSource& s
     due_.setSingleShot(true);
     due_.setTimerType(Qt::PreciseTimer);
     connect(&due_, &QTimer::timeout, this, [this] { levelsChanged(); });
-    place_ = itemIn(&root_, QStringLiteral("liveActivityPlace"));
+    place_ = itemNamed(&root_, QStringLiteral("liveActivityPlace"));
     for (const char* property : {"showsLiveActivity", "shapeMoving"}) {
         QQmlProperty(&root_, QLatin1String(property)).connectNotifySignal(this, SLOT(check()));
     }
@@ -145,9 +129,9 @@ bool ClosedNotchPainter::canPaint(const QQuickWindow& window)
 void ClosedNotchPainter::check()
 {
     if (!bars_[0] && place_) {
-        if (QQuickItem* meter = itemIn(place_, QStringLiteral("levelMeter"))) {
+        if (QQuickItem* meter = itemNamed(place_, QStringLiteral("levelMeter"))) {
             for (std::size_t i = 0; i < bars_.size(); ++i) {
-                bars_[i] = itemIn(meter, QStringLiteral("levelBar%1").arg(i));
+                bars_[i] = itemNamed(meter, QStringLiteral("levelBar%1").arg(i));
             }
             if (bars_[0]) {
                 QQmlProperty(bars_[0], QStringLiteral("color")).connectNotifySignal(this, SLOT(colorChanged()));

@@ -2,6 +2,7 @@
 
 #include "System/SystemActivityGeometry.h"
 #include "System/SystemDisplayFacade.h"
+#include "ui/RasterOverlay.h"
 #include "ui/SymbolImageProvider.h"
 
 #include <QBackingStore>
@@ -18,19 +19,6 @@ namespace nolta {
 namespace {
 
 Q_LOGGING_CATEGORY(systemActivity, "nolta.closednotch", QtWarningMsg)
-
-QQuickItem* itemIn(QQuickItem* parent, const QString& name)
-{
-    for (QQuickItem* child : parent->childItems()) {
-        if (child->objectName() == name) {
-            return child;
-        }
-        if (QQuickItem* found = itemIn(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
 
 const char* viewName(const QString& kind)
 {
@@ -54,11 +42,7 @@ class SystemActivityWindow final : public QWindow {
 public:
     SystemActivityWindow(SystemActivityPainter& owner, QWindow& notchWindow) : QWindow(&notchWindow), owner_(owner)
     {
-        setSurfaceType(QSurface::RasterSurface);
-        setFlags(Qt::FramelessWindowHint | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus);
-        QSurfaceFormat format;
-        format.setAlphaBufferSize(8);
-        setFormat(format);
+        makeRasterOverlay(*this);
     }
 
     void present(const QImage& picture)
@@ -127,7 +111,7 @@ private:
 SystemActivityPainter::SystemActivityPainter(QQuickItem& rootView, SystemDisplayFacade& display)
     : QObject(&rootView), root_(rootView), display_(display)
 {
-    place_ = itemIn(&root_, QStringLiteral("systemActivityPlace"));
+    place_ = itemNamed(&root_, QStringLiteral("systemActivityPlace"));
     for (const char* property : {"showsSystemActivity", "shapeMoving"}) {
         QQmlProperty(&root_, QLatin1String(property)).connectNotifySignal(this, SLOT(check()));
     }
@@ -170,10 +154,10 @@ void SystemActivityPainter::begin()
     for (auto kind : {SystemActivity::Kind::volume, SystemActivity::Kind::brightness, SystemActivity::Kind::power}) {
         auto& parts = parts_[static_cast<std::size_t>(kind)];
         parts = {};
-        if (QQuickItem* view = itemIn(place_, QLatin1String(viewName(SystemDisplayFacade::kindName(kind))))) {
+        if (QQuickItem* view = itemNamed(place_, QLatin1String(viewName(SystemDisplayFacade::kindName(kind))))) {
             parts = partsOf(*view);
             for (const char* part : {"symbol", "trailing"}) {
-                if (QQuickItem* item = itemIn(view, QLatin1String(part))) {
+                if (QQuickItem* item = itemNamed(view, QLatin1String(part))) {
                     frame |= sceneRect(*item);
                 }
             }
@@ -240,29 +224,29 @@ SystemActivityPainter::Parts SystemActivityPainter::partsOf(QQuickItem& view)
     auto colorOf = [](const QQuickItem* item, const char* property) {
         return item ? item->property(property).value<QColor>() : QColor();
     };
-    if (QQuickItem* symbol = itemIn(&view, QStringLiteral("symbol"))) {
+    if (QQuickItem* symbol = itemNamed(&view, QStringLiteral("symbol"))) {
         parts.symbol = sceneRect(*symbol);
         parts.symbolPixels = symbol->property("sourceSize").toSize();
         parts.symbolColor = colorOf(symbol, "color");
     }
-    if (QQuickItem* bar = itemIn(&view, QStringLiteral("levelBar"))) {
+    if (QQuickItem* bar = itemNamed(&view, QStringLiteral("levelBar"))) {
         parts.bar = sceneRect(*bar);
-        parts.trackColor = colorOf(itemIn(bar, QStringLiteral("levelTrack")), "color");
+        parts.trackColor = colorOf(itemNamed(bar, QStringLiteral("levelTrack")), "color");
         parts.fillColor = colorOf(bar, "fillColor");
         parts.overdrivenColor = colorOf(bar, "overdrivenColor");
     }
-    if (QQuickItem* charge = itemIn(&view, QStringLiteral("batteryCharge"))) {
+    if (QQuickItem* charge = itemNamed(&view, QStringLiteral("batteryCharge"))) {
         parts.charge = charge->parentItem()->mapRectToScene(
             QRectF(charge->x(), charge->y(), charge->property("inner").toDouble(), charge->height()));
         parts.chargingColor = colorOf(charge, "chargingColor");
         parts.batteryColor = colorOf(charge, "batteryColor");
     }
-    if (QQuickItem* bolt = itemIn(&view, QStringLiteral("batteryBolt"))) {
+    if (QQuickItem* bolt = itemNamed(&view, QStringLiteral("batteryBolt"))) {
         parts.bolt = sceneRect(*bolt);
         parts.boltPixels = bolt->property("sourceSize").toSize();
         parts.boltColor = colorOf(bolt, "color");
     }
-    if (QQuickItem* percent = itemIn(&view, QStringLiteral("percent"))) {
+    if (QQuickItem* percent = itemNamed(&view, QStringLiteral("percent"))) {
         parts.percent = sceneRect(*percent);
         parts.percentColor = colorOf(percent, "color");
         parts.percentFont = percent->property("font").value<QFont>();

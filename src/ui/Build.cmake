@@ -7,9 +7,10 @@ find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Multimedia Qml Quick Svg Widge
 
 set(NOLTA_UI_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(NOLTA_UI_SOURCES
-  AnimatedValue.cpp BlendedMaterials.cpp MenuPresenter.cpp NotchMenuStyle.cpp SymbolImageProvider.cpp Timeline.cpp
+  AnimatedValue.cpp BlendedMaterials.cpp MenuPresenter.cpp NotchMenuStyle.cpp RasterOverlay.cpp SymbolImageProvider.cpp
+  Timeline.cpp
   ViewEnvironment.cpp AnimatedValue.h BlendedMaterials.h MenuPresenter.h ModelObservation.h NotchMenuStyle.h
-  QmlConstants.h SheetLook.h SymbolImageProvider.h Timeline.h ViewEnvironment.h)
+  QmlConstants.h RasterOverlay.h SheetLook.h SymbolImageProvider.h Timeline.h ViewEnvironment.h)
 list(TRANSFORM NOLTA_UI_SOURCES PREPEND ${NOLTA_UI_DIR}/)
 set(NOLTA_UI_QML HelpTip.qml PillButtonStyle.qml PressableStyle.qml SymbolImage.qml)
 list(TRANSFORM NOLTA_UI_QML PREPEND ${NOLTA_UI_DIR}/)
